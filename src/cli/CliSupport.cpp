@@ -1,0 +1,116 @@
+#include "cli/CliSupport.h"
+
+#include "db/Schema.h"
+#include "db/SqlExecutor.h"
+#include "db/TextHelpers.h"
+
+#include <QDate>
+
+#include <cstdio>
+
+namespace quorin::cli {
+
+void printOut(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void printError(const QString &text)
+{
+    const QByteArray bytes = (text + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &description, int &exitCode)
+{
+    parser.setApplicationDescription(description);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    QStringList withProgram = args;
+    withProgram.prepend(QStringLiteral("quorin-cli"));
+    if (!parser.parse(withProgram)) {
+        printError(QStringLiteral("quorin-cli %1: %2").arg(args.value(0), parser.errorText()));
+        exitCode = kExitUsage;
+        return false;
+    }
+    if (parser.isSet(help)) {
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("quorin-cli [options]"), QStringLiteral("quorin-cli %1 [options]").arg(args.value(0)));
+        printOut(text);
+        exitCode = kExitOk;
+        return false;
+    }
+    const QStringList extra = parser.positionalArguments();
+    if (extra.size() > 1) {
+        printError(QStringLiteral("quorin-cli %1: unexpected argument '%2'").arg(args.value(0), extra.value(1)));
+        exitCode = kExitUsage;
+        return false;
+    }
+    return true;
+}
+
+QCommandLineOption databaseOption()
+{
+    return QCommandLineOption(QStringLiteral("db"),
+                              QStringLiteral("The data file (default: data/data.mdb below the program folder)."),
+                              QStringLiteral("PATH"));
+}
+
+QString databasePath(const QCommandLineParser &parser)
+{
+    const QString path = parser.value(QStringLiteral("db"));
+    return path.isEmpty() ? db::defaultDataFilePath() : path;
+}
+
+bool readInteger(const QCommandLineParser &parser, const QCommandLineOption &option, qint64 minimum, qint64 &value)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const qint64 read = parser.value(option).toLongLong(&ok);
+    if (!ok || read < minimum) {
+        printError(QStringLiteral("quorin-cli: --%1 needs a whole number of at least %2, not '%3'")
+                       .arg(option.names().constFirst())
+                       .arg(minimum)
+                       .arg(parser.value(option)));
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+bool readDate(const QCommandLineParser &parser, const QCommandLineOption &option, QDate &value)
+{
+    if (!parser.isSet(option))
+        return true;
+    const QDate read = parseDateText(parser.value(option));
+    if (!read.isValid()) {
+        printError(QStringLiteral("quorin-cli: --%1 needs a date as yyyy-MM-dd, not '%2'")
+                       .arg(option.names().constFirst(), parser.value(option)));
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+std::unique_ptr<db::DataStore> openExistingDatabase(const QString &path, int &exitCode)
+{
+    QString error;
+    auto store = db::DataStore::open(path, db::DataStore::OpenMode::ExistingOnly, error);
+    if (!store) {
+        printError(QString::fromUtf8(db::kQueryErrorPrefix) + error);
+        exitCode = kExitDatabaseError;
+        return nullptr;
+    }
+    if (!db::hasQuorinSchema(store->database())) {
+        printError(QStringLiteral("quorin-cli: %1 is not a Quorin data file").arg(path));
+        exitCode = kExitUsage;
+        return nullptr;
+    }
+    return store;
+}
+
+} // namespace quorin::cli

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "db/DataStore.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace quorin::cli {
+
+// Exit codes shared by every subcommand.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitDatabaseError = 1; // the "查询错误: …" text was printed
+inline constexpr int kExitUsage = 2;         // bad arguments or a refused input
+
+void printOut(const QString &text); // UTF-8 to standard output
+void printError(const QString &text); // one line to standard error
+
+// Parses a subcommand's arguments (args[0] is the subcommand). On "--help" prints the help and
+// sets exitCode to 0; on a bad argument prints one line and sets exitCode to 2. Returns true when
+// the command should go on.
+bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &description, int &exitCode);
+
+// The --db option every subcommand has; defaults to the program's own data file.
+QCommandLineOption databaseOption();
+QString databasePath(const QCommandLineParser &parser);
+
+// A whole number option; false (with a one-line error printed) when the text is not one.
+bool readInteger(const QCommandLineParser &parser, const QCommandLineOption &option, qint64 minimum, qint64 &value);
+// An ISO date option.
+bool readDate(const QCommandLineParser &parser, const QCommandLineOption &option, QDate &value);
+
+// Opens an existing data file of ours; prints the reason and returns nullptr otherwise.
+std::unique_ptr<db::DataStore> openExistingDatabase(const QString &path, int &exitCode);
+
+} // namespace quorin::cli

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+namespace quorin::cli {
+
+// Each subcommand takes its arguments (the first being its own name) and returns the exit code.
+int runInit(const QStringList &args);
+int runSample(const QStringList &args);
+
+} // namespace quorin::cli

@@ -1,0 +1,65 @@
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+
+#include "QuorinVersion.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace {
+
+struct Command {
+    const char *name;
+    int (*run)(const QStringList &args);
+    const char *summary;
+    bool needsGui; // painting (PDF reports) needs a GUI application, headless is fine
+};
+
+const Command kCommands[] = {
+    {"init", quorin::cli::runInit, "create an empty data file", false},
+    {"sample", quorin::cli::runSample, "fill an empty data file with realistic sample data", false},
+};
+
+QString usage()
+{
+    QString text = QStringLiteral("Quorin %1 command-line tool\n\nUsage: quorin-cli COMMAND [options]\n\nCommands:\n")
+                       .arg(QString::fromLatin1(quorin::version::text));
+    for (const Command &command : kCommands)
+        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -8).arg(QString::fromUtf8(command.summary));
+    text += QStringLiteral("\n'quorin-cli COMMAND --help' describes a command's options.\n");
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        quorin::cli::printOut(usage());
+        return args.isEmpty() ? quorin::cli::kExitUsage : quorin::cli::kExitOk;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        quorin::cli::printOut(QStringLiteral("quorin-cli %1\n").arg(QString::fromLatin1(quorin::version::text)));
+        return quorin::cli::kExitOk;
+    }
+    for (const Command &command : kCommands) {
+        if (args.first() != QLatin1String(command.name))
+            continue;
+        std::unique_ptr<QCoreApplication> app;
+        if (command.needsGui) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            app = std::make_unique<QGuiApplication>(argc, argv);
+        } else {
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+        return command.run(args);
+    }
+    quorin::cli::printError(QStringLiteral("quorin-cli: unknown command '%1' (see quorin-cli --help)").arg(args.first()));
+    return quorin::cli::kExitUsage;
+}

@@ -1,0 +1,179 @@
+#include "db/LazySqlTableModel.h"
+
+#include "db/RecordSet.h"
+#include "db/SqlExecutor.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <limits>
+
+namespace quorin::db {
+
+LazySqlTableModel::LazySqlTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const QString &statement,
+                                 const QVariantList &values, QString &message)
+{
+    beginResetModel();
+    m_pages.clear();
+    m_pageOrder.clear();
+    m_columns.clear();
+    m_headings.clear();
+    m_rowCount = 0;
+    m_database = database;
+    m_values = values;
+
+    QString inner = statement.trimmed();
+    if (inner.endsWith(u';'))
+        inner.chop(1);
+    m_pageStatement = QStringLiteral("SELECT * FROM (%1) LIMIT ? OFFSET ?").arg(inner);
+
+    bool ok = false;
+    const auto fail = [&](const QSqlError &error) {
+        message = QString::fromUtf8(kQueryErrorPrefix) + (error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    };
+    if (!database.isOpen()) {
+        fail(database.lastError());
+    } else {
+        QSqlQuery count(database);
+        count.setForwardOnly(true);
+        if (count.prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(inner))) {
+            for (const QVariant &value : values)
+                count.addBindValue(value);
+        }
+        if (count.exec() && count.next()) {
+            m_rowCount = count.value(0).toLongLong();
+            // Column names from a page of no rows: the statement is prepared, nothing is read.
+            QSqlQuery names(database);
+            names.setForwardOnly(true);
+            names.prepare(m_pageStatement);
+            for (const QVariant &value : values)
+                names.addBindValue(value);
+            names.addBindValue(0);
+            names.addBindValue(0);
+            if (names.exec()) {
+                const QSqlRecord record = names.record();
+                for (int i = 0; i < record.count(); ++i)
+                    m_columns << record.fieldName(i);
+                message = QString::number(m_rowCount);
+                ok = true;
+            } else {
+                fail(names.lastError());
+            }
+        } else {
+            fail(count.lastError());
+        }
+    }
+    if (!ok) {
+        m_rowCount = 0;
+        m_columns.clear();
+    }
+    endResetModel();
+    return ok;
+}
+
+void LazySqlTableModel::clear()
+{
+    beginResetModel();
+    m_pages.clear();
+    m_pageOrder.clear();
+    m_columns.clear();
+    m_headings.clear();
+    m_rowCount = 0;
+    m_pageStatement.clear();
+    endResetModel();
+}
+
+void LazySqlTableModel::setHeadings(const QStringList &headings)
+{
+    m_headings = headings;
+    if (!m_columns.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+}
+
+QString LazySqlTableModel::headingText(int column) const
+{
+    if (column >= 0 && column < m_headings.size())
+        return m_headings[column];
+    return column >= 0 && column < m_columns.size() ? m_columns[column] : QString();
+}
+
+const QList<QVariantList> *LazySqlTableModel::page(int pageIndex) const
+{
+    auto found = m_pages.constFind(pageIndex);
+    if (found != m_pages.constEnd())
+        return &found.value();
+
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    query.prepare(m_pageStatement);
+    for (const QVariant &value : m_values)
+        query.addBindValue(value);
+    query.addBindValue(kPageSize);
+    query.addBindValue(qint64(pageIndex) * kPageSize);
+    QList<QVariantList> rows;
+    if (query.exec()) {
+        const int columns = int(m_columns.size());
+        rows.reserve(kPageSize);
+        while (query.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << query.value(i);
+            rows << std::move(row);
+        }
+    }
+    ++m_pagesFetched;
+    if (m_pageOrder.size() >= kMaxCachedPages)
+        m_pages.remove(m_pageOrder.takeFirst());
+    m_pageOrder << pageIndex;
+    return &m_pages.insert(pageIndex, std::move(rows)).value();
+}
+
+QVariant LazySqlTableModel::cellValue(int row, int column) const
+{
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columns.size())
+        return {};
+    const QList<QVariantList> *rows = page(row / kPageSize);
+    const int offset = row % kPageSize;
+    if (offset >= rows->size())
+        return {};
+    return (*rows)[offset].value(column);
+}
+
+QString LazySqlTableModel::cellText(int row, int column) const
+{
+    return RecordSet::displayText(cellValue(row, column));
+}
+
+int LazySqlTableModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int(std::min<qint64>(m_rowCount, std::numeric_limits<int>::max()));
+}
+
+int LazySqlTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant LazySqlTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return cellText(index.row(), index.column());
+}
+
+QVariant LazySqlTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return headingText(section);
+    return section + 1;
+}
+
+} // namespace quorin::db

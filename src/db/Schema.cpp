@@ -1,0 +1,129 @@
+#include "db/Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace quorin::db {
+
+namespace {
+
+// Text columns compare without regard to ASCII letter case, as the users expect of equipment
+// numbers and fault names. AUTOINCREMENT: a 序号 is never given out twice.
+constexpr auto kCreateEquipment = R"sql(
+CREATE TABLE 设备信息表 (
+    序号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    设备编号 TEXT NOT NULL COLLATE NOCASE UNIQUE,
+    设备名称 TEXT NOT NULL
+))sql";
+
+constexpr auto kCreateFaultTypes = R"sql(
+CREATE TABLE 故障字段表 (
+    序号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    故障字段 TEXT NOT NULL COLLATE NOCASE UNIQUE
+))sql";
+
+constexpr auto kCreateFaultLog = R"sql(
+CREATE TABLE 故障登记表 (
+    序号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    日期 TEXT NOT NULL CHECK (日期 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(日期, '+0 days') = 日期),
+    班次 TEXT,
+    设备编号 TEXT COLLATE NOCASE,
+    故障名称 TEXT COLLATE NOCASE,
+    故障时间 REAL,
+    故障次数 INTEGER
+))sql";
+
+// The cycle analysis reads one fault type's records of a period ordered by equipment, date and
+// 序号: covering, no temporary sort (序号 stands before 故障时间 so that same-day records come in
+// entry order straight from the index).
+constexpr auto kIndexFaultTypeEquipmentDate = R"sql(
+CREATE INDEX 故障登记表_故障名称_设备编号_日期 ON 故障登记表 (故障名称, 设备编号, 日期, 序号, 故障时间))sql";
+
+// Period statistics select by date range; the cascade of an equipment deletion by number.
+constexpr auto kIndexDate = R"sql(
+CREATE INDEX 故障登记表_日期 ON 故障登记表 (日期))sql";
+constexpr auto kIndexEquipmentDate = R"sql(
+CREATE INDEX 故障登记表_设备编号_日期 ON 故障登记表 (设备编号, 日期))sql";
+
+const QStringList &faultLogIndexes()
+{
+    static const QStringList statements = {QString::fromUtf8(kIndexFaultTypeEquipmentDate), QString::fromUtf8(kIndexDate),
+                                           QString::fromUtf8(kIndexEquipmentDate)};
+    return statements;
+}
+
+bool run(QSqlQuery &query, const QString &sql, QString &error)
+{
+    if (query.exec(sql))
+        return true;
+    error = query.lastError().text();
+    return false;
+}
+
+bool runAll(const QSqlDatabase &database, const QStringList &statements, QString &error)
+{
+    QSqlQuery query(database);
+    for (const QString &statement : statements) {
+        if (!run(query, statement, error))
+            return false;
+        query.finish();
+    }
+    return true;
+}
+
+} // namespace
+
+bool createSchema(const QSqlDatabase &database, QString &error)
+{
+    QSqlQuery query(database);
+    const QStringList statements = QStringList{
+        QStringLiteral("BEGIN IMMEDIATE"),
+        QString::fromUtf8(kCreateEquipment),
+        QString::fromUtf8(kCreateFaultTypes),
+        QString::fromUtf8(kCreateFaultLog)}
+        + faultLogIndexes() + QStringList{
+        QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
+        QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion),
+        QStringLiteral("COMMIT"),
+    };
+    for (const QString &statement : statements) {
+        const bool ok = run(query, statement, error);
+        query.finish();
+        if (!ok) {
+            query.exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool dropFaultLogIndexes(const QSqlDatabase &database, QString &error)
+{
+    QStringList drops;
+    for (const QString &create : faultLogIndexes())
+        drops << QStringLiteral("DROP INDEX IF EXISTS ") + create.section(u' ', 2, 2);
+    return runAll(database, drops, error);
+}
+
+bool createFaultLogIndexes(const QSqlDatabase &database, QString &error)
+{
+    return runAll(database, faultLogIndexes(), error);
+}
+
+bool hasQuorinSchema(const QSqlDatabase &database)
+{
+    const QStringList tables = database.tables();
+    return tables.contains(QStringLiteral("设备信息表")) && tables.contains(QStringLiteral("故障字段表"))
+        && tables.contains(QStringLiteral("故障登记表"));
+}
+
+bool isEmptyDatabase(const QSqlDatabase &database)
+{
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) || !query.next())
+        return false;
+    return query.value(0).toLongLong() == 0;
+}
+
+} // namespace quorin::db

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace quorin::db {
+
+// Stamped into new files (PRAGMA application_id) so that tools can tell our files from others.
+inline constexpr qint32 kApplicationId = 0x51524E31; // "QRN1"
+inline constexpr int kSchemaVersion = 1;
+
+// Creates the three tables and their indexes in an empty database, in one transaction.
+bool createSchema(const QSqlDatabase &database, QString &error);
+
+// The fault log's indexes: dropped and rebuilt around a bulk load, which is several times faster
+// than keeping them up to date row by row. Both run inside the caller's transaction.
+bool dropFaultLogIndexes(const QSqlDatabase &database, QString &error);
+bool createFaultLogIndexes(const QSqlDatabase &database, QString &error);
+
+// True when the database holds the three tables of this program.
+bool hasQuorinSchema(const QSqlDatabase &database);
+
+// True when the database holds no table at all (a new, empty file).
+bool isEmptyDatabase(const QSqlDatabase &database);
+
+} // namespace quorin::db

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "db/RecordSet.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace quorin::db {
+
+// What one statement gave. `ok` is false on any failure; the status message says why.
+struct SqlOutcome {
+    bool ok = false;
+    std::optional<RecordSet> records; // a successful query's rows
+    qint64 rowsAffected = 0;          // an action statement's changed rows
+    QVariant lastInsertId;            // an insert's new 序号
+    explicit operator bool() const { return ok; }
+};
+
+inline constexpr const char *kQueryErrorPrefix = "查询错误: ";
+
+// Runs one statement with its values bound to the `?` placeholders in order (never spliced into
+// the text). The first word (up to the first single blank; empty when the text begins with a
+// blank) decides: when its upper case occurs within "INSERT,DELETE,UPDATE" the statement is an
+// action and the message reads "<first word> query successful"; otherwise it is a query and the
+// message is its record count. Any failure gives "查询错误: " + the engine's text. Nothing throws.
+SqlOutcome ExecuteSql(const QSqlDatabase &database, const QString &statement, const QVariantList &values,
+                      QString &message);
+
+// The same on the program's data file.
+SqlOutcome ExecuteSql(const QString &statement, const QVariantList &values, QString &message);
+SqlOutcome ExecuteSql(const QString &statement, QString &message);
+
+bool isActionStatement(const QString &statement);
+bool isErrorMessage(const QString &message);
+
+} // namespace quorin::db

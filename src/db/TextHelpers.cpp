@@ -1,0 +1,106 @@
+#include "db/TextHelpers.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <cmath>
+
+namespace quorin {
+
+bool HasText(const QString &text)
+{
+    return !text.trimmed().isEmpty();
+}
+
+double leadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    bool anyDigit = false;
+    const auto skipDigits = [&] {
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            anyDigit = true;
+            ++i;
+        }
+    };
+    skipDigits();
+    if (i < n && text[i] == u'.') {
+        ++i;
+        skipDigits();
+    }
+    if (!anyDigit)
+        return 0;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.mid(start, i - start), &ok);
+    return ok ? value : 0;
+}
+
+double roundHalfEven(double value)
+{
+    // The default floating-point rounding mode is to nearest, ties to even.
+    return std::nearbyint(value);
+}
+
+qint64 roundHalfEvenToInteger(double value)
+{
+    return static_cast<qint64>(roundHalfEven(value));
+}
+
+QString formatWholeNumber(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString formatTotal(double value)
+{
+    if (value == 0 || std::isnan(value))
+        return QStringLiteral("0");
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(u'e'))
+        text = QString::number(value, 'f', 0);
+    return text;
+}
+
+QString dateText(const QDate &date)
+{
+    return date.toString(QLatin1StringView(kDateFormat));
+}
+
+QDate parseDateText(const QString &text)
+{
+    return QDate::fromString(text.trimmed(), QLatin1StringView(kDateFormat));
+}
+
+namespace {
+const QCollator &listCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        return c;
+    }();
+    return collator;
+}
+} // namespace
+
+int compareListText(const QString &left, const QString &right)
+{
+    const int byCollation = listCollator().compare(left, right);
+    if (byCollation != 0)
+        return byCollation;
+    // Texts the collator calls equal still get one fixed order, so sorting is deterministic.
+    return QString::compare(left, right, Qt::CaseSensitive);
+}
+
+bool listTextLess(const QString &left, const QString &right)
+{
+    return compareListText(left, right) < 0;
+}
+
+} // namespace quorin

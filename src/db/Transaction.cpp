@@ -1,0 +1,57 @@
+#include "db/Transaction.h"
+
+#include "db/SqlExecutor.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace quorin::db {
+
+namespace {
+bool run(const QSqlDatabase &database, const QString &sql, QString &message)
+{
+    if (!database.isOpen()) {
+        message = QString::fromUtf8(kQueryErrorPrefix) + database.lastError().text();
+        return false;
+    }
+    QSqlQuery query(database);
+    if (query.exec(sql))
+        return true;
+    message = QString::fromUtf8(kQueryErrorPrefix) + query.lastError().databaseText();
+    return false;
+}
+} // namespace
+
+Transaction::Transaction(QSqlDatabase database) : m_database(std::move(database)) {}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::begin(QString &message)
+{
+    m_active = run(m_database, QStringLiteral("BEGIN IMMEDIATE"), message);
+    return m_active;
+}
+
+bool Transaction::commit(QString &message)
+{
+    if (!m_active)
+        return false;
+    if (!run(m_database, QStringLiteral("COMMIT"), message))
+        return false; // still active: the destructor rolls back
+    m_active = false;
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    QString ignored;
+    run(m_database, QStringLiteral("ROLLBACK"), ignored);
+    m_active = false;
+}
+
+} // namespace quorin::db

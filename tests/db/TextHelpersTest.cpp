@@ -1,0 +1,66 @@
+#include "db/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorin;
+
+TEST(TextHelpers, HasText)
+{
+    EXPECT_FALSE(HasText(QStringLiteral("   ")));
+    EXPECT_FALSE(HasText(QString()));
+    EXPECT_TRUE(HasText(QStringLiteral(" 1 ")));
+    EXPECT_TRUE(HasText(QStringLiteral("夜班")));
+}
+
+TEST(TextHelpers, LeadingNumberReadsLikeATypedBox)
+{
+    const struct {
+        const char *text;
+        double expected;
+    } cases[] = {
+        {"2.5小时", 2.5}, {"  -3x", -3}, {"abc", 0}, {"", 0}, {".5", 0.5}, {"+4", 4}, {"14", 14},
+        {"0.0", 0}, {"-", 0}, {".", 0}, {"5.", 5}, {"1e3", 1}, {"\t7天", 7}, {"-.25", -0.25}, {"3 4", 3},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(TextHelpers, RoundHalfEven)
+{
+    const struct {
+        double value;
+        qint64 expected;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {2.51, 3}, {-0.4, 0}, {7, 7}};
+    for (const auto &c : cases)
+        EXPECT_EQ(roundHalfEvenToInteger(c.value), c.expected) << c.value;
+}
+
+TEST(TextHelpers, NumberTexts)
+{
+    EXPECT_EQ(formatTotal(37.5), QStringLiteral("37.5"));
+    EXPECT_EQ(formatTotal(2.0), QStringLiteral("2"));
+    EXPECT_EQ(formatTotal(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(formatTotal(-0.0), QStringLiteral("0"));
+    EXPECT_EQ(formatTotal(123456.7), QStringLiteral("123456.7"));
+    EXPECT_EQ(formatWholeNumber(40000), QStringLiteral("40000"));
+    EXPECT_EQ(formatWholeNumber(-3), QStringLiteral("-3"));
+}
+
+TEST(TextHelpers, DateTextIsIso)
+{
+    EXPECT_EQ(dateText(QDate(2002, 8, 7)), QStringLiteral("2002-08-07"));
+    EXPECT_EQ(parseDateText(QStringLiteral("2024-02-29")), QDate(2024, 2, 29));
+    EXPECT_FALSE(parseDateText(QStringLiteral("2023-02-29")).isValid());
+    EXPECT_FALSE(parseDateText(QStringLiteral("8/27/2002")).isValid());
+}
+
+TEST(TextHelpers, ListOrderIsPinyinAndIgnoresCase)
+{
+    // 电 (dian) before 轴 (zhou) before 液 (ye)? No: pinyin order is dian < ye < zhou.
+    QStringList names = {QStringLiteral("轴承磨损"), QStringLiteral("液压泄漏"), QStringLiteral("电机过热")};
+    std::sort(names.begin(), names.end(), listTextLess);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("电机过热"), QStringLiteral("液压泄漏"), QStringLiteral("轴承磨损")}));
+    EXPECT_TRUE(listTextLess(QStringLiteral("a002"), QStringLiteral("A010")));
+    EXPECT_TRUE(listTextLess(QStringLiteral("A10"), QStringLiteral("A9"))); // text order, not numeric
+    EXPECT_NE(compareListText(QStringLiteral("a1"), QStringLiteral("A1")), 0); // still a fixed order
+}
