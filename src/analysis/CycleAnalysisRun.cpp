@@ -1,0 +1,265 @@
+#include "analysis/CycleAnalysisRun.h"
+
+#include "db/DataStore.h"
+#include "db/SqlExecutor.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <vector>
+
+namespace quorin::analysis {
+
+namespace {
+
+// One statement for the whole run, bound once per fault type. It walks the covering index
+// 故障登记表_故障名称_设备编号_日期 (故障名称, 设备编号, 日期, 序号, 故障时间) in its own order, so
+// the rows need no sort and the table itself is never read. The index collates 设备编号 NOCASE,
+// like the column: records whose numbers differ only in letter case come out as one equipment.
+constexpr auto kSelectCycleRecords = R"sql(
+SELECT 设备编号, 日期, 故障时间
+FROM 故障登记表
+WHERE 故障名称 = ? AND 日期 BETWEEN ? AND ?
+ORDER BY 设备编号, 日期, 序号)sql";
+
+QString queryError(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return QString::fromUtf8(db::kQueryErrorPrefix) + text;
+}
+
+// 日期 is checked ISO text in every file we write; this reads it without the cost of a general
+// date parser (a million records pass through here).
+QDate recordDate(const QString &text)
+{
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int parts[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8};
+        const int lengths[3] = {4, 2, 2};
+        bool digits = true;
+        for (int p = 0; p < 3 && digits; ++p) {
+            for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9') {
+                    digits = false;
+                    break;
+                }
+                parts[p] = parts[p] * 10 + (c - u'0');
+            }
+        }
+        if (digits)
+            return QDate(parts[0], parts[1], parts[2]); // invalid for a day that does not exist
+    }
+    return {};
+}
+
+struct FetchedRecord {
+    QString equipmentNo;
+    QDate date;
+    double hours;
+};
+
+// The fetched records of one equipment: a run of `records`.
+struct EquipmentRecords {
+    qsizetype first = 0;
+    qsizetype count = 0;
+};
+
+int percentAfter(qsizetype position, qsizetype listSize)
+{
+    // With one entry the one entry done is all of it.
+    if (listSize <= 1)
+        return 100;
+    return int(qint64(position) * 100 / qint64(listSize - 1));
+}
+
+} // namespace
+
+QString cycleRecordStatement()
+{
+    return QString::fromUtf8(kSelectCycleRecords);
+}
+
+QString cycleProgressText(int percent)
+{
+    return QStringLiteral("数据处理中，请稍候...%1%").arg(percent);
+}
+
+std::optional<QString> checkCycleAnalysisRequest(const CycleAnalysisRequest &request, AnalysisParameters &parameters)
+{
+    parameters = {};
+    parameters.startDate = parseDateText(request.startDate);
+    parameters.endDate = parseDateText(request.endDate);
+    parameters.minFrequency = boxWholeNumber(request.minFrequency);
+    parameters.minIntervalDays = boxNumber(request.minInterval);
+    parameters.maintenanceCycleDays = boxNumber(request.maintenanceCycle);
+    parameters.equipmentNumbers = request.equipmentNumbers;
+    parameters.faultTypes = request.faultTypes;
+
+    const auto refuse = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
+    // Date pickers always hold a date; only a caller passing text by hand can get here.
+    if (!parameters.startDate.isValid() || !parameters.endDate.isValid())
+        return refuse(kRefuseInvalidDate);
+    if (parameters.startDate > parameters.endDate)
+        return refuse(kRefuseStartAfterEnd);
+    if (parameters.equipmentNumbers.isEmpty())
+        return refuse(kRefuseNoEquipment);
+    if (parameters.faultTypes.isEmpty())
+        return refuse(kRefuseNoFaultType);
+    // The box's number is checked, the rounded one is used: "0.4" passes and admits every
+    // equipment with a record.
+    if (boxNumber(request.minFrequency) <= 0)
+        return refuse(kRefuseMinFrequency);
+    if (parameters.minIntervalDays < 0)
+        return refuse(kRefuseMinInterval);
+    // T divides the mean cycle; 0 (also an empty box) would give no ratio at all.
+    if (!(parameters.maintenanceCycleDays > 0))
+        return refuse(kRefuseMaintenanceCycle);
+    return std::nullopt;
+}
+
+CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const QSqlDatabase &database,
+                                     const CycleAnalysisCallbacks &callbacks)
+{
+    CycleAnalysisResult result;
+    AnalysisParameters &parameters = result.parameters;
+    if (const std::optional<QString> refusal = checkCycleAnalysisRequest(request, parameters)) {
+        result.status = CycleRunStatus::Refused;
+        result.message = *refusal;
+        return result;
+    }
+    const auto fail = [&result](const QString &message) {
+        result.status = CycleRunStatus::Failed;
+        result.message = message;
+        result.rows.clear();
+        return result;
+    };
+
+    if (!database.isValid() || !database.isOpen()) {
+        QString reason = database.isValid() ? database.lastError().text() : db::applicationOpenError();
+        if (reason.isEmpty())
+            reason = QStringLiteral("数据库未打开");
+        return fail(QString::fromUtf8(db::kQueryErrorPrefix) + reason);
+    }
+
+    // The equipment in list order. Two entries naming one equipment (differing in letter case
+    // only) would read the same records twice; the first one stands for both.
+    QList<QString> equipment;
+    QHash<QString, qsizetype> equipmentIndex; // folded number -> position in `equipment`
+    for (const QString &number : parameters.equipmentNumbers) {
+        const QString key = keyTextFolded(number);
+        if (equipmentIndex.contains(key))
+            continue;
+        equipmentIndex.insert(key, equipment.size());
+        equipment << number;
+    }
+
+    // The fault type list that progress walks; the selected entries are analysed in its order.
+    QStringList list = request.faultTypeList.isEmpty() ? parameters.faultTypes : request.faultTypeList;
+    const QSet<QString> selected(parameters.faultTypes.cbegin(), parameters.faultTypes.cend());
+    {
+        const QSet<QString> listed(list.cbegin(), list.cend());
+        for (const QString &faultType : parameters.faultTypes) {
+            if (!listed.contains(faultType))
+                list << faultType;
+        }
+    }
+
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(cycleRecordStatement()))
+        return fail(queryError(query.lastError()));
+    const QString start = dateText(parameters.startDate);
+    const QString end = dateText(parameters.endDate);
+    const qint64 minFrequency = std::max<qint64>(1, parameters.minFrequency);
+
+    CycleWorkTable table;
+    qint64 nextRowNumber = 1;
+    std::vector<FetchedRecord> records;
+    std::vector<EquipmentRecords> perEquipment(size_t(equipment.size()));
+    int lastPercent = -1;
+
+    table.ResetCycleWorkTable();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString &faultType = list[i];
+        if (selected.contains(faultType)) {
+            query.bindValue(0, faultType);
+            query.bindValue(1, start);
+            query.bindValue(2, end);
+            if (!query.exec())
+                return fail(queryError(query.lastError()));
+
+            // Rows come grouped by equipment (NOCASE). Keep those of selected equipment only.
+            records.clear();
+            std::fill(perEquipment.begin(), perEquipment.end(), EquipmentRecords{});
+            QString groupNumber;
+            qsizetype groupIndex = -1;
+            bool inGroup = false;
+            while (query.next()) {
+                QString number = query.value(0).toString();
+                if (!inGroup || !sameKeyText(number, groupNumber)) {
+                    const auto found = equipmentIndex.constFind(keyTextFolded(number));
+                    groupIndex = found == equipmentIndex.cend() ? -1 : *found;
+                    if (groupIndex >= 0)
+                        perEquipment[size_t(groupIndex)] = {qsizetype(records.size()), 0};
+                    inGroup = true;
+                    groupNumber = number;
+                } else if (number == groupNumber) {
+                    number = groupNumber; // shares the text instead of holding a copy per record
+                }
+                if (groupIndex < 0)
+                    continue;
+                const QString dateValue = query.value(1).toString();
+                const QDate date = recordDate(dateValue);
+                if (!date.isValid()) {
+                    query.finish();
+                    return fail(QString::fromUtf8(db::kQueryErrorPrefix)
+                                + QStringLiteral("故障登记表中的日期无效: %1").arg(dateValue));
+                }
+                records.push_back({std::move(number), date, query.value(2).toDouble()});
+                ++perEquipment[size_t(groupIndex)].count;
+            }
+            if (query.lastError().isValid())
+                return fail(queryError(query.lastError()));
+            query.finish();
+
+            // Equipment in list order; an equipment below the minimum frequency takes no part.
+            for (const EquipmentRecords &run : perEquipment) {
+                if (run.count == 0 || run.count < minFrequency)
+                    continue;
+                for (qsizetype r = run.first; r < run.first + run.count; ++r) {
+                    const FetchedRecord &record = records[size_t(r)];
+                    table.AppendCycleRecord(faultType, record.equipmentNo, record.date, record.hours,
+                                            parameters.minIntervalDays);
+                }
+            }
+            if (table.rowCount() >= 2) {
+                if (std::optional<CycleResultRow> row =
+                        table.BuildCycleResultRow(faultType, parameters.maintenanceCycleDays, nextRowNumber)) {
+                    ++nextRowNumber;
+                    result.rows.append(*row);
+                    if (callbacks.rowProduced)
+                        callbacks.rowProduced(*row);
+                }
+            }
+            table.ResetCycleWorkTable();
+        }
+        const int percent = percentAfter(i, list.size());
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            if (callbacks.progress)
+                callbacks.progress(percent);
+        }
+    }
+
+    SortResultTable(result.rows, request.sortKey, request.sortDirection);
+    result.status = CycleRunStatus::Completed;
+    return result;
+}
+
+} // namespace quorin::analysis

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "analysis/AnalysisParameters.h"
+#include "analysis/CycleStatistics.h"
+#include "analysis/ResultSorting.h"
+#include "db/TextHelpers.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quorin::analysis {
+
+// What the analysis window holds when "确定" is pressed, as it holds it: texts.
+struct CycleAnalysisRequest {
+    QString startDate = dateText(defaultStartDate()); // Dp_start, yyyy-MM-dd
+    QString endDate;                                     // dp_end, yyyy-MM-dd
+    QString minFrequency = QString::fromLatin1(kDefaultMinFrequencyText);         // txt_minfrq
+    QString minInterval = QString::fromLatin1(kDefaultMinIntervalText);           // Text4
+    QString maintenanceCycle = QString::fromLatin1(kDefaultMaintenanceCycleText); // Text3
+    QStringList equipmentNumbers; // the selected entries of lst_sb, in list order
+    QStringList faultTypes;       // the selected entries of lst_gzlx, in list order
+    // Every entry of lst_gzlx in list order, selected or not: progress follows the position in this
+    // list. Empty: the selected fault types are the list. A selected entry missing from it is
+    // analysed after the listed ones.
+    QStringList faultTypeList;
+    // The sort controls: the rows come back sorted as the table shows them after a run.
+    QString sortKey = QStringLiteral("序号");
+    SortDirection sortDirection = SortDirection::Ascending;
+};
+
+struct CycleAnalysisCallbacks {
+    // Whole percent of the fault type list done, 0..100; called after each list entry, at most
+    // once per percent value. The window shows cycleProgressText(percent) and moves its bar.
+    std::function<void(int percent)> progress;
+    // Called after each produced result row (in production order), so that the window can
+    // process pending events while the run goes on.
+    std::function<void(const CycleResultRow &row)> rowProduced;
+};
+
+enum class CycleRunStatus {
+    Completed, // rows hold the result (possibly none)
+    Refused,   // an input check failed; message holds its text, nothing was read
+    Failed,    // a statement failed; message holds "查询错误: …", rows are empty
+};
+
+struct CycleAnalysisResult {
+    CycleRunStatus status = CycleRunStatus::Refused;
+    QString message;
+    AnalysisParameters parameters;   // as read from the request (complete once the checks passed)
+    QList<CycleResultRow> rows;      // sorted by the request's key and direction
+    bool completed() const { return status == CycleRunStatus::Completed; }
+};
+
+// The refusals, in the order the checks are made.
+inline constexpr const char *kRefuseInvalidDate = "输入日期无效！请重新输入";
+inline constexpr const char *kRefuseStartAfterEnd = "输入起始日期应小于终止日期！请重新输入";
+inline constexpr const char *kRefuseNoEquipment = "未选择任何设备,请先选择设备";
+inline constexpr const char *kRefuseNoFaultType = "未选择任何设备故障类型,请先选择故障类型";
+inline constexpr const char *kRefuseMinFrequency = "最低故障频次应为大于或等于1的整数！请重新输入！";
+inline constexpr const char *kRefuseMinInterval = "故障时间间隔应为大于或等于0的整数！请重新输入！";
+inline constexpr const char *kRefuseMaintenanceCycle = "预防维修周期应为大于0的数！请重新输入！";
+
+// Status panel texts: "数据处理中，请稍候...33%" while running, then the done text, then empty.
+QString cycleProgressText(int percent);
+inline constexpr const char *kCycleDoneText = "数据处理完成！";
+
+// Reads the request into parameters and checks it. Returns the refusal message of the first check
+// that fails, or nothing when the run may go on.
+std::optional<QString> checkCycleAnalysisRequest(const CycleAnalysisRequest &request, AnalysisParameters &parameters);
+
+// The analysis: checks, then per selected fault type the records of the selected equipment in the
+// period (one prepared statement for the whole run), one result row per fault type that yields
+// one, numbered in fault type list order, then sorted. Runs on the calling thread.
+CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const QSqlDatabase &database,
+                                     const CycleAnalysisCallbacks &callbacks = {});
+
+// The statement that reads one fault type's records of a period (bound: fault type, start, end),
+// ordered by equipment, date and 序号. Exposed so that its query plan can be checked.
+QString cycleRecordStatement();
+
+} // namespace quorin::analysis

@@ -1,0 +1,175 @@
+#include "analysis/CycleStatistics.h"
+
+#include "db/TextHelpers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorin::analysis {
+
+namespace {
+
+char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Whole number of a rounded sum; held at the 64-bit ends instead of overflowing.
+qint64 wholeNumber(double value)
+{
+    constexpr double limit = 9223372036854775808.0;
+    if (std::isnan(value))
+        return 0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value < -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
+// Rounded down, also for negative quotients (a plain integer division would round towards 0).
+qint64 floorDivide(qint64 numerator, qint64 denominator)
+{
+    qint64 quotient = numerator / denominator;
+    if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0)))
+        --quotient;
+    return quotient;
+}
+
+} // namespace
+
+QString CycleResultRow::cell(int column) const
+{
+    switch (column) {
+    case 0: return ID;
+    case 1: return gzlx;
+    case 2: return pjgzzq;
+    case 3: return pjtjsj;
+    case 4: return mingzzq;
+    case 5: return maxgzzq;
+    case 6: return tjybsl;
+    case 7: return lbgx;
+    case 8: return sk;
+    default: return {};
+    }
+}
+
+QStringList CycleResultRow::cells() const
+{
+    return {ID, gzlx, pjgzzq, pjtjsj, mingzzq, maxgzzq, tjybsl, lbgx, sk};
+}
+
+QStringList cycleResultHeadings()
+{
+    return {QStringLiteral("序号"),         QStringLiteral("故障类型"),     QStringLiteral("平均故障周期"),
+            QStringLiteral("平均停机时间"), QStringLiteral("最短故障周期"), QStringLiteral("最长故障周期"),
+            QStringLiteral("统计样本数量"), QStringLiteral("比例关系"),     QStringLiteral("是否受控")};
+}
+
+QStringList cycleResultFieldNames()
+{
+    return {QStringLiteral("ID"),      QStringLiteral("gzlx"),    QStringLiteral("pjgzzq"),
+            QStringLiteral("pjtjsj"),  QStringLiteral("mingzzq"), QStringLiteral("maxgzzq"),
+            QStringLiteral("tjybsl"),  QStringLiteral("lbgx"),    QStringLiteral("sk")};
+}
+
+bool sameKeyText(QStringView left, QStringView right)
+{
+    if (left.size() != right.size())
+        return false;
+    const QChar *a = left.data();
+    const QChar *b = right.data();
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        if (a[i] != b[i] && foldAscii(a[i].unicode()) != foldAscii(b[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+QString keyTextFolded(QStringView text)
+{
+    QString folded = text.toString();
+    for (QChar &c : folded)
+        c = QChar(foldAscii(c.unicode()));
+    return folded;
+}
+
+void CycleWorkTable::ResetCycleWorkTable()
+{
+    m_rows.clear(); // keeps the capacity for the next fault type
+}
+
+void CycleWorkTable::AppendCycleRecord(const QString &faultType, const QString &equipmentNo, const QDate &faultDate,
+                                       double faultHours, double minIntervalDays)
+{
+    CycleWorkRow row{faultType, equipmentNo, faultDate, faultHours, std::nullopt};
+    if (!m_rows.empty()) {
+        const CycleWorkRow &previous = m_rows.back();
+        // The data file treats numbers differing only in letter case as one equipment, so they
+        // are one here too: a cycle must not break because one record was typed in capitals.
+        if (sameKeyText(previous.faultType, faultType) && sameKeyText(previous.equipmentNo, equipmentNo)) {
+            const qint64 gap = previous.faultDate.daysTo(faultDate);
+            if (double(gap) >= minIntervalDays)
+                row.cycleDays = gap;
+        }
+    }
+    m_rows.push_back(std::move(row));
+}
+
+std::optional<CycleResultRow> CycleWorkTable::BuildCycleResultRow(const QString &faultType, double maintenanceCycleDays,
+                                                                  qint64 rowNumber) const
+{
+    if (m_rows.empty() || !(maintenanceCycleDays > 0))
+        return std::nullopt;
+
+    qint64 stop = 0;
+    qint64 n = 0;
+    qint64 sumDays = 0;
+    qint64 last = 0;
+    qint64 shortest = 0;
+    qint64 longest = 0;
+    // Rounded at every addition, halves to even: 0.5 + 0.5 hours leave the total at 0.
+    const auto addHours = [&stop](double hours) { stop = wholeNumber(roundHalfEven(double(stop) + hours)); };
+
+    addHours(m_rows.front().faultHours);
+    for (const CycleWorkRow &row : m_rows) {
+        if (!row.cycleDays)
+            continue;
+        addHours(row.faultHours);
+        ++n;
+        sumDays += *row.cycleDays;
+        last = *row.cycleDays;
+        if (n == 1) {
+            shortest = last;
+            longest = last;
+        } else {
+            if (last > longest)
+                longest = last;
+            if (last < shortest)
+                shortest = last;
+        }
+    }
+    // Only the last counted cycle decides, as the rule has always been: a table whose last
+    // counted cycle is a same-day repeat yields nothing.
+    if (last <= 0)
+        return std::nullopt;
+
+    const qint64 meanCycle = floorDivide(sumDays, n);
+    const qint64 meanStop = floorDivide(stop, n + 1);
+    const double ratio = std::floor(double(meanCycle) / maintenanceCycleDays) + 0.0;
+
+    const QString day = QStringLiteral("天");
+    CycleResultRow result;
+    result.ID = formatWholeNumber(rowNumber);
+    result.gzlx = faultType;
+    result.pjgzzq = formatWholeNumber(meanCycle) + day;
+    result.pjtjsj = formatWholeNumber(meanStop) + QStringLiteral("小时");
+    result.mingzzq = formatWholeNumber(shortest) + day;
+    result.maxgzzq = formatWholeNumber(longest) + day;
+    result.tjybsl = formatWholeNumber(n + 1);
+    result.lbgx = QString::number(ratio, 'f', 0) + u'T';
+    result.sk = ratio < 1 ? QStringLiteral("X") : QStringLiteral("V");
+    return result;
+}
+
+} // namespace quorin::analysis
