@@ -1,0 +1,56 @@
+#pragma once
+
+#include "reports/ReportLayout.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace quorin::reports {
+
+inline const QString kFaultFrequencyReportName = QStringLiteral("arp_故障频率");
+inline const QString kEquipmentRankingReportName = QStringLiteral("arp_单机台排名");
+inline const QString kFaultCycleReportName = QStringLiteral("arp_故障周期");
+
+// Section names the print actions look sections up by (letter case does not matter).
+inline const QString kReportHeaderSection = QStringLiteral("Section4");
+inline const QString kPageHeaderSection = QStringLiteral("Section2");
+inline const QString kDetailSection = QStringLiteral("Section1");
+inline const QString kPageFooterSection = QStringLiteral("Section3");
+inline const QString kReportFooterSection = QStringLiteral("Section5");
+
+// The three layouts as designed, not yet started: call initializeReport (or let the PDF writer and
+// the preview do it) to refit the width of those that refit.
+ReportLayout makeFaultFrequencyReport();   // arp_故障频率, fault-type ranking
+ReportLayout makeEquipmentRankingReport(); // arp_单机台排名, equipment ranking
+ReportLayout makeFaultCycleReport();       // arp_故障周期, cycle analysis result
+// By layout name; an empty layout (no sections) for an unknown name.
+ReportLayout makeReport(const QString &name);
+
+// "start 至 end", dates in the ISO text form.
+QString periodCaption(const QDate &start, const QDate &end);
+
+// The statistics reports' variable labels and bindings.
+struct StatisticsReportInputs {
+    QDate start;                 // the period in the statistics window at the moment of printing
+    QDate end;
+    QString rankedCountText;     // the box's text, unchanged ("20" → 统计前20位故障类型)
+    qint64 recordCount = 0;      // records of the period query
+    QString totalHours;          // first column of the totals, as text
+    QString totalCount;          // second column of the totals, as text
+};
+// vardate, varws (where the layout has it), vartotalcs; txt_lx / txt_sb, txt_shijian, txt_cishu bound to
+// the data source's first three columns.
+void fillStatisticsReport(ReportLayout &layout, const StatisticsReportInputs &inputs,
+                          const QStringList &dataColumns);
+
+// The cycle report's nine fields, in table order.
+QStringList cycleReportFields();
+
+// varws from the three parameter boxes' texts as they stand, vardate, vartotalcs, and the detail
+// bindings of arp_故障周期.
+void fillCycleReport(ReportLayout &layout, const QString &minFrequencyText, const QString &minIntervalText,
+                     const QString &maintenanceCycleText, const QDate &start, const QDate &end,
+                     qint64 recordCount);
+
+} // namespace quorin::reports

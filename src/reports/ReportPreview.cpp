@@ -1,0 +1,38 @@
+#include "reports/ReportPreview.h"
+
+#include "reports/ReportEngine.h"
+#include "reports/ReportPainter.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+namespace quorin::reports {
+
+QPrintPreviewDialog *createReportPreview(const ReportLayout &layout, const db::RecordSet &data, QWidget *parent)
+{
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    printer->setDocName(layout.title);
+    auto *dialog = new QPrintPreviewDialog(printer, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(layout.previewCaption);
+    // The dialog does not own the printer it was given.
+    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [layout, data](QPrinter *target) {
+        const PageGeometry page = pageGeometryOf(target);
+        ReportLayout started = layout;
+        initializeReport(started, page.width);
+        printReport(layOutReport(started, data, page), *target);
+    });
+    if (auto *view = dialog->findChild<QPrintPreviewWidget *>())
+        view->fitToWidth();
+    return dialog;
+}
+
+void showReportPreview(const ReportLayout &layout, const db::RecordSet &data, QWidget *parent)
+{
+    QPrintPreviewDialog *dialog = createReportPreview(layout, data, parent);
+    dialog->exec();
+}
+
+} // namespace quorin::reports
