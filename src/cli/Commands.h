@@ -7,5 +7,6 @@ namespace quorin::cli {
 // Each subcommand takes its arguments (the first being its own name) and returns the exit code.
 int runInit(const QStringList &args);
 int runSample(const QStringList &args);
+int runCycle(const QStringList &args);
 
 } // namespace quorin::cli

@@ -20,6 +20,7 @@ struct Command {
 const Command kCommands[] = {
     {"init", quorin::cli::runInit, "create an empty data file", false},
     {"sample", quorin::cli::runSample, "fill an empty data file with realistic sample data", false},
+    {"cycle", quorin::cli::runCycle, "run the preventive-maintenance cycle analysis, CSV to standard output", false},
 };
 
 QString usage()

@@ -1,0 +1,156 @@
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+
+#include "analysis/AnalysisLists.h"
+#include "analysis/CycleAnalysisRun.h"
+#include "analysis/ResultCsv.h"
+#include "analysis/ResultSorting.h"
+#include "db/SqlExecutor.h"
+#include "db/TextHelpers.h"
+
+#include <QDate>
+
+namespace quorin::cli {
+
+namespace {
+
+// The chosen entries of a list, in list order. A name matches an entry the way the data file
+// compares them (letter case ignored); a name that matches none is reported and refused, since
+// the window can only select what its list shows.
+bool chooseEntries(const QStringList &list, const QStringList &names, const QString &what, QStringList &chosen)
+{
+    if (names.isEmpty()) {
+        chosen = list;
+        return true;
+    }
+    QList<bool> picked(list.size(), false);
+    for (const QString &name : names) {
+        bool found = false;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (analysis::sameKeyText(list[i], name)) {
+                picked[i] = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            printError(QStringLiteral("quorin-cli cycle: no %1 '%2' in the data file").arg(what, name));
+            return false;
+        }
+    }
+    chosen.clear();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (picked[i])
+            chosen << list[i];
+    }
+    return true;
+}
+
+} // namespace
+
+int runCycle(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.addOption(databaseOption());
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("First day of the period, yyyy-MM-dd (default %1).")
+                                      .arg(dateText(analysis::defaultStartDate())),
+                                  QStringLiteral("DATE"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day of the period, yyyy-MM-dd (default today)."),
+                                QStringLiteral("DATE"));
+    const QCommandLineOption minFrequency(
+        QStringLiteral("min-frequency"),
+        QStringLiteral("Records an equipment needs in the period to take part (default %1); read like the "
+                       "window's box: the leading number, rounded half to even (\"2.5\" -> 2).")
+            .arg(QString::fromLatin1(analysis::kDefaultMinFrequencyText)),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption minInterval(
+        QStringLiteral("min-interval"),
+        QStringLiteral("Days a gap must last to count as a fault cycle (default %1); the leading number.")
+            .arg(QString::fromLatin1(analysis::kDefaultMinIntervalText)),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption cycle(QStringLiteral("cycle"),
+                                   QStringLiteral("The preventive-maintenance cycle T in days (default %1); the leading number.")
+                                       .arg(QString::fromLatin1(analysis::kDefaultMaintenanceCycleText)),
+                                   QStringLiteral("TEXT"));
+    const QCommandLineOption equipment(QStringLiteral("equipment"),
+                                       QStringLiteral("An equipment number to analyse; repeat for more (default: every equipment)."),
+                                       QStringLiteral("NO"));
+    const QCommandLineOption type(QStringLiteral("type"),
+                                  QStringLiteral("A fault type to analyse; repeat for more (default: every fault type)."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption sort(QStringLiteral("sort"),
+                                  QStringLiteral("Sort key: one of the column headings %1 (or the field names ID, gzlx, "
+                                                 "pjgzzq, pjtjsj, mingzzq, maxgzzq, tjybsl, lbgx, sk); default 序号.")
+                                      .arg(analysis::cycleSortKeys().join(u',')),
+                                  QStringLiteral("KEY"));
+    const QCommandLineOption descending(QStringLiteral("descending"), QStringLiteral("Sort in descending order."));
+    parser.addOptions({from, to, minFrequency, minInterval, cycle, equipment, type, sort, descending});
+    int exitCode = kExitOk;
+    if (!parseArguments(
+            parser, args,
+            QStringLiteral(
+                "Runs the preventive-maintenance fault-cycle analysis on a data file and writes the result\n"
+                "table as CSV (UTF-8) to standard output, rows in the order the analysis window shows them.\n"
+                "Equipment and fault types are taken in the order of the window's lists: ascending text order\n"
+                "by Chinese (zh_CN, pinyin) collation with letter case ignored, the same on every machine\n"
+                "whatever its locale. Names given with --equipment and --type match ignoring letter case.\n"
+                "A refused input prints the window's message and exits with 2."),
+            exitCode))
+        return exitCode;
+
+    analysis::CycleAnalysisRequest request;
+    QDate start = analysis::defaultStartDate();
+    QDate end = QDate::currentDate();
+    if (!readDate(parser, from, start) || !readDate(parser, to, end))
+        return kExitUsage;
+    request.startDate = dateText(start);
+    request.endDate = dateText(end);
+    if (parser.isSet(minFrequency))
+        request.minFrequency = parser.value(minFrequency);
+    if (parser.isSet(minInterval))
+        request.minInterval = parser.value(minInterval);
+    if (parser.isSet(cycle))
+        request.maintenanceCycle = parser.value(cycle);
+    if (parser.isSet(sort)) {
+        if (!analysis::cycleSortColumn(parser.value(sort))) {
+            printError(QStringLiteral("quorin-cli cycle: --sort needs one of %1, not '%2'")
+                           .arg(analysis::cycleSortKeys().join(u','), parser.value(sort)));
+            return kExitUsage;
+        }
+        request.sortKey = parser.value(sort);
+    }
+    request.sortDirection = parser.isSet(descending) ? analysis::SortDirection::Descending
+                                                     : analysis::SortDirection::Ascending;
+
+    auto store = openExistingDatabase(databasePath(parser), exitCode);
+    if (!store)
+        return exitCode;
+    analysis::AnalysisLists lists;
+    QString message;
+    if (!analysis::loadAnalysisLists(store->database(), lists, message)) {
+        printError(message);
+        return kExitDatabaseError;
+    }
+    if (!chooseEntries(lists.equipmentNumbers, parser.values(equipment), QStringLiteral("equipment"),
+                       request.equipmentNumbers)
+        || !chooseEntries(lists.faultTypes, parser.values(type), QStringLiteral("fault type"), request.faultTypes))
+        return kExitUsage;
+    request.faultTypeList = lists.faultTypes;
+
+    const analysis::CycleAnalysisResult result = analysis::RunCycleAnalysis(request, store->database());
+    switch (result.status) {
+    case analysis::CycleRunStatus::Refused:
+        printError(result.message);
+        return kExitUsage;
+    case analysis::CycleRunStatus::Failed:
+        printError(result.message);
+        return kExitDatabaseError;
+    case analysis::CycleRunStatus::Completed:
+        break;
+    }
+    // No byte order mark on a stream: its first line is the header.
+    printOut(QString::fromUtf8(analysis::cycleResultCsv(result.rows, analysis::CsvByteOrderMark::Omit)));
+    return kExitOk;
+}
+
+} // namespace quorin::cli
