@@ -1,0 +1,222 @@
+#include "ReportTestSupport.h"
+
+#include "reports/ReportEngine.h"
+#include "reports/ReportLayouts.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorin;
+using namespace quorin::reports;
+using namespace quorin::reports::test;
+
+namespace {
+
+const QStringList kPageNumberLabels = {QStringLiteral("Label11"), QStringLiteral("Label12"), QStringLiteral("Label13"),
+                                       QStringLiteral("Label14")};
+
+struct Capacity {
+    int firstPage = 0;
+    int laterPages = 0;
+};
+
+// Detail bands that fit between the headers and the page footer, from the layout's own heights.
+Capacity capacityOf(const ReportLayout &layout, const PageGeometry &page)
+{
+    const int footerTop = page.height - layout.bottomMargin - layout.section(SectionKind::PageFooter)->height;
+    const int detail = layout.section(SectionKind::Detail)->height;
+    const int pageHeader = layout.section(SectionKind::PageHeader)->height;
+    const int reportHeader = layout.section(SectionKind::ReportHeader)->height;
+    return {(footerTop - layout.topMargin - reportHeader - pageHeader) / detail,
+            (footerTop - layout.topMargin - pageHeader) / detail};
+}
+
+LaidOutReport layOutCycle(int records)
+{
+    ReportLayout layout = makeFaultCycleReport();
+    fillCycleReport(layout, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"), QDate(2006, 3, 1),
+                    QDate(2006, 3, 31), records);
+    initializeReport(layout, PageGeometry::a4().width);
+    return layOutReport(layout, textRecordSet(cycleReportFields(), cycleRows(records)), PageGeometry::a4());
+}
+
+// What must hold for every laid-out report, whatever its length.
+void checkStructure(const LaidOutReport &report, qint64 records)
+{
+    ASSERT_GE(report.pageCount(), 1);
+    qint64 next = 0;
+    for (const ReportPage &page : report.pages) {
+        SCOPED_TRACE(page.number);
+        const QList<PlacedBand> headers = bandsOf(page, SectionKind::PageHeader);
+        ASSERT_EQ(headers.size(), 1);
+        EXPECT_EQ(bandsOf(page, SectionKind::ReportHeader).size(), page.number == 1 ? 1 : 0);
+        const QList<PlacedBand> footers = bandsOf(page, SectionKind::PageFooter);
+        ASSERT_EQ(footers.size(), 1);
+        EXPECT_EQ(footers.first().top + footers.first().height, report.bodyBottom);
+
+        // The page header comes first (after the report header on page 1), detail bands follow it.
+        const int expectedHeaderTop =
+            page.number == 1 ? report.topMargin + bandsOf(page, SectionKind::ReportHeader).first().height
+                             : report.topMargin;
+        EXPECT_EQ(headers.first().top, expectedHeaderTop);
+        int y = headers.first().top + headers.first().height;
+        for (const PlacedBand &band : bandsOf(page, SectionKind::Detail)) {
+            EXPECT_EQ(band.record, next) << "records in order, none lost or repeated";
+            EXPECT_EQ(band.top, y);
+            EXPECT_LE(band.top + band.height, footers.first().top) << "detail band crosses the page break";
+            y = band.top + band.height;
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, records);
+    EXPECT_EQ(bandsOf(report.pages.last(), SectionKind::ReportFooter).size(), 1);
+}
+
+void checkPageNumbers(const LaidOutReport &report)
+{
+    for (const ReportPage &page : report.pages)
+        EXPECT_EQ(pageNumberText(page, kPageNumberLabels),
+                  QStringLiteral("%1 / %2 页").arg(page.number).arg(report.pageCount()));
+}
+
+} // namespace
+
+TEST(Pagination, OneRecordIsOnePage)
+{
+    const LaidOutReport report = layOutCycle(1);
+    checkStructure(report, 1);
+    ASSERT_EQ(report.pageCount(), 1);
+    EXPECT_EQ(pageNumberText(report.pages[0], kPageNumberLabels), QStringLiteral("1 / 1 页"));
+    const PlacedItem *name = itemNamed(report.pages[0], QStringLiteral("txt_gzlx"), 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text, cycleRows(1)[0][1]);
+}
+
+TEST(Pagination, NoRecordStillPrintsHeadersAndFooter)
+{
+    const LaidOutReport report = layOutCycle(0);
+    checkStructure(report, 0);
+    ASSERT_EQ(report.pageCount(), 1);
+    EXPECT_TRUE(bandsOf(report.pages[0], SectionKind::Detail).isEmpty());
+}
+
+TEST(Pagination, ExactlyOnePageFull)
+{
+    const Capacity capacity = capacityOf(makeFaultCycleReport(), PageGeometry::a4());
+    ASSERT_GT(capacity.firstPage, 1);
+    const LaidOutReport report = layOutCycle(capacity.firstPage);
+    checkStructure(report, capacity.firstPage);
+    EXPECT_EQ(report.pageCount(), 1);
+    EXPECT_EQ(bandsOf(report.pages[0], SectionKind::Detail).size(), capacity.firstPage);
+    checkPageNumbers(report);
+}
+
+TEST(Pagination, OneMoreThanAPageStartsASecondPage)
+{
+    const Capacity capacity = capacityOf(makeFaultCycleReport(), PageGeometry::a4());
+    const LaidOutReport report = layOutCycle(capacity.firstPage + 1);
+    checkStructure(report, capacity.firstPage + 1);
+    ASSERT_EQ(report.pageCount(), 2);
+    const QList<PlacedBand> second = bandsOf(report.pages[1], SectionKind::Detail);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second.first().record, capacity.firstPage);
+    checkPageNumbers(report);
+}
+
+TEST(Pagination, HundredRecordsOnThreePages)
+{
+    const Capacity capacity = capacityOf(makeFaultCycleReport(), PageGeometry::a4());
+    const LaidOutReport report = layOutCycle(100);
+    checkStructure(report, 100);
+    const int expectedPages = 1 + (100 - capacity.firstPage + capacity.laterPages - 1) / capacity.laterPages;
+    EXPECT_EQ(report.pageCount(), expectedPages);
+    ASSERT_EQ(report.pageCount(), 3);
+    EXPECT_EQ(pageNumberText(report.pages[0], kPageNumberLabels), QStringLiteral("1 / 3 页"));
+    EXPECT_EQ(pageNumberText(report.pages[1], kPageNumberLabels), QStringLiteral("2 / 3 页"));
+    EXPECT_EQ(pageNumberText(report.pages[2], kPageNumberLabels), QStringLiteral("3 / 3 页"));
+    EXPECT_EQ(bandsOf(report.pages[1], SectionKind::Detail).size(), capacity.laterPages);
+    // The totals label repeats on every page; the page header's headings too.
+    for (const ReportPage &page : report.pages) {
+        const PlacedItem *totals = itemNamed(page, QStringLiteral("vartotalcs"));
+        ASSERT_NE(totals, nullptr);
+        EXPECT_EQ(totals->text, QStringLiteral("共有记录100项"));
+        const PlacedItem *heading = itemNamed(page, QStringLiteral("Label4"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->text, QStringLiteral("平均故障周期"));
+    }
+    // Text boxes show their own record's field.
+    const QList<QStringList> rows = cycleRows(100);
+    const qint64 record = bandsOf(report.pages[2], SectionKind::Detail).first().record;
+    const PlacedItem *cell = itemNamed(report.pages[2], QStringLiteral("txt_blgx"), record);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text, rows[record][7]);
+}
+
+TEST(Pagination, ItemsArePlacedFromMarginsAndBandTops)
+{
+    const LaidOutReport report = layOutCycle(3);
+    const ReportPage &page = report.pages[0];
+    const PlacedBand band = bandsOf(page, SectionKind::Detail)[1];
+    const PlacedItem *box = itemNamed(page, QStringLiteral("txt_pjtjsj"), 1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->left, 500 + 4497);
+    EXPECT_EQ(box->top, band.top + 60);
+    EXPECT_EQ(box->width, 1140);
+    EXPECT_EQ(box->height, 255);
+}
+
+namespace {
+// A small layout whose numbers make the report footer's page break easy to see.
+ReportLayout smallLayout(int reportFooterHeight)
+{
+    ReportLayout layout;
+    layout.leftMargin = layout.rightMargin = layout.topMargin = layout.bottomMargin = 500;
+    layout.sections = {
+        Section{SectionKind::ReportHeader, QStringLiteral("rh"), 300, {label(QStringLiteral("t"), 0, 0, 1000, 300, QStringLiteral("T"))}},
+        Section{SectionKind::PageHeader, QStringLiteral("ph"), 200, {}},
+        Section{SectionKind::Detail, QStringLiteral("d"), 1000, {textBox(QStringLiteral("x"), 0, 0, 1000, 300, QStringLiteral("F"))}},
+        Section{SectionKind::PageFooter, QStringLiteral("pf"), 200,
+                {label(QStringLiteral("n"), 0, 0, 1000, 200, QStringLiteral("第%p页/共%P页"))}},
+        Section{SectionKind::ReportFooter, QStringLiteral("rf"), reportFooterHeight, {label(QStringLiteral("end"), 0, 0, 1000, 200, QStringLiteral("完"))}},
+    };
+    return layout;
+}
+} // namespace
+
+TEST(Pagination, ReportFooterThatDoesNotFitGoesOnANewPage)
+{
+    // Body 500..4300 above the footer: headers end at 1000, three details end at 4000.
+    const PageGeometry page{3000, 5000};
+    const db::RecordSet data = textRecordSet({QStringLiteral("F")}, {{"a"}, {"b"}, {"c"}});
+    const LaidOutReport fits = layOutReport(smallLayout(300), data, page);
+    checkStructure(fits, 3);
+    EXPECT_EQ(fits.pageCount(), 1);
+
+    const LaidOutReport moves = layOutReport(smallLayout(301), data, page);
+    checkStructure(moves, 3);
+    ASSERT_EQ(moves.pageCount(), 2);
+    EXPECT_TRUE(bandsOf(moves.pages[1], SectionKind::Detail).isEmpty());
+    EXPECT_EQ(itemNamed(moves.pages[1], QStringLiteral("n"))->text, QStringLiteral("第2页/共2页"));
+    EXPECT_EQ(itemNamed(moves.pages[0], QStringLiteral("n"))->text, QStringLiteral("第1页/共2页"));
+}
+
+TEST(Pagination, DetailTallerThanAPageStillEnds)
+{
+    ReportLayout layout = smallLayout(0);
+    layout.section(SectionKind::Detail)->height = 10000;
+    const LaidOutReport report =
+        layOutReport(layout, textRecordSet({QStringLiteral("F")}, {{"a"}, {"b"}}), PageGeometry{3000, 5000});
+    ASSERT_EQ(report.pageCount(), 2);
+    EXPECT_EQ(bandsOf(report.pages[0], SectionKind::Detail).size(), 1);
+    EXPECT_EQ(bandsOf(report.pages[1], SectionKind::Detail).size(), 1);
+}
+
+TEST(Pagination, TextBoxesFindTheirFieldWithoutRegardToCaseAndShowEmptyForUnknownFields)
+{
+    ReportLayout layout = smallLayout(0);
+    layout.section(SectionKind::Detail)->controls.append(textBox(QStringLiteral("y"), 0, 300, 1000, 300, QStringLiteral("nosuch")));
+    layout.section(SectionKind::Detail)->controls[0].field = QStringLiteral("f");
+    const LaidOutReport report =
+        layOutReport(layout, textRecordSet({QStringLiteral("F")}, {{QStringLiteral("值")}}), PageGeometry{3000, 5000});
+    EXPECT_EQ(itemNamed(report.pages[0], QStringLiteral("x"), 0)->text, QStringLiteral("值"));
+    EXPECT_EQ(itemNamed(report.pages[0], QStringLiteral("y"), 0)->text, QString());
+}
