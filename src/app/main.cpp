@@ -1,16 +1,17 @@
+#include "app/shell/MainWindow.h"
+#include "app/shell/WindowCatalog.h"
+
 #include "QuorinVersion.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorin Ver %1.%2.%3")
-                              .arg(quorin::version::major)
-                              .arg(quorin::version::minor)
-                              .arg(quorin::version::revision));
+    QApplication::setApplicationName(QString::fromLatin1(quorin::version::applicationTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(quorin::version::text));
+    quorin::ui::registerProgramWindows();
+    quorin::ui::MainWindow window;
     window.showMaximized();
     return app.exec();
 }

@@ -1,0 +1,63 @@
+#include "app/shell/AboutWindow.h"
+
+#include "app/shell/SystemInfo.h"
+#include "app/widgets/ChildWindow.h"
+
+#include "QuorinVersion.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+
+namespace quorin::ui {
+
+AboutWindow::AboutWindow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    const QString title = QString::fromLatin1(version::applicationTitle);
+    setWindowTitle(QStringLiteral("关于 ") + title);
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picIcon"));
+    QImageReader reader(QStringLiteral(":/quorin/icon.svg"));
+    reader.setScaledSize(QSize(64, 64));
+    picture->setPixmap(QPixmap::fromImage(reader.read()));
+
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont = titleLabel->font();
+    titleFont.setPointSize(titleFont.pointSize() + 8);
+    titleFont.setBold(true);
+    titleLabel->setFont(titleFont);
+
+    auto *versionLabel = new QLabel(QStringLiteral("版本 %1.%2.%3").arg(version::major).arg(version::minor).arg(version::revision), this);
+    versionLabel->setObjectName(QStringLiteral("lblVersion"));
+    auto *description = new QLabel(QStringLiteral("设备维修管理：设备台账、故障登记、故障统计与预防维修周期分析。"), this);
+    description->setObjectName(QStringLiteral("lblDescription"));
+    description->setWordWrap(true);
+
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    auto *sysInfo = new QPushButton(QStringLiteral("系统信息(&S)..."), this);
+    sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
+    connect(ok, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+    connect(sysInfo, &QPushButton::clicked, this, [this] { StartSysInfo(this); });
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(picture, 0, 0, 3, 1, Qt::AlignTop);
+    layout->addWidget(titleLabel, 0, 1);
+    layout->addWidget(versionLabel, 1, 1);
+    layout->addWidget(description, 2, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(sysInfo);
+    buttons->addStretch();
+    layout->addLayout(buttons, 0, 2, 3, 1);
+    layout->setColumnStretch(1, 1);
+    setFixedSize(sizeHint().expandedTo(QSize(420, 150)));
+}
+
+} // namespace quorin::ui

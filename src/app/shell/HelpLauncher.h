@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+namespace quorin::ui {
+
+// quorinhelp.html in the program folder.
+QString helpFilePath();
+
+// Opens the help file with the platform's viewer as a separate process, not waited for. A missing
+// file, or no viewer, is said in a message.
+void openHelp(QWidget *parent);
+
+// Tests replace the viewer start; returns the previous one.
+using UrlOpener = std::function<bool(const QUrl &)>;
+UrlOpener setUrlOpener(UrlOpener opener);
+
+} // namespace quorin::ui

@@ -1,0 +1,156 @@
+#include "app/shell/MainWindow.h"
+
+#include "app/shell/BackgroundArea.h"
+#include "app/shell/HelpLauncher.h"
+#include "app/shell/ShowChildForm.h"
+#include "app/shell/WindowCatalog.h"
+#include "app/widgets/ProgressPanel.h"
+#include "app/widgets/Twips.h"
+
+#include "db/TextHelpers.h"
+
+#include "QuorinVersion.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace quorin::ui {
+
+QString weekdayText(const QDate &date)
+{
+    static const char *const names[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    // Qt numbers Monday 1 … Sunday 7; the table starts on Sunday.
+    return QString::fromUtf8(names[date.dayOfWeek() % 7]);
+}
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(QStringLiteral("Quorin Ver %1.%2.%3").arg(version::major).arg(version::minor).arg(version::revision));
+    setWindowIcon(QIcon(QStringLiteral(":/quorin/icon.svg")));
+    m_area = new BackgroundArea(this);
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_area);
+    buildMenus();
+    buildStatusBar();
+    resize(1024, 720);
+}
+
+void MainWindow::buildMenus()
+{
+    struct Command {
+        const char *caption;
+        const char *name;
+        const char *window; // nullptr: no window of its own
+    };
+    struct Menu {
+        const char *caption;
+        const char *name;
+        std::initializer_list<Command> commands;
+    };
+    const Menu menus[] = {
+        {"设备信息", "mnu_sb", {{"添加设备", "mnu_add", "frmsb"}, {"删除设备", "mnu_delsb", "frmsbdel"}}},
+        {"故障记录", "mnu_1",
+         {{"添加故障记录", "mnu_addjl", "frm故障登记"},
+          {"删除故障记录", "mnu_deljl", "frm_deljl"},
+          {nullptr, "cl", nullptr},
+          {"删除故障类型", "mnu_gzedit", "frmzddel"}}},
+        {"故障统计", "mnu_tj0", {{"故障统计", "mnu_tj", "frm故障统计"}}},
+        {"故障分析", "mnu_fx",
+         {{"点检周期预测", "mnu_yuce", "frmanalogy"}, {"点检项目报表", "mnu_djbb", nullptr}, {"点检提示", "mnu_djts", nullptr}}},
+        {"帮助", "mnu_hlp", {{"使用帮助", "mnuhelp", nullptr}, {"关于", "mnu_about", "frmAbout"}}},
+    };
+    for (const Menu &menu : menus) {
+        QMenu *entry = menuBar()->addMenu(QString::fromUtf8(menu.caption));
+        entry->setObjectName(QString::fromUtf8(menu.name));
+        for (const Command &command : menu.commands) {
+            QAction *action = nullptr;
+            if (!command.caption) {
+                action = entry->addSeparator();
+            } else {
+                action = entry->addAction(QString::fromUtf8(command.caption));
+                if (command.window) {
+                    const QString window = QString::fromUtf8(command.window);
+                    connect(action, &QAction::triggered, this, [this, window] { openChildWindow(window); });
+                }
+            }
+            action->setObjectName(QString::fromUtf8(command.name));
+        }
+    }
+    // Not offered yet: shown, but unavailable.
+    findChild<QAction *>(QStringLiteral("mnu_djbb"))->setEnabled(false);
+    findChild<QAction *>(QStringLiteral("mnu_djts"))->setEnabled(false);
+    QAction *help = findChild<QAction *>(QStringLiteral("mnuhelp"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::ApplicationShortcut);
+    connect(help, &QAction::triggered, this, [this] { openHelp(this); });
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    m_datePanel = new QLabel(this);
+    m_datePanel->setObjectName(QStringLiteral("StatusBar1_panel1"));
+    m_weekdayPanel = new QLabel(weekdayText(QDate::currentDate()), this);
+    m_weekdayPanel->setObjectName(QStringLiteral("StatusBar1_panel2"));
+    m_progressPanel = new QLabel(this);
+    m_progressPanel->setObjectName(QStringLiteral("StatusBar1_panel3"));
+    for (QLabel *panel : {m_datePanel, m_weekdayPanel}) {
+        panel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 24);
+        panel->setAlignment(Qt::AlignCenter);
+        bar->addWidget(panel);
+    }
+    bar->addWidget(m_progressPanel, 1);
+    connect(&ProgressPanel::instance(), &ProgressPanel::textChanged, m_progressPanel, &QLabel::setText);
+    m_progressPanel->setText(ProgressPanel::instance().text());
+
+    m_midnight = new QTimer(this);
+    m_midnight->setSingleShot(true);
+    connect(m_midnight, &QTimer::timeout, this, &MainWindow::refreshDatePanel);
+    refreshDatePanel();
+}
+
+void MainWindow::refreshDatePanel()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_datePanel->setText(dateText(now.date()));
+    // A second past the next midnight; a minute at most, so a changed clock is caught up soon.
+    const qint64 untilMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0))) + 1000;
+    m_midnight->start(int(std::clamp<qint64>(untilMidnight, 1000, 60 * 1000)));
+}
+
+QString MainWindow::panelText(int panel) const
+{
+    switch (panel) {
+    case 1:
+        return m_datePanel->text();
+    case 2:
+        return m_weekdayPanel->text();
+    case 3:
+        return m_progressPanel->text();
+    default:
+        return {};
+    }
+}
+
+TwipRect MainWindow::geometryInTwips() const
+{
+    const QRect frame = frameGeometry();
+    return {pixelsToTwipsY(frame.top(), this), pixelsToTwipsX(frame.left(), this), pixelsToTwipsY(frame.height(), this),
+            pixelsToTwipsX(frame.width(), this)};
+}
+
+QWidget *MainWindow::openChildWindow(const QString &name)
+{
+    QWidget *window = createChildWindow(name);
+    ShowChildForm(m_area, window, geometryInTwips());
+    return window;
+}
+
+} // namespace quorin::ui

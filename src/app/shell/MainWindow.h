@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/shell/ChildPlacement.h"
+
+#include <QDate>
+#include <QMainWindow>
+
+class QLabel;
+class QMdiArea;
+class QTimer;
+
+namespace quorin::ui {
+
+// The weekday text of a date: "星期日" … "星期六".
+QString weekdayText(const QDate &date);
+
+// MDIForm1: the menu, the status bar and the client area that holds one child window at a time.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    QMdiArea *clientArea() const { return m_area; }
+    // Opens a child window by its name through ShowChildForm.
+    QWidget *openChildWindow(const QString &name);
+    // The status bar's three panels: 1 date, 2 start-up weekday, 3 progress.
+    QString panelText(int panel) const;
+    // The main window's position and outer size, in twips.
+    TwipRect geometryInTwips() const;
+    // Brings the date panel up to date and schedules the next update at midnight.
+    void refreshDatePanel();
+
+private:
+    void buildMenus();
+    void buildStatusBar();
+
+    QMdiArea *m_area = nullptr;
+    QLabel *m_datePanel = nullptr;
+    QLabel *m_weekdayPanel = nullptr;
+    QLabel *m_progressPanel = nullptr;
+    QTimer *m_midnight = nullptr;
+};
+
+} // namespace quorin::ui

@@ -1,0 +1,53 @@
+#include "app/shell/ShowChildForm.h"
+
+#include "app/widgets/Twips.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace quorin::ui {
+
+QMdiSubWindow *ShowChildForm(QMdiArea *area, QWidget *window, const TwipRect &mainWindow)
+{
+    for (QMdiSubWindow *open : area->subWindowList()) {
+        open->close();
+        area->removeSubWindow(open);
+    }
+
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QApplication::palette("QMenu").color(QPalette::Window));
+    window->setPalette(palette);
+
+    const ChildPlacement placement = placementFor(window->objectName(), mainWindow);
+    Qt::WindowFlags flags = Qt::SubWindow;
+    if (placement.frameless)
+        flags |= Qt::FramelessWindowHint;
+    QMdiSubWindow *frame = area->addSubWindow(window, flags);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setObjectName(window->objectName() + QStringLiteral("_frame"));
+    frame->setWindowTitle(window->windowTitle());
+    frame->setWindowIcon(QIcon());
+
+    if (placement.height || placement.width) {
+        const QSize size = frame->size();
+        frame->resize(placement.width ? twipsToPixelsX(*placement.width, area) : size.width(),
+                      placement.height ? twipsToPixelsY(*placement.height, area) : size.height());
+    }
+    if (placement.top || placement.left) {
+        const QPoint at = frame->pos();
+        frame->move(placement.left ? twipsToPixelsX(*placement.left, area) : at.x(),
+                    placement.top ? twipsToPixelsY(*placement.top, area) : at.y());
+    }
+    if (placement.maximized)
+        frame->showMaximized();
+    else
+        frame->show();
+    window->setFocus();
+    return frame;
+}
+
+} // namespace quorin::ui

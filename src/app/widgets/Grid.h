@@ -1,0 +1,95 @@
+#pragma once
+
+#include "db/DataStore.h"
+#include "db/RecordSet.h"
+
+#include <QColor>
+#include <QSqlDatabase>
+#include <QTableView>
+#include <QVariantList>
+
+namespace quorin::db {
+class LazySqlTableModel;
+}
+
+namespace quorin::ui {
+
+class TextGridModel;
+
+// The one grid of the program: a table view over either a grid of text cells (filled cell by cell
+// or from a record set) or a lazy query model for results that may be millions of rows long.
+//
+// Rows are addressed as the windows think of them: row 0 is the heading row, data rows start at 1,
+// so rows() is 1 + the number of data rows. Columns count from 0.
+class Grid : public QTableView {
+    Q_OBJECT
+public:
+    static inline const QColor kStripeColour{128, 255, 128};
+
+    explicit Grid(QWidget *parent = nullptr);
+    ~Grid() override;
+
+    // One row per record below the heading row, the record set's column names as headings.
+    void bindRecordSet(const db::RecordSet &records);
+    // A query shown lazily (read-only): counted once, read by pages as the view scrolls. False with
+    // the "查询错误: …" text in message when it fails (the grid then shows the heading row only).
+    bool bindQuery(const QString &statement, const QVariantList &values, QString &message,
+                   const QSqlDatabase &database = db::applicationDatabase());
+    bool isLazy() const;
+
+    // Headings separated by "|"; each column becomes just wide enough for its heading text.
+    void setFormatString(const QString &format);
+    // Width a column needs for a heading text, blanks included.
+    int headingWidth(const QString &heading) const;
+
+    int rows() const;
+    void setRows(int rows); // a smaller count removes rows at the end; 1 leaves the heading row
+    int cols() const;
+    void setCols(int cols);
+    void setColumnWidthTwips(int column, int twips);
+    int columnWidthTwips(int column) const;
+
+    QString text(int row, int column) const;
+    void setText(int row, int column, const QString &text);
+    void insertRow(int row, const QStringList &cells);
+    void clearCells(); // empties every cell, headings included
+
+    // Current cell and the selection's far corner (where a mouse selection ended).
+    void setCurrentCell(int row, int column);
+    int currentRowNumber() const;
+    int currentColumnNumber() const;
+    void setSelectionEnd(int row, int column);
+    int selectionEndRow() const;
+
+    void setSelectWholeRows(bool whole);
+    // Odd data rows light green, even rows white, drawn per visible row.
+    void setStriped(bool striped);
+    bool isStriped() const { return m_striped; }
+    // Column 0 drawn as a heading column (and left out of the stripes).
+    void setFixedFirstColumn(bool fixed);
+    bool hasFixedFirstColumn() const { return m_fixedFirstColumn; }
+    // The colour a data cell is drawn with (for tests and printing).
+    QColor cellBackground(int row, int column) const;
+
+    // Sorts the data rows first..last by a column in the generic order; whole rows move together,
+    // equal keys keep their order.
+    void sortRows(int firstRow, int lastRow, int column, Qt::SortOrder order);
+
+    void setBusy(bool busy);
+    void redraw();
+
+signals:
+    void cellClicked(int row, int column);
+
+private:
+    void useCells();
+
+    TextGridModel *m_cells = nullptr;
+    db::LazySqlTableModel *m_lazy = nullptr;
+    bool m_striped = false;
+    bool m_fixedFirstColumn = false;
+    int m_selectionEndRow = 0;
+    int m_selectionEndColumn = 0;
+};
+
+} // namespace quorin::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+
+namespace quorin::ui {
+
+class Grid;
+
+// frmsb: adds equipment and lists the whole register.
+class EquipmentWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit EquipmentWindow(QWidget *parent = nullptr);
+
+private:
+    void refreshList();
+    void addEquipment();
+
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_number = nullptr;
+    Grid *m_grid = nullptr;
+};
+
+} // namespace quorin::ui

@@ -1,0 +1,79 @@
+#include "app/shell/AboutWindow.h"
+#include "app/shell/SystemInfo.h"
+
+#include "support/RecordingDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace quorin;
+using namespace quorin::ui;
+
+namespace {
+// PATH for the test's life.
+class PathGuard {
+public:
+    explicit PathGuard(const QString &path) : m_old(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    ~PathGuard() { qputenv("PATH", m_old); }
+
+private:
+    QByteArray m_old;
+};
+} // namespace
+
+TEST(AboutWindow, TextsAndButtons)
+{
+    AboutWindow window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("关于 Quorin"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Quorin"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("版本 1.2.0"));
+    EXPECT_EQ(window.findChild<QPushButton *>(QStringLiteral("cmdOK"))->text(), QStringLiteral("确定"));
+    EXPECT_EQ(window.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->text(), QStringLiteral("系统信息(&S)..."));
+}
+
+TEST(SystemInfo, WithoutToolSaysUnavailable)
+{
+    QTemporaryDir empty;
+    PathGuard path(empty.path());
+    QString value = QStringLiteral("stale");
+    EXPECT_FALSE(GetKeyValue(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
+                             QStringLiteral("PATH"), value));
+    EXPECT_TRUE(value.isEmpty());
+    EXPECT_TRUE(findSystemInfoTool().isEmpty());
+
+    test::RecordingDialogs::Installed dialogs;
+    AboutWindow window;
+    window.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->click();
+    ASSERT_EQ(dialogs->entries.size(), 1);
+    EXPECT_EQ(dialogs->entries.first().text, QStringLiteral("此时系统信息不可用"));
+    EXPECT_EQ(dialogs->entries.first().title, QStringLiteral("Quorin"));
+}
+
+TEST(SystemInfo, StartsTheFirstToolFoundOnPath)
+{
+    QTemporaryDir bin;
+    const QString marker = bin.filePath(QStringLiteral("started"));
+    // A stand-in tool; the name with a blank checks that no shell splits the path.
+    const QString toolPath = bin.filePath(QStringLiteral("hardinfo"));
+    QFile tool(toolPath);
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    tool.close();
+    tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    PathGuard path(bin.path() + QStringLiteral(":/usr/bin:/bin"));
+    EXPECT_EQ(findSystemInfoTool({QStringLiteral("no-such-tool"), QStringLiteral("hardinfo")}), toolPath);
+
+    test::RecordingDialogs::Installed dialogs;
+    StartSysInfo(nullptr);
+    EXPECT_TRUE(dialogs->entries.isEmpty());
+    for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(marker));
+}

@@ -1,0 +1,121 @@
+#include "app/widgets/Grid.h"
+#include "app/widgets/GridSort.h"
+
+#include "db/SqlExecutor.h"
+
+#include "support/TestDatabase.h"
+
+#include <QHeaderView>
+
+#include <gtest/gtest.h>
+
+using namespace quorin;
+using namespace quorin::ui;
+
+TEST(GridSort, GenericOrder)
+{
+    const struct {
+        const char *left;
+        const char *right;
+        int sign;
+    } cases[] = {
+        {"9", "10", -1},    {"10", "9", 1},      {"2.5", "2.50", 0}, {"-3", "2", -1}, {"9", "abc", -1},
+        {"abc", "9", 1},    {"A", "b", -1},      {"9天", "10天", 1}, // with a unit: text, as the grid compares
+        {"电机过热", "轴承磨损", -1}, {"", "1", -1},
+    };
+    for (const auto &c : cases) {
+        const int order = compareGridCells(QString::fromUtf8(c.left), QString::fromUtf8(c.right));
+        EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.left << " vs " << c.right;
+    }
+}
+
+TEST(Grid, FormatStringHeadingsAndWidths)
+{
+    Grid grid;
+    grid.setFormatString(QStringLiteral("月份|累计故障时间|累计故障次数"));
+    EXPECT_EQ(grid.cols(), 3);
+    EXPECT_EQ(grid.rows(), 1);
+    EXPECT_EQ(grid.text(0, 1), QStringLiteral("累计故障时间"));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(grid.columnWidth(c), grid.headingWidth(grid.text(0, c))) << c;
+    EXPECT_LT(grid.columnWidth(0), grid.columnWidth(1));
+    // Blanks inside a heading widen its column.
+    grid.setFormatString(QStringLiteral(" 序 号 |设 备 编 号|  设    备    名    称      "));
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("  设    备    名    称      "));
+    EXPECT_GT(grid.columnWidth(2), grid.headingWidth(QStringLiteral("设备名称")));
+    grid.setColumnWidthTwips(0, 1500);
+    EXPECT_NEAR(grid.columnWidthTwips(0), 1500, 15);
+}
+
+TEST(Grid, CellsRowsSortAndStripes)
+{
+    Grid grid;
+    grid.setCols(2);
+    grid.setRows(6);
+    const char *keys[] = {"10", "9", "abc", "9", "2"};
+    for (int r = 1; r <= 5; ++r) {
+        grid.setText(r, 0, QString::fromUtf8(keys[r - 1]));
+        grid.setText(r, 1, QString::number(r));
+    }
+    grid.sortRows(1, 5, 0, Qt::AscendingOrder);
+    QStringList order;
+    for (int r = 1; r <= 5; ++r)
+        order << grid.text(r, 0) + u'/' + grid.text(r, 1);
+    EXPECT_EQ(order, (QStringList{"2/5", "9/2", "9/4", "10/1", "abc/3"})); // equal keys keep their order
+    grid.sortRows(1, 5, 0, Qt::DescendingOrder);
+    EXPECT_EQ(grid.text(1, 0), QStringLiteral("abc"));
+    EXPECT_EQ(grid.text(2, 0) + grid.text(2, 1), QStringLiteral("101"));
+    EXPECT_EQ(grid.text(3, 1), QStringLiteral("2"));
+
+    grid.insertRow(1, {QStringLiteral("new"), QStringLiteral("0")});
+    EXPECT_EQ(grid.rows(), 7);
+    EXPECT_EQ(grid.text(1, 0), QStringLiteral("new"));
+
+    EXPECT_FALSE(grid.cellBackground(1, 0).isValid());
+    grid.setStriped(true);
+    EXPECT_EQ(grid.cellBackground(1, 1), QColor(128, 255, 128));
+    EXPECT_EQ(grid.cellBackground(2, 1), QColor(Qt::white));
+    EXPECT_EQ(grid.cellBackground(3, 0), QColor(128, 255, 128));
+    grid.setFixedFirstColumn(true);
+    EXPECT_NE(grid.cellBackground(3, 0), QColor(128, 255, 128));
+
+    grid.setRows(1);
+    EXPECT_EQ(grid.rows(), 1);
+    grid.clearCells();
+    EXPECT_TRUE(grid.text(0, 0).isEmpty());
+}
+
+TEST(Grid, RecordSetAndLazyQuery)
+{
+    test::TestDatabase fixture;
+    for (int i = 1; i <= 700; ++i)
+        fixture.addRecord(QDate(2024, 1, 1).addDays(i % 300), QStringLiteral("A%1").arg(i % 7), QStringLiteral("电机过热"), i / 10.0);
+
+    Grid grid;
+    QString message;
+    auto empty = db::ExecuteSql(QStringLiteral("select * from 设备信息表"), {}, message);
+    grid.bindRecordSet(*empty.records);
+    EXPECT_EQ(grid.rows(), 1); // heading row only
+    EXPECT_EQ(grid.text(0, 1), QStringLiteral("设备编号"));
+
+    ASSERT_TRUE(grid.bindQuery(QStringLiteral("select * from 故障登记表"), {}, message));
+    EXPECT_TRUE(grid.isLazy());
+    EXPECT_EQ(message, QStringLiteral("700"));
+    EXPECT_EQ(grid.rows(), 701);
+    EXPECT_EQ(grid.text(0, 5), QStringLiteral("故障时间"));
+    EXPECT_EQ(grid.text(700, 0), QStringLiteral("700"));
+    EXPECT_EQ(grid.text(15, 5), QStringLiteral("1.5"));
+    grid.setFormatString(QStringLiteral("序号|日期"));
+    EXPECT_EQ(grid.text(0, 1), QStringLiteral("日期"));
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("班次"));
+    EXPECT_EQ(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+
+    grid.setCurrentCell(5, 0);
+    grid.setSelectionEnd(9, 6);
+    EXPECT_EQ(grid.currentRowNumber(), 5);
+    EXPECT_EQ(grid.selectionEndRow(), 9);
+
+    EXPECT_FALSE(grid.bindQuery(QStringLiteral("select nothing from 故障登记表"), {}, message));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("查询错误: ")));
+    EXPECT_EQ(grid.rows(), 1);
+}

@@ -1,0 +1,165 @@
+#include "app/shell/ChildPlacement.h"
+#include "app/shell/HelpLauncher.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/WindowCatalog.h"
+#include "app/widgets/ProgressPanel.h"
+#include "app/widgets/Twips.h"
+
+#include "support/RecordingDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+using namespace quorin;
+using namespace quorin::ui;
+
+namespace {
+QList<QMdiSubWindow *> openChildren(MainWindow &window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return window.clientArea()->subWindowList();
+}
+} // namespace
+
+TEST(MainWindow, CaptionMenuTreeAndStatusBar)
+{
+    registerProgramWindows();
+    MainWindow window;
+    EXPECT_EQ(window.objectName(), QStringLiteral("MDIForm1"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorin Ver 1.2.0"));
+
+    QStringList tree;
+    for (QAction *top : window.menuBar()->actions()) {
+        tree << top->menu()->objectName() + u'=' + top->text();
+        for (QAction *command : top->menu()->actions())
+            tree << QStringLiteral("  ") + command->objectName() + u'=' + (command->isSeparator() ? QStringLiteral("-") : command->text());
+    }
+    const QStringList expected = {
+        "mnu_sb=设备信息", "  mnu_add=添加设备", "  mnu_delsb=删除设备",
+        "mnu_1=故障记录", "  mnu_addjl=添加故障记录", "  mnu_deljl=删除故障记录", "  cl=-", "  mnu_gzedit=删除故障类型",
+        "mnu_tj0=故障统计", "  mnu_tj=故障统计",
+        "mnu_fx=故障分析", "  mnu_yuce=点检周期预测", "  mnu_djbb=点检项目报表", "  mnu_djts=点检提示",
+        "mnu_hlp=帮助", "  mnuhelp=使用帮助", "  mnu_about=关于",
+    };
+    EXPECT_EQ(tree, expected);
+    EXPECT_FALSE(window.findChild<QAction *>(QStringLiteral("mnu_djbb"))->isEnabled());
+    EXPECT_FALSE(window.findChild<QAction *>(QStringLiteral("mnu_djts"))->isEnabled());
+    EXPECT_EQ(window.findChild<QAction *>(QStringLiteral("mnuhelp"))->shortcut(), QKeySequence(QKeySequence::HelpContents));
+
+    EXPECT_EQ(window.panelText(1), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(window.panelText(2), weekdayText(QDate::currentDate()));
+    EXPECT_TRUE(window.panelText(3).isEmpty());
+    ProgressPanel::instance().setText(QStringLiteral("数据处理中，请稍候...50%"));
+    EXPECT_EQ(window.panelText(3), QStringLiteral("数据处理中，请稍候...50%"));
+    ProgressPanel::instance().setText(QString());
+}
+
+TEST(MainWindow, WeekdayTableStartsOnSunday)
+{
+    const QDate sunday(2026, 12, 13);
+    const QStringList names = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(weekdayText(sunday.addDays(i)), names[i]) << i;
+}
+
+TEST(ChildPlacement, TableByWindowName)
+{
+    const TwipRect main{600, 900, 9000, 12000};
+    const ChildPlacement statistics = placementFor(QStringLiteral("frm故障统计"), main);
+    EXPECT_EQ(statistics.top, 0);
+    EXPECT_EQ(statistics.left, 0);
+    EXPECT_EQ(statistics.height, 7850);
+    EXPECT_EQ(statistics.width, 11700);
+    EXPECT_TRUE(statistics.frameless);
+
+    const ChildPlacement records = placementFor(QStringLiteral("frm_deljl"), main);
+    EXPECT_EQ(records.height, 7665);
+    EXPECT_EQ(records.width, 8865);
+    EXPECT_EQ(twipsToPixels(*records.height, 96), 511);
+    EXPECT_EQ(twipsToPixels(*records.width, 96), 591);
+    const ChildPlacement types = placementFor(QStringLiteral("frmzddel"), main);
+    EXPECT_EQ(twipsToPixels(*types.height, 96), 508);
+    EXPECT_EQ(twipsToPixels(*types.width, 96), 526);
+
+    const ChildPlacement analysis = placementFor(QStringLiteral("frmanalogy"), main);
+    EXPECT_TRUE(analysis.maximized);
+    EXPECT_FALSE(analysis.top || analysis.left || analysis.height || analysis.width);
+
+    for (const char *name : {"frmsb", "frmsbdel", "frm故障登记", "frmAbout"}) {
+        const ChildPlacement other = placementFor(QString::fromUtf8(name), main);
+        EXPECT_EQ(other.top, 900) << name;
+        EXPECT_EQ(other.left, 1000) << name;
+        EXPECT_FALSE(other.height || other.width) << name;
+    }
+    // A larger main window: derived sizes follow it.
+    const ChildPlacement wide = placementFor(QStringLiteral("frm故障统计"), TwipRect{0, 0, 15000, 28800});
+    EXPECT_EQ(wide.height, 13850);
+    EXPECT_EQ(wide.width, 28500);
+}
+
+TEST(MainWindow, OneChildAtATimeAndReopeningIsFresh)
+{
+    test::TestDatabase database;
+    test::RecordingDialogs::Installed dialogs;
+    registerProgramWindows();
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+
+    QWidget *first = window.openChildWindow(QStringLiteral("frmsb"));
+    first->findChild<QLineEdit *>(QStringLiteral("txt_mc"))->setText(QStringLiteral("typed"));
+    QWidget *second = window.openChildWindow(QStringLiteral("frmsb"));
+    ASSERT_EQ(openChildren(window).size(), 1);
+    EXPECT_EQ(openChildren(window).first()->widget(), second);
+    EXPECT_TRUE(second->findChild<QLineEdit *>(QStringLiteral("txt_mc"))->text().isEmpty());
+
+    window.openChildWindow(QStringLiteral("frmAbout"));
+    ASSERT_EQ(openChildren(window).size(), 1);
+    QMdiSubWindow *about = openChildren(window).first();
+    EXPECT_EQ(about->widget()->objectName(), QStringLiteral("frmAbout"));
+    const TwipRect main = window.geometryInTwips();
+    EXPECT_EQ(about->pos(), QPoint(twipsToPixelsX(main.left + 100, &window), twipsToPixelsY(main.top + 300, &window)));
+    EXPECT_EQ(about->widget()->palette().color(QPalette::Window),
+              QApplication::palette("QMenu").color(QPalette::Window));
+
+    // A window of a later issue never leaves the user with nothing.
+    QWidget *pending = window.openChildWindow(QStringLiteral("frm故障统计"));
+    ASSERT_EQ(openChildren(window).size(), 1);
+    EXPECT_EQ(pending->objectName(), QStringLiteral("frm故障统计"));
+    EXPECT_TRUE(openChildren(window).first()->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(openChildren(window).first()->pos(), QPoint(0, 0));
+    EXPECT_TRUE(dialogs->entries.isEmpty());
+}
+
+TEST(Help, MissingFileIsSaidAndPresentFileIsOpened)
+{
+    test::RecordingDialogs::Installed dialogs;
+    QList<QUrl> opened;
+    UrlOpener previous = setUrlOpener([&](const QUrl &url) { opened << url; return true; });
+    QFile::remove(helpFilePath());
+    openHelp(nullptr);
+    ASSERT_EQ(dialogs->entries.size(), 1);
+    EXPECT_TRUE(dialogs->entries.first().text.startsWith(QStringLiteral("找不到帮助文件")));
+    EXPECT_TRUE(opened.isEmpty());
+
+    QFile file(helpFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html></html>");
+    file.close();
+    openHelp(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toLocalFile(), helpFilePath());
+    EXPECT_EQ(dialogs->entries.size(), 1);
+    QFile::remove(helpFilePath());
+    setUrlOpener(previous);
+}
