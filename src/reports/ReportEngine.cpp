@@ -14,10 +14,11 @@ PageGeometry geometryFromPageSize(const QPageSize &size, QPageLayout::Orientatio
 {
     if (!size.isValid())
         return PageGeometry::a4();
-    const QSizeF points = size.definitionSize().isEmpty() ? QSizeF() : size.size(QPageSize::Point);
-    if (points.width() <= 0 || points.height() <= 0)
+    // Millimetres, not points: points are whole numbers and would make A4 11900 twips wide.
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    if (mm.width() <= 0 || mm.height() <= 0)
         return PageGeometry::a4();
-    PageGeometry g{int(std::lround(points.width() * kTwipsPerPoint)), int(std::lround(points.height() * kTwipsPerPoint))};
+    PageGeometry g{int(std::lround(mm.width() / 25.4 * kTwipsPerInch)), int(std::lround(mm.height() / 25.4 * kTwipsPerInch))};
     if (orientation == QPageLayout::Landscape)
         std::swap(g.width, g.height);
     return g;

@@ -6,6 +6,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace quorin::reports {
 
@@ -13,6 +14,9 @@ QPrintPreviewDialog *createReportPreview(const ReportLayout &layout, const db::R
 {
     auto *printer = new QPrinter(QPrinter::HighResolution);
     printer->setDocName(layout.title);
+    // Without an installed printer Qt picks the locale's paper, which may be Letter; reports use A4.
+    if (QPrinterInfo::defaultPrinter().isNull())
+        printer->setPageSize(QPageSize(QPageSize::A4));
     auto *dialog = new QPrintPreviewDialog(printer, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(layout.previewCaption);

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QRawFont>
 
@@ -227,6 +228,18 @@ TEST(Layouts, DefaultPaperIsA4WithoutAPrinter)
     else
         EXPECT_GT(paper.width, 0);
     EXPECT_EQ(pageGeometryOf(nullptr), PageGeometry::a4());
+}
+
+TEST(Layouts, PaperOfAPrinterInTwips)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    EXPECT_EQ(pageGeometryOf(&printer), (PageGeometry{11906, 16838}));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    EXPECT_EQ(pageGeometryOf(&printer), (PageGeometry{12240, 15840}));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    EXPECT_EQ(pageGeometryOf(&printer), (PageGeometry{15840, 12240}));
 }
 
 TEST(Layouts, StatisticsReportLabelsAndBindings)

@@ -7,6 +7,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ TEST(Preview, CaptionAndPagesOfTheCycleReport)
 
     // As many preview pages as the engine lays out on the preview printer's paper.
     const PageGeometry paper = pageGeometryOf(dialog->printer());
+    if (QPrinterInfo::defaultPrinter().isNull())
+        EXPECT_EQ(paper, PageGeometry::a4());
     ReportLayout started = job.layout;
     initializeReport(started, paper.width);
     const int expected = layOutReport(started, job.data, paper).pageCount();
