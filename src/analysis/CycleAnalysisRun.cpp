@@ -19,8 +19,10 @@ namespace {
 // 故障登记表_故障名称_设备编号_日期 (故障名称, 设备编号, 日期, 序号, 故障时间) in its own order, so
 // the rows need no sort and the table itself is never read. The index collates 设备编号 NOCASE,
 // like the column: records whose numbers differ only in letter case come out as one equipment.
+// The date comes as its Julian day number (QDate's numbering): a number is far cheaper to hand
+// over through the driver than a text, and only differences between days matter.
 constexpr auto kSelectCycleRecords = R"sql(
-SELECT 设备编号, 日期, 故障时间
+SELECT 设备编号, CAST(julianday(日期) + 0.5 AS INTEGER), 故障时间
 FROM 故障登记表
 WHERE 故障名称 = ? AND 日期 BETWEEN ? AND ?
 ORDER BY 设备编号, 日期, 序号)sql";
@@ -31,31 +33,6 @@ QString queryError(const QSqlError &error)
     if (text.isEmpty())
         text = error.text();
     return QString::fromUtf8(db::kQueryErrorPrefix) + text;
-}
-
-// 日期 is checked ISO text in every file we write; this reads it without the cost of a general
-// date parser (a million records pass through here).
-QDate recordDate(const QString &text)
-{
-    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
-        int parts[3] = {0, 0, 0};
-        const int starts[3] = {0, 5, 8};
-        const int lengths[3] = {4, 2, 2};
-        bool digits = true;
-        for (int p = 0; p < 3 && digits; ++p) {
-            for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
-                const char16_t c = text[i].unicode();
-                if (c < u'0' || c > u'9') {
-                    digits = false;
-                    break;
-                }
-                parts[p] = parts[p] * 10 + (c - u'0');
-            }
-        }
-        if (digits)
-            return QDate(parts[0], parts[1], parts[2]); // invalid for a day that does not exist
-    }
-    return {};
 }
 
 struct FetchedRecord {
@@ -214,13 +191,13 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
                 }
                 if (groupIndex < 0)
                     continue;
-                const QString dateValue = query.value(1).toString();
-                const QDate date = recordDate(dateValue);
-                if (!date.isValid()) {
+                const QVariant dayNumber = query.value(1);
+                if (dayNumber.isNull()) { // not a date: only a file written by another tool
                     query.finish();
                     return fail(QString::fromUtf8(db::kQueryErrorPrefix)
-                                + QStringLiteral("故障登记表中的日期无效: %1").arg(dateValue));
+                                + QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(number));
                 }
+                const QDate date = QDate::fromJulianDay(dayNumber.toLongLong());
                 records.push_back({std::move(number), date, query.value(2).toDouble()});
                 ++perEquipment[size_t(groupIndex)].count;
             }

@@ -1,0 +1,156 @@
+// The cycle analysis of every fault type over every equipment for ten years of a large plant,
+// against merely reading the same records once through the same driver.
+#include "analysis/AnalysisLists.h"
+#include "analysis/CycleAnalysisRun.h"
+#include "db/DataStore.h"
+#include "db/SampleData.h"
+#include "db/TextHelpers.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QDate kFrom(2015, 1, 1);
+const QDate kTo(2024, 12, 31);
+
+struct Plant {
+    QTemporaryDir dir;
+    std::unique_ptr<quorin::db::DataStore> store;
+    quorin::analysis::AnalysisLists lists;
+    QString error;
+};
+
+// Built once per process: the sample data take longer to make than every measurement together.
+// QUORIN_BENCH_DATA names a file made before with the same sample command, to skip that step when
+// profiling.
+Plant &plant()
+{
+    static Plant *instance = [] {
+        auto *p = new Plant;
+        const QString given = qEnvironmentVariable("QUORIN_BENCH_DATA");
+        if (!given.isEmpty()) {
+            p->store = quorin::db::DataStore::open(given, quorin::db::DataStore::OpenMode::ExistingOnly, p->error);
+            if (p->store && !quorin::analysis::loadAnalysisLists(p->store->database(), p->lists, p->error))
+                p->store.reset();
+            return p;
+        }
+        p->store = quorin::db::DataStore::open(p->dir.filePath(QStringLiteral("bench.mdb")),
+                                               quorin::db::DataStore::OpenMode::CreateIfMissing, p->error);
+        if (!p->store)
+            return p;
+        quorin::db::SampleDataOptions options;
+        options.equipmentCount = 500;
+        options.faultTypeCount = 200;
+        options.recordCount = 1000000;
+        options.from = kFrom;
+        options.to = kTo;
+        options.seed = 7;
+        quorin::db::SampleDataSummary summary;
+        if (!quorin::db::fillSampleData(p->store->database(), options, summary, p->error)
+            || !quorin::analysis::loadAnalysisLists(p->store->database(), p->lists, p->error))
+            p->store.reset();
+        return p;
+    }();
+    return *instance;
+}
+
+quorin::analysis::CycleAnalysisRequest everything()
+{
+    quorin::analysis::CycleAnalysisRequest request;
+    request.startDate = quorin::dateText(kFrom);
+    request.endDate = quorin::dateText(kTo);
+    request.equipmentNumbers = plant().lists.equipmentNumbers;
+    request.faultTypes = plant().lists.faultTypes;
+    request.faultTypeList = plant().lists.faultTypes;
+    return request;
+}
+
+// (a) The same records (equipment, date, hours of every record in the period), read once.
+void BM_ReadRecordsOnce(benchmark::State &state)
+{
+    if (!plant().store) {
+        state.SkipWithError(plant().error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        QSqlQuery query(plant().store->database());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT 设备编号, 日期, 故障时间 FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?"));
+        query.addBindValue(quorin::dateText(kFrom));
+        query.addBindValue(quorin::dateText(kTo));
+        if (!query.exec()) {
+            state.SkipWithError(query.lastError().text().toStdString().c_str());
+            return;
+        }
+        qint64 rows = 0;
+        double hours = 0;
+        qsizetype characters = 0;
+        while (query.next()) {
+            characters += query.value(0).toString().size() + query.value(1).toString().size();
+            hours += query.value(2).toDouble();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(hours);
+        benchmark::DoNotOptimize(characters);
+        state.counters["records"] = double(rows);
+    }
+}
+
+// (b) The whole analysis: every fault type over every equipment for the whole period.
+void BM_FullCycleAnalysis(benchmark::State &state)
+{
+    if (!plant().store) {
+        state.SkipWithError(plant().error.toStdString().c_str());
+        return;
+    }
+    const quorin::analysis::CycleAnalysisRequest request = everything();
+    for (auto _ : state) {
+        const quorin::analysis::CycleAnalysisResult result =
+            quorin::analysis::RunCycleAnalysis(request, plant().store->database());
+        if (!result.completed()) {
+            state.SkipWithError(result.message.toStdString().c_str());
+            return;
+        }
+        state.counters["rows"] = double(result.rows.size());
+    }
+}
+
+BENCHMARK(BM_ReadRecordsOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullCycleAnalysis)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void printQueryPlan()
+{
+    if (!plant().store)
+        return;
+    QSqlQuery plan(plant().store->database());
+    plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + quorin::analysis::cycleRecordStatement());
+    plan.addBindValue(plant().lists.faultTypes.value(0));
+    plan.addBindValue(quorin::dateText(kFrom));
+    plan.addBindValue(quorin::dateText(kTo));
+    if (!plan.exec())
+        return;
+    while (plan.next())
+        std::fprintf(stderr, "query plan: %s\n", plan.value(3).toString().toUtf8().constData());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    printQueryPlan();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
