@@ -1,8 +1,13 @@
 #include "app/shell/WindowCatalog.h"
 
+#include "analysis/ui/AnalysisWindow.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/PendingWindow.h"
+#include "entry/ui/FaultEntryWindow.h"
+#include "masterdata/ui/EquipmentDeletionWindow.h"
 #include "masterdata/ui/EquipmentWindow.h"
+#include "masterdata/ui/FaultRecordDeletionWindow.h"
+#include "masterdata/ui/FaultTypeDeletionWindow.h"
 
 #include <QHash>
 
@@ -33,6 +38,11 @@ void registerProgramWindows()
 {
     registerChildWindow(QStringLiteral("frmAbout"), [] { return new AboutWindow; });
     registerChildWindow(QStringLiteral("frmsb"), [] { return new EquipmentWindow; });
+    registerChildWindow(QStringLiteral("frmanalogy"), [] { return new AnalysisWindow; });
+    registerChildWindow(QStringLiteral("frmsbdel"), [] { return new EquipmentDeletionWindow; });
+    registerChildWindow(QStringLiteral("frmzddel"), [] { return new FaultTypeDeletionWindow; });
+    registerChildWindow(QStringLiteral("frm_deljl"), [] { return new FaultRecordDeletionWindow; });
+    registerChildWindow(QStringLiteral("frm故障登记"), [] { return new FaultEntryWindow; });
 }
 
 } // namespace quorin::ui

@@ -1,0 +1,207 @@
+#include "entry/ui/FaultEntryWindow.h"
+
+#include "app/widgets/ChildWindow.h"
+#include "app/widgets/Dialogs.h"
+#include "app/widgets/Twips.h"
+#include "db/TextHelpers.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorin::ui {
+
+namespace {
+QComboBox *editableCombo(const QString &name, const QStringList &items, const QString &text, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    // Typed text is used as shown; it does not join the list.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    combo->setEditText(text);
+    return combo;
+}
+} // namespace
+
+FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frm故障登记"));
+    setWindowTitle(QStringLiteral("添加故障记录"));
+
+    m_frame = new QGroupBox(this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_date = new QDateEdit(m_frame);
+    m_date->setObjectName(QStringLiteral("DTPicker1"));
+    m_date->setDisplayFormat(QString::fromLatin1(kDateFormat));
+    m_date->setCalendarPopup(true);
+    m_shift = editableCombo(QStringLiteral("Combo2"), {QStringLiteral("夜班"), QStringLiteral("白班")},
+                            QStringLiteral("夜班"), m_frame);
+    m_equipment = editableCombo(QStringLiteral("Combo3"), {}, QString(), m_frame);
+    m_faultName = new QLineEdit(m_frame);
+    m_faultName->setObjectName(QStringLiteral("Text2"));
+    m_faultTime = new QLineEdit(m_frame);
+    m_faultTime->setObjectName(QStringLiteral("Text1"));
+    QStringList counts;
+    for (int n = 1; n <= 8; ++n)
+        counts << QString::number(n);
+    m_count = editableCombo(QStringLiteral("Combo1"), counts, QStringLiteral("1"), m_frame);
+
+    // Two rows of three labelled inputs, as on the paper form.
+    auto *fields = new QGridLayout(m_frame);
+    const auto label = [this](const char *text) { return new QLabel(QString::fromUtf8(text), m_frame); };
+    fields->addWidget(label("日期："), 0, 0, Qt::AlignRight);
+    fields->addWidget(m_date, 0, 1);
+    fields->addWidget(label("班别："), 0, 2, Qt::AlignRight);
+    fields->addWidget(m_shift, 0, 3);
+    fields->addWidget(label("设备编号："), 0, 5, Qt::AlignRight);
+    fields->addWidget(m_equipment, 0, 6);
+    fields->addWidget(label("故障名称："), 1, 0, Qt::AlignRight);
+    fields->addWidget(m_faultName, 1, 1);
+    fields->addWidget(label("故障时间："), 1, 2, Qt::AlignRight);
+    fields->addWidget(m_faultTime, 1, 3);
+    fields->addWidget(label("小时"), 1, 4);
+    fields->addWidget(label("故障次数："), 1, 5, Qt::AlignRight);
+    fields->addWidget(m_count, 1, 6);
+    fields->setColumnStretch(1, 3);
+    fields->setColumnStretch(3, 1);
+    fields->setColumnStretch(6, 2);
+
+    m_add = new QPushButton(QStringLiteral("添加"), this);
+    m_add->setObjectName(QStringLiteral("Command1"));
+    m_save = new QPushButton(QStringLiteral("保存"), this);
+    m_save->setObjectName(QStringLiteral("Command2"));
+    auto *exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName(QStringLiteral("Command3"));
+    for (QPushButton *button : {m_add, m_save, exit})
+        button->setMinimumWidth(twipsToPixelsX(1230, this));
+
+    m_faultTypes = new QListWidget(this);
+    m_faultTypes->setObjectName(QStringLiteral("List1"));
+    QPalette listColours = m_faultTypes->palette();
+    listColours.setColor(QPalette::Base, QColor(128, 255, 255));
+    listColours.setColor(QPalette::Text, Qt::black);
+    m_faultTypes->setPalette(listColours);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(2);
+    buttons->addWidget(m_add);
+    buttons->addStretch(1);
+    buttons->addWidget(m_save);
+    buttons->addStretch(1);
+    buttons->addWidget(exit);
+    buttons->addStretch(3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_frame);
+    layout->addLayout(buttons);
+    layout->addWidget(m_faultTypes, 1);
+
+    connect(m_add, &QPushButton::clicked, this, &FaultEntryWindow::startEntry);
+    connect(m_save, &QPushButton::clicked, this, &FaultEntryWindow::saveEntry);
+    connect(exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+    // Picking works in either state; in the viewing state the name box just stays locked.
+    connect(m_faultTypes, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { m_faultName->setText(item->text()); });
+
+    loadLists();
+    setEntering(false);
+    m_date->setDate(QDate::currentDate());
+    resize(twipsToPixelsX(12615, this), twipsToPixelsY(8700, this));
+}
+
+void FaultEntryWindow::loadLists()
+{
+    QString message;
+    m_equipment->clear();
+    const std::optional<QStringList> numbers = entry::equipmentNumbers(message);
+    if (!numbers) {
+        dialogs().message(this, message);
+        return;
+    }
+    m_equipment->addItems(*numbers);
+    m_equipment->setEditText(QString());
+
+    const std::optional<QStringList> names = entry::faultTypeNames(message);
+    if (!names) {
+        dialogs().message(this, message);
+        return;
+    }
+    m_faultTypes->addItems(*names);
+}
+
+void FaultEntryWindow::setEntering(bool entering)
+{
+    m_frame->setEnabled(entering);
+    m_save->setEnabled(entering);
+    m_add->setEnabled(!entering);
+}
+
+void FaultEntryWindow::startEntry()
+{
+    setEntering(true);
+    m_faultTime->clear();
+    m_faultName->clear();
+    m_equipment->setEditText(QString());
+    // A day's events are entered one after another: start at the equipment.
+    m_equipment->setFocus();
+}
+
+QWidget *FaultEntryWindow::inputFor(entry::EntryField field) const
+{
+    switch (field) {
+    case entry::EntryField::Shift:
+        return m_shift;
+    case entry::EntryField::Equipment:
+        return m_equipment;
+    case entry::EntryField::FaultName:
+        return m_faultName;
+    case entry::EntryField::FaultTime:
+        return m_faultTime;
+    case entry::EntryField::Count:
+        return m_count;
+    }
+    return m_faultName;
+}
+
+void FaultEntryWindow::saveEntry()
+{
+    const entry::FaultEntryInput input{m_date->date(),      m_shift->currentText(),     m_equipment->currentText(),
+                                       m_faultName->text(), m_faultTime->text(),        m_count->currentText()};
+    const entry::SaveResult result = entry::saveFaultEntry(input);
+    switch (result.outcome) {
+    case entry::SaveOutcome::Refused:
+        dialogs().warning(this, result.refusal->message);
+        inputFor(result.refusal->field)->setFocus();
+        return;
+    case entry::SaveOutcome::Failed:
+        // Nothing was written; the inputs stay for another try.
+        dialogs().message(this, result.message);
+        return;
+    case entry::SaveOutcome::Saved:
+        if (result.catalogueGrew)
+            addFaultTypeToList(result.faultName);
+        setEntering(false);
+        m_add->setFocus();
+        return;
+    }
+}
+
+void FaultEntryWindow::addFaultTypeToList(const QString &name)
+{
+    int row = 0;
+    while (row < m_faultTypes->count() && !listTextLess(name, m_faultTypes->item(row)->text()))
+        ++row;
+    m_faultTypes->insertItem(row, name);
+}
+
+} // namespace quorin::ui

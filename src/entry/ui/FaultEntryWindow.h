@@ -1,0 +1,43 @@
+#pragma once
+
+#include "entry/FaultEntry.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace quorin::ui {
+
+// frm故障登记: enters fault events into the log; a new fault name joins the catalogue.
+// Viewing state: the inputs are locked; 添加 unlocks them (entering state), 保存 locks them again.
+class FaultEntryWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit FaultEntryWindow(QWidget *parent = nullptr);
+
+private:
+    void loadLists();
+    void setEntering(bool entering);
+    void startEntry();
+    void saveEntry();
+    QWidget *inputFor(entry::EntryField field) const;
+    void addFaultTypeToList(const QString &name);
+
+    QGroupBox *m_frame = nullptr;
+    QDateEdit *m_date = nullptr;
+    QComboBox *m_shift = nullptr;
+    QComboBox *m_equipment = nullptr;
+    QLineEdit *m_faultName = nullptr;
+    QLineEdit *m_faultTime = nullptr;
+    QComboBox *m_count = nullptr;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_save = nullptr;
+    QListWidget *m_faultTypes = nullptr;
+};
+
+} // namespace quorin::ui

@@ -1,0 +1,95 @@
+#include "masterdata/FaultDeletion.h"
+
+#include "db/SqlExecutor.h"
+
+namespace quorin::masterdata {
+
+namespace {
+constexpr auto kFindFaultType = "select 序号, 故障字段 from 故障字段表 where 序号 = ?";
+constexpr auto kCountRecordsOfType = "select count(*) from 故障登记表 where 故障名称 = ?";
+constexpr auto kDeleteFaultType = "delete from 故障字段表 where 序号 = ?";
+constexpr auto kDeleteRecordsOfType = "delete from 故障登记表 where 故障名称 = ?";
+constexpr auto kDeleteAllFaultTypes = "delete from 故障字段表";
+constexpr auto kDeleteAllRecords = "delete from 故障登记表";
+constexpr auto kDeleteRecord = "delete from 故障登记表 where 序号 = ?";
+} // namespace
+
+std::optional<db::RecordSet> listFaultTypes(QString &message)
+{
+    return db::ExecuteSql(QString::fromUtf8(kFaultTypeListStatement), {}, message).records;
+}
+
+std::optional<qint64> parseRecordNumber(const QString &typed)
+{
+    bool ok = false;
+    const qint64 value = typed.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+FaultTypeToDelete findFaultTypeToDelete(qint64 id)
+{
+    FaultTypeToDelete result;
+    const db::SqlOutcome found = db::ExecuteSql(QString::fromUtf8(kFindFaultType), {id}, result.message);
+    if (!found.records)
+        return result;
+    if (found.records->isEmpty()) {
+        result.status = LookupStatus::NotFound;
+        return result;
+    }
+    result.id = found.records->value(0, 0).toLongLong();
+    result.name = found.records->text(0, 1);
+
+    const db::SqlOutcome counted = db::ExecuteSql(QString::fromUtf8(kCountRecordsOfType), {result.name}, result.message);
+    if (!counted.records)
+        return result;
+    result.faultRecords = counted.records->value(0, 0).toLongLong();
+    result.status = LookupStatus::Found;
+    result.message.clear();
+    return result;
+}
+
+CascadeResult deleteFaultType(const FaultTypeToDelete &type)
+{
+    CascadeResult result;
+    if (type.status != LookupStatus::Found) {
+        result.message = type.message;
+        return result;
+    }
+    QList<qint64> rows;
+    result.ok = runInOneTransaction({{kDeleteFaultType, {type.id}}, {kDeleteRecordsOfType, {type.name}}}, rows,
+                                    result.message);
+    if (result.ok) {
+        result.mainRows = rows.value(0);
+        result.faultRecords = rows.value(1);
+    }
+    return result;
+}
+
+CascadeResult deleteAllFaultTypes()
+{
+    CascadeResult result;
+    QList<qint64> rows;
+    result.ok = runInOneTransaction({{kDeleteAllFaultTypes, {}}, {kDeleteAllRecords, {}}}, rows, result.message);
+    if (result.ok) {
+        result.mainRows = rows.value(0);
+        result.faultRecords = rows.value(1);
+    }
+    return result;
+}
+
+RecordDeletion deleteFaultRecord(qint64 id, QString &message)
+{
+    const db::SqlOutcome outcome = db::ExecuteSql(QString::fromUtf8(kDeleteRecord), {id}, message);
+    if (!outcome)
+        return RecordDeletion::Failed;
+    return outcome.rowsAffected > 0 ? RecordDeletion::Deleted : RecordDeletion::NotFound;
+}
+
+bool deleteAllFaultRecords(QString &message)
+{
+    return db::ExecuteSql(QString::fromUtf8(kDeleteAllRecords), {}, message).ok;
+}
+
+} // namespace quorin::masterdata

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "masterdata/Cascade.h"
+
+#include "db/RecordSet.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorin::masterdata {
+
+inline constexpr const char *kFaultTypeListStatement = "select * from 故障字段表";
+// Headings of the fault type list when the window opens, and after a single deletion (two blanks
+// more, so the second column is a little wider).
+inline constexpr const char *kFaultTypeHeadingsOnOpen = " 序 号 |设 备 故 障 字 段";
+inline constexpr const char *kFaultTypeHeadingsAfterDeletion = " 序 号 |设 备 故 障 字 段  ";
+inline constexpr const char *kFaultLogStatement = "select * from 故障登记表";
+
+// The whole fault type catalogue in stored order; nothing (and the status message) on failure.
+std::optional<db::RecordSet> listFaultTypes(QString &message);
+
+// A typed 序号: a whole number, blanks around it allowed; nothing when the text is not one.
+std::optional<qint64> parseRecordNumber(const QString &typed);
+
+// A fault type chosen for deletion and how many fault records carry its name.
+struct FaultTypeToDelete {
+    LookupStatus status = LookupStatus::Failed;
+    qint64 id = 0;
+    QString name; // 故障字段 as stored
+    qint64 faultRecords = 0;
+    QString message; // the status message when the lookup failed
+};
+
+// Finds the type by its 序号 and counts the records of its name. Changes nothing.
+FaultTypeToDelete findFaultTypeToDelete(qint64 id);
+
+// Deletes the type and every fault record of its name in one transaction.
+CascadeResult deleteFaultType(const FaultTypeToDelete &type);
+
+// Empties the catalogue and the whole fault log in one transaction.
+CascadeResult deleteAllFaultTypes();
+
+enum class RecordDeletion { Deleted, NotFound, Failed };
+
+// Deletes the fault record with this 序号; NotFound when no record has it (any more).
+RecordDeletion deleteFaultRecord(qint64 id, QString &message);
+
+// Empties the fault log; false with the status message on failure.
+bool deleteAllFaultRecords(QString &message);
+
+} // namespace quorin::masterdata

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quorin::ui {
+
+class Grid;
+
+// frmsbdel: deletes an equipment, asked for by number, with all of its fault records.
+class EquipmentDeletionWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit EquipmentDeletionWindow(QWidget *parent = nullptr);
+
+private:
+    void refreshList();
+    void deleteEquipment();
+
+    Grid *m_grid = nullptr;
+};
+
+} // namespace quorin::ui

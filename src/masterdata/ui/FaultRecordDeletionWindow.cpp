@@ -1,0 +1,123 @@
+#include "masterdata/ui/FaultRecordDeletionWindow.h"
+
+#include "app/widgets/ChildWindow.h"
+#include "app/widgets/Dialogs.h"
+#include "app/widgets/Grid.h"
+#include "masterdata/FaultDeletion.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace quorin::ui {
+
+FaultRecordDeletionWindow::FaultRecordDeletionWindow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frm_deljl"));
+    setWindowTitle(QStringLiteral("删除故障记录"));
+
+    auto *listLabel = new QLabel(QStringLiteral("设备故障记录："), this);
+    m_grid = new Grid(this);
+    m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    auto *remove = new QPushButton(QStringLiteral("删除"), this);
+    remove->setObjectName(QStringLiteral("Command1"));
+    auto *removeAll = new QPushButton(QStringLiteral("删除所有"), this);
+    removeAll->setObjectName(QStringLiteral("Command3"));
+    auto *exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName(QStringLiteral("Command2"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(remove);
+    buttons->addWidget(removeAll);
+    buttons->addWidget(exit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(listLabel);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+
+    connect(m_grid, &Grid::cellClicked, this, [this] { selectRecordAt(m_grid->selectionEndRow()); });
+    m_grid->viewport()->installEventFilter(this);
+    connect(remove, &QPushButton::clicked, this, &FaultRecordDeletionWindow::deleteSelectedRecord);
+    connect(removeAll, &QPushButton::clicked, this, &FaultRecordDeletionWindow::deleteAllRecords);
+    connect(exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+
+    refreshList();
+    resize(580, 540);
+}
+
+bool FaultRecordDeletionWindow::refreshList()
+{
+    // The log may be very long: shown lazily, and the view stays where the user was.
+    const int scrolled = m_grid->verticalScrollBar()->value();
+    QString message;
+    const bool ok = m_grid->bindQuery(QString::fromUtf8(masterdata::kFaultLogStatement), {}, message);
+    m_grid->verticalScrollBar()->setValue(scrolled);
+    m_grid->redraw();
+    if (!ok)
+        dialogs().message(this, message);
+    return ok;
+}
+
+bool FaultRecordDeletionWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A drag ends on another row than it began, and the view reports no click for it: the record
+    // is the one of the row where the selection ended.
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        const int row = m_grid->currentRowNumber();
+        if (row >= 1 && row != m_grid->selectionEndRow())
+            selectRecordAt(row);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FaultRecordDeletionWindow::selectRecordAt(int row)
+{
+    m_grid->setSelectWholeRows(true);
+    m_grid->setCurrentCell(row, 0);
+    bool ok = false;
+    const qint64 id = m_grid->text(row, 0).toLongLong(&ok);
+    if (row >= 1 && ok)
+        m_selected = id;
+    else
+        m_selected.reset();
+}
+
+void FaultRecordDeletionWindow::deleteSelectedRecord()
+{
+    if (!m_selected) {
+        dialogs().message(this, QStringLiteral("请先选择要删除的故障记录"));
+        return;
+    }
+    QString message;
+    switch (masterdata::deleteFaultRecord(*m_selected, message)) {
+    case masterdata::RecordDeletion::Deleted:
+        refreshList();
+        dialogs().message(this, QStringLiteral("该记录已删除"));
+        return;
+    case masterdata::RecordDeletion::NotFound:
+        dialogs().message(this, QStringLiteral("该记录不存在或已被删除"));
+        return;
+    case masterdata::RecordDeletion::Failed:
+        dialogs().message(this, message);
+        return;
+    }
+}
+
+void FaultRecordDeletionWindow::deleteAllRecords()
+{
+    if (!dialogs().confirm(this, QStringLiteral("确定要删除全部故障记录吗？此操作不可恢复。")))
+        return;
+    QString message;
+    if (!masterdata::deleteAllFaultRecords(message)) {
+        dialogs().message(this, message);
+        return;
+    }
+    refreshList();
+}
+
+} // namespace quorin::ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+namespace quorin::ui {
+
+class Grid;
+
+// frm_deljl: the whole fault log; deletes the record picked in the grid, or every record.
+class FaultRecordDeletionWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit FaultRecordDeletionWindow(QWidget *parent = nullptr);
+
+    // The 序号 picked by the last click; nothing before the first click.
+    std::optional<qint64> selectedRecord() const { return m_selected; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool refreshList();
+    void selectRecordAt(int row);
+    void deleteSelectedRecord();
+    void deleteAllRecords();
+
+    Grid *m_grid = nullptr;
+    std::optional<qint64> m_selected;
+};
+
+} // namespace quorin::ui

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quorin::ui {
+
+class Grid;
+
+// frmzddel: deletes a fault type, asked for by its 序号, with every fault record of its name; or
+// the whole catalogue with the whole fault log.
+class FaultTypeDeletionWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit FaultTypeDeletionWindow(QWidget *parent = nullptr);
+
+private:
+    // Binds the catalogue; headings from the format string when one is given, else the column names.
+    bool refreshList(const char *formatString);
+    void deleteFaultType();
+    void deleteAllFaultTypes();
+
+    Grid *m_grid = nullptr;
+};
+
+} // namespace quorin::ui
