@@ -31,21 +31,29 @@ struct Plant {
 // Built once per process: the sample data take longer to make than every measurement together.
 // QUORIN_BENCH_DATA names a file made before with the same sample command, to skip that step when
 // profiling.
+std::unique_ptr<Plant> &plantHolder()
+{
+    static std::unique_ptr<Plant> holder;
+    return holder;
+}
+
 Plant &plant()
 {
-    static Plant *instance = [] {
-        auto *p = new Plant;
+    std::unique_ptr<Plant> &holder = plantHolder();
+    if (!holder) {
+        holder = std::make_unique<Plant>();
+        Plant *p = holder.get();
         const QString given = qEnvironmentVariable("QUORIN_BENCH_DATA");
         if (!given.isEmpty()) {
             p->store = quorin::db::DataStore::open(given, quorin::db::DataStore::OpenMode::ExistingOnly, p->error);
             if (p->store && !quorin::analysis::loadAnalysisLists(p->store->database(), p->lists, p->error))
                 p->store.reset();
-            return p;
+            return *p;
         }
         p->store = quorin::db::DataStore::open(p->dir.filePath(QStringLiteral("bench.mdb")),
                                                quorin::db::DataStore::OpenMode::CreateIfMissing, p->error);
         if (!p->store)
-            return p;
+            return *p;
         quorin::db::SampleDataOptions options;
         options.equipmentCount = 500;
         options.faultTypeCount = 200;
@@ -57,9 +65,8 @@ Plant &plant()
         if (!quorin::db::fillSampleData(p->store->database(), options, summary, p->error)
             || !quorin::analysis::loadAnalysisLists(p->store->database(), p->lists, p->error))
             p->store.reset();
-        return p;
-    }();
-    return *instance;
+    }
+    return *holder;
 }
 
 quorin::analysis::CycleAnalysisRequest everything()
@@ -152,5 +159,6 @@ int main(int argc, char **argv)
     printQueryPlan();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    plantHolder().reset(); // closes the file and removes the temporary folder while Qt is still up
     return 0;
 }
