@@ -11,7 +11,9 @@
 
 #include "QuorinVersion.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -149,8 +151,18 @@ TwipRect MainWindow::geometryInTwips() const
 QWidget *MainWindow::openChildWindow(const QString &name)
 {
     QWidget *window = createChildWindow(name);
-    ShowChildForm(m_area, window, geometryInTwips());
-    return window;
+    return ShowChildForm(m_area, window, geometryInTwips()) ? window : nullptr;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Every child closes with the main window, unless one is busy with work.
+    m_area->closeAllSubWindows();
+    if (m_area->subWindowList().isEmpty() || std::all_of(m_area->subWindowList().cbegin(), m_area->subWindowList().cend(),
+                                                          [](const QMdiSubWindow *w) { return !w->isVisible(); }))
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace quorin::ui

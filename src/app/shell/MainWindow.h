@@ -30,6 +30,9 @@ public:
     // Brings the date panel up to date and schedules the next update at midnight.
     void refreshDatePanel();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildMenus();
     void buildStatusBar();

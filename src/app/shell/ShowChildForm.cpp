@@ -12,7 +12,12 @@ namespace quorin::ui {
 QMdiSubWindow *ShowChildForm(QMdiArea *area, QWidget *window, const TwipRect &mainWindow)
 {
     for (QMdiSubWindow *open : area->subWindowList()) {
-        open->close();
+        if (!open->close()) {
+            // A window busy with work refuses to close; it stays the one child window.
+            delete window;
+            area->setActiveSubWindow(open);
+            return nullptr;
+        }
         area->removeSubWindow(open);
     }
 

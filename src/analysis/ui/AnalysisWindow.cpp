@@ -1,0 +1,414 @@
+#include "analysis/ui/AnalysisWindow.h"
+
+#include "analysis/AnalysisLists.h"
+#include "analysis/AnalysisParameters.h"
+#include "analysis/CycleAnalysisRun.h"
+#include "analysis/ResultCsv.h"
+#include "app/widgets/ChildWindow.h"
+#include "app/widgets/Dialogs.h"
+#include "app/widgets/Grid.h"
+#include "app/widgets/ProgressPanel.h"
+#include "db/DataStore.h"
+#include "db/TextHelpers.h"
+#include "reports/CycleReport.h"
+#include "reports/ReportPreview.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorin::ui {
+
+namespace {
+
+constexpr auto kSelectAll = "全选";
+constexpr auto kReset = "重置";
+constexpr int kDoneTextMs = 2000;
+
+QLabel *hintedLabel(const QString &text, const QString &hint, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    if (!hint.isEmpty())
+        label->setToolTip(hint);
+    return label;
+}
+
+QLineEdit *numberBox(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *box = new QLineEdit(text, parent);
+    box->setObjectName(name);
+    box->setMaximumWidth(70);
+    return box;
+}
+
+QListWidget *selectionList(const QString &name, QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(name);
+    // A click toggles one entry; any number may be selected.
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    return list;
+}
+
+QStringList selectedInListOrder(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->isSelected())
+            texts << list->item(i)->text();
+    }
+    return texts;
+}
+
+QStringList allInListOrder(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmanalogy"));
+    setWindowTitle(QStringLiteral("预防维修周期分析"));
+
+    // 1. Parameters
+    auto *parameters = new QGroupBox(QStringLiteral("1.统计参数设置"), this);
+    parameters->setObjectName(QStringLiteral("Frame1"));
+    m_start = new QDateEdit(analysis::defaultStartDate(), parameters);
+    m_start->setObjectName(QStringLiteral("Dp_start"));
+    m_end = new QDateEdit(QDate::currentDate(), parameters);
+    m_end->setObjectName(QStringLiteral("dp_end"));
+    for (QDateEdit *picker : {m_start, m_end}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
+    }
+    m_minFrequency = numberBox(QStringLiteral("txt_minfrq"), QString::fromLatin1(analysis::kDefaultMinFrequencyText), parameters);
+    m_minInterval = numberBox(QStringLiteral("Text4"), QString::fromLatin1(analysis::kDefaultMinIntervalText), parameters);
+    m_cycle = numberBox(QStringLiteral("Text3"), QString::fromLatin1(analysis::kDefaultMaintenanceCycleText), parameters);
+    auto *parameterGrid = new QGridLayout(parameters);
+    parameterGrid->addWidget(new QLabel(QStringLiteral("起始时间："), parameters), 0, 0);
+    parameterGrid->addWidget(m_start, 0, 1, 1, 2);
+    parameterGrid->addWidget(new QLabel(QStringLiteral("终止时间："), parameters), 1, 0);
+    parameterGrid->addWidget(m_end, 1, 1, 1, 2);
+    parameterGrid->addWidget(hintedLabel(QStringLiteral("频次不低于："), QStringLiteral("故障发生的累积次数"), parameters), 2, 0);
+    parameterGrid->addWidget(m_minFrequency, 2, 1);
+    parameterGrid->addWidget(new QLabel(QStringLiteral("次"), parameters), 2, 2);
+    parameterGrid->addWidget(hintedLabel(QStringLiteral("时间间隔不低于："),
+                                         QStringLiteral("为防止同一故障类型当日和隔日重复出现而造成统计上的偏差。"), parameters),
+                             3, 0);
+    parameterGrid->addWidget(m_minInterval, 3, 1);
+    parameterGrid->addWidget(new QLabel(QStringLiteral("天"), parameters), 3, 2);
+    parameterGrid->addWidget(hintedLabel(QStringLiteral("预防维修周期："), QStringLiteral("原计划设备保养周期，一般为固定值"), parameters),
+                             4, 0);
+    parameterGrid->addWidget(m_cycle, 4, 1);
+    parameterGrid->addWidget(new QLabel(QStringLiteral("天"), parameters), 4, 2);
+    parameterGrid->setRowStretch(5, 1);
+
+    // 2. Equipment, 3. fault types
+    auto *equipmentFrame = new QGroupBox(QStringLiteral("2.选择设备"), this);
+    equipmentFrame->setObjectName(QStringLiteral("Frame2"));
+    m_selectEquipment = new QPushButton(QString::fromUtf8(kSelectAll), equipmentFrame);
+    m_selectEquipment->setObjectName(QStringLiteral("Command1"));
+    m_equipment = selectionList(QStringLiteral("lst_sb"), equipmentFrame);
+    auto *equipmentLayout = new QVBoxLayout(equipmentFrame);
+    equipmentLayout->addWidget(m_selectEquipment);
+    equipmentLayout->addWidget(m_equipment, 1);
+
+    auto *typeFrame = new QGroupBox(QStringLiteral("3.选取故障类型"), this);
+    typeFrame->setObjectName(QStringLiteral("Frame3"));
+    m_selectFaultTypes = new QPushButton(QString::fromUtf8(kSelectAll), typeFrame);
+    m_selectFaultTypes->setObjectName(QStringLiteral("Command2"));
+    m_faultTypes = selectionList(QStringLiteral("lst_gzlx"), typeFrame);
+    auto *typeLayout = new QVBoxLayout(typeFrame);
+    typeLayout->addWidget(m_selectFaultTypes);
+    typeLayout->addWidget(m_faultTypes, 1);
+
+    // 4. Output
+    auto *output = new QGroupBox(QStringLiteral("4.输出设置"), this);
+    output->setObjectName(QStringLiteral("Frame4"));
+    m_sortKey = new QComboBox(output);
+    m_sortKey->setObjectName(QStringLiteral("Combo_sx"));
+    m_sortKey->addItems(analysis::cycleSortKeys()); // a pick-list: typed keys would sort by nothing
+    m_ascending = new QRadioButton(QStringLiteral("升序"), output);
+    m_ascending->setObjectName(QStringLiteral("Option1_0"));
+    m_ascending->setChecked(true);
+    m_descending = new QRadioButton(QStringLiteral("降序"), output);
+    m_descending->setObjectName(QStringLiteral("Option1_1"));
+    auto *direction = new QButtonGroup(output);
+    direction->setObjectName(QStringLiteral("Option1"));
+    direction->addButton(m_ascending, 0);
+    direction->addButton(m_descending, 1);
+    m_export = new QPushButton(QStringLiteral("输出至Excel"), output);
+    m_export->setObjectName(QStringLiteral("cmd_excel"));
+    m_ok = new QPushButton(QStringLiteral("确定"), output);
+    m_ok->setObjectName(QStringLiteral("Cmd_ok"));
+    m_ok->setDefault(true);
+    m_print = new QPushButton(QStringLiteral("打印"), output);
+    m_print->setObjectName(QStringLiteral("Command4"));
+    m_exit = new QPushButton(QStringLiteral("退出"), output);
+    m_exit->setObjectName(QStringLiteral("Command3"));
+    auto *outputGrid = new QGridLayout(output);
+    outputGrid->addWidget(new QLabel(QStringLiteral("关键字："), output), 0, 0);
+    outputGrid->addWidget(m_sortKey, 0, 1, 1, 2);
+    outputGrid->addWidget(new QLabel(QStringLiteral("排序方式："), output), 1, 0);
+    outputGrid->addWidget(m_ascending, 1, 1);
+    outputGrid->addWidget(m_descending, 1, 2);
+    outputGrid->setRowStretch(2, 1);
+    outputGrid->addWidget(m_export, 3, 0, 1, 3, Qt::AlignHCenter);
+    outputGrid->setRowStretch(4, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_print);
+    buttons->addWidget(m_exit);
+    outputGrid->addLayout(buttons, 5, 0, 1, 3);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProBar1"));
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(8);
+    m_progress->hide();
+
+    m_result = new Grid(this);
+    m_result->setObjectName(QStringLiteral("fgrid2"));
+    m_result->setFixedFirstColumn(true);
+    m_result->setStriped(true);
+    m_result->setSelectWholeRows(true);
+
+    auto *frames = new QHBoxLayout;
+    frames->addWidget(parameters, 3);
+    frames->addWidget(equipmentFrame, 4);
+    frames->addWidget(typeFrame, 5);
+    frames->addWidget(output, 3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(frames, 1);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_result, 1);
+    m_frames = {parameters, equipmentFrame, typeFrame, output};
+
+    connect(m_selectEquipment, &QPushButton::clicked, this, [this] { toggleAll(m_equipment, m_selectEquipment); });
+    connect(m_selectFaultTypes, &QPushButton::clicked, this, [this] { toggleAll(m_faultTypes, m_selectFaultTypes); });
+    connect(m_sortKey, &QComboBox::activated, this, [this] { SortResultTable(); });
+    connect(direction, &QButtonGroup::idClicked, this, [this] { SortResultTable(); });
+    connect(m_ok, &QPushButton::clicked, this, &AnalysisWindow::RunCycleAnalysis);
+    connect(m_print, &QPushButton::clicked, this, &AnalysisWindow::printResult);
+    connect(m_export, &QPushButton::clicked, this, &AnalysisWindow::exportResult);
+    connect(m_exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+
+    loadLists();
+    layOutResultTable(1);
+    resize(1100, 700);
+}
+
+void AnalysisWindow::loadLists()
+{
+    analysis::AnalysisLists lists;
+    QString message;
+    if (!analysis::loadAnalysisLists(db::applicationDatabase(), lists, message)) {
+        dialogs().message(this, message);
+        return;
+    }
+    m_equipment->addItems(lists.equipmentNumbers);
+    m_faultTypes->addItems(lists.faultTypes);
+    if (m_equipment->count() > 0)
+        m_equipment->item(0)->setSelected(true);
+}
+
+void AnalysisWindow::layOutResultTable(int dataRows)
+{
+    const QStringList headings = analysis::cycleResultHeadings();
+    m_result->clearCells();
+    m_result->setCols(int(headings.size()));
+    m_result->setRows(1 + dataRows);
+    for (int c = 0; c < headings.size(); ++c) {
+        m_result->setText(0, c, headings[c]);
+        m_result->setColumnWidthTwips(c, analysis::kCycleResultColumnWidthsTwips[size_t(c)]);
+    }
+}
+
+void AnalysisWindow::showRows()
+{
+    m_result->setRows(1 + int(m_rows.size()));
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QStringList cells = m_rows[r].cells();
+        for (int c = 0; c < cells.size(); ++c)
+            m_result->setText(r + 1, c, cells[c]);
+    }
+    m_result->redraw();
+}
+
+void AnalysisWindow::toggleAll(QListWidget *list, QPushButton *button)
+{
+    // The caption is the button's state: it records what the button did last.
+    const bool selectAll = button->text() == QString::fromUtf8(kSelectAll);
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSelected(selectAll);
+    button->setText(QString::fromUtf8(selectAll ? kReset : kSelectAll));
+    if (list->count() > 0)
+        list->setCurrentItem(list->item(0), QItemSelectionModel::NoUpdate);
+    list->viewport()->update();
+}
+
+analysis::SortDirection AnalysisWindow::direction() const
+{
+    return m_descending->isChecked() ? analysis::SortDirection::Descending : analysis::SortDirection::Ascending;
+}
+
+void AnalysisWindow::SortResultTable()
+{
+    if (m_running)
+        return;
+    analysis::SortResultTable(m_rows, m_sortKey->currentText(), direction());
+    showRows();
+}
+
+void AnalysisWindow::setRunning(bool running)
+{
+    m_running = running;
+    // Every input that could change the run is locked, so its result comes from one set of inputs.
+    for (QGroupBox *frame : m_frames)
+        frame->setEnabled(!running);
+    m_progress->setVisible(running);
+    m_result->setVisible(!running);
+    if (running) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void AnalysisWindow::RunCycleAnalysis()
+{
+    if (m_running)
+        return;
+    // Earlier results go first, also when a check refuses the run.
+    m_rows.clear();
+    layOutResultTable(1);
+
+    analysis::CycleAnalysisRequest request;
+    request.startDate = dateText(m_start->date());
+    request.endDate = dateText(m_end->date());
+    request.minFrequency = m_minFrequency->text();
+    request.minInterval = m_minInterval->text();
+    request.maintenanceCycle = m_cycle->text();
+    request.equipmentNumbers = selectedInListOrder(m_equipment);
+    request.faultTypes = selectedInListOrder(m_faultTypes);
+    request.faultTypeList = allInListOrder(m_faultTypes);
+    request.sortKey = m_sortKey->currentText();
+    request.sortDirection = direction();
+
+    analysis::AnalysisParameters parameters;
+    if (const auto refusal = analysis::checkCycleAnalysisRequest(request, parameters)) {
+        dialogs().message(this, *refusal);
+        return;
+    }
+
+    setRunning(true);
+    m_progress->setValue(0);
+    ProgressPanel &panel = ProgressPanel::instance();
+    analysis::CycleAnalysisCallbacks callbacks;
+    callbacks.progress = [this, &panel](int percent) {
+        m_progress->setValue(percent);
+        panel.setText(analysis::cycleProgressText(percent));
+    };
+    callbacks.rowProduced = [](const analysis::CycleResultRow &) {
+        // Keeps the window painted and the progress moving; every input is locked meanwhile.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const analysis::CycleAnalysisResult result = analysis::RunCycleAnalysis(request, db::applicationDatabase(), callbacks);
+    m_rows = result.rows;
+    showRows();
+    setRunning(false);
+
+    if (!result.completed()) {
+        panel.setText(QString());
+        dialogs().message(this, result.message);
+        return;
+    }
+    const QString done = QString::fromUtf8(analysis::kCycleDoneText);
+    panel.setText(done);
+    QTimer::singleShot(kDoneTextMs, &panel, [&panel, done] {
+        if (panel.text() == done)
+            panel.setText(QString());
+    });
+}
+
+QList<QStringList> AnalysisWindow::shownRows() const
+{
+    QList<QStringList> rows;
+    for (int r = 1; r < m_result->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m_result->cols(); ++c)
+            cells << m_result->text(r, c);
+        rows << cells;
+    }
+    return rows;
+}
+
+void AnalysisWindow::printResult()
+{
+    const reports::CyclePrintJob job = reports::prepareCycleReport(
+        shownRows(), m_minFrequency->text(), m_minInterval->text(), m_cycle->text(), m_start->date(), m_end->date());
+    switch (job.outcome) {
+    case reports::CyclePrintOutcome::NoData:
+        dialogs().message(this, job.message);
+        return;
+    case reports::CyclePrintOutcome::Nothing:
+        return;
+    case reports::CyclePrintOutcome::Report:
+        reports::showReportPreview(job.layout, job.data, this);
+        return;
+    }
+}
+
+void AnalysisWindow::exportResult()
+{
+    if (m_rows.isEmpty()) {
+        dialogs().message(this, reports::kNoCycleResultMessage);
+        return;
+    }
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(QStringLiteral("故障周期统计_%1.csv").arg(dateText(QDate::currentDate())));
+    const QString path =
+        dialogs().saveFileName(this, QStringLiteral("输出至Excel"), suggested, QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    // Written whole or not at all: an existing file is replaced only when every byte is on disk.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !analysis::writeCycleResultCsv(file, m_rows) || !file.commit()) {
+        dialogs().message(this, QStringLiteral("无法写入文件：%1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    dialogs().message(this, QStringLiteral("已输出至：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+void AnalysisWindow::closeEvent(QCloseEvent *event)
+{
+    // A run in progress finishes first; closing it half-way would lose the window under it.
+    if (m_running)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
+} // namespace quorin::ui
