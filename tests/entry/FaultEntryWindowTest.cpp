@@ -1,0 +1,316 @@
+#include "entry/ui/FaultEntryWindow.h"
+
+#include "db/SqlExecutor.h"
+#include "db/TextHelpers.h"
+
+#include "support/RecordingDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace quorin;
+
+namespace {
+const QDate kDay(2024, 6, 3);
+
+struct Inputs {
+    const char *shift = "夜班";
+    const char *equipment = "A01";
+    const char *name = "漏油";
+    const char *time = "1.5";
+    const char *count = "1";
+};
+
+struct FaultEntryFixture {
+    test::TestDatabase database;
+    test::RecordingDialogs::Installed dialogs;
+    std::unique_ptr<ui::FaultEntryWindow> window;
+    QDateEdit *date = nullptr;
+    QComboBox *shift = nullptr;
+    QComboBox *equipment = nullptr;
+    QLineEdit *name = nullptr;
+    QLineEdit *time = nullptr;
+    QComboBox *count = nullptr;
+    QGroupBox *frame = nullptr;
+    QPushButton *add = nullptr;
+    QPushButton *save = nullptr;
+    QListWidget *types = nullptr;
+
+    FaultEntryFixture()
+    {
+        database.addEquipment(QStringLiteral("B02"), QStringLiteral("铣床"));
+        database.addEquipment(QStringLiteral("A01"), QStringLiteral("数控车床"));
+        database.addFaultType(QStringLiteral("异响"));
+        database.addFaultType(QStringLiteral("Bearing"));
+        database.addFaultType(QStringLiteral("漏油"));
+        open();
+    }
+
+    void open()
+    {
+        window = std::make_unique<ui::FaultEntryWindow>();
+        const auto find = [this](auto *&control, const char *objectName) {
+            control = window->findChild<std::remove_reference_t<decltype(*control)> *>(QString::fromUtf8(objectName));
+            ASSERT_TRUE(control) << objectName;
+        };
+        find(date, "DTPicker1");
+        find(shift, "Combo2");
+        find(equipment, "Combo3");
+        find(name, "Text2");
+        find(time, "Text1");
+        find(count, "Combo1");
+        find(frame, "Frame1");
+        find(add, "Command1");
+        find(save, "Command2");
+        find(types, "List1");
+    }
+
+    void enter(const Inputs &in)
+    {
+        add->click();
+        date->setDate(kDay);
+        shift->setEditText(QString::fromUtf8(in.shift));
+        equipment->setEditText(QString::fromUtf8(in.equipment));
+        name->setText(QString::fromUtf8(in.name));
+        time->setText(QString::fromUtf8(in.time));
+        count->setEditText(QString::fromUtf8(in.count));
+        add->setFocus(); // a refusal must move the focus away from here
+    }
+
+    bool focused(QWidget *input) const
+    {
+        QWidget *focus = window->focusWidget();
+        return focus && (focus == input || input->isAncestorOf(focus));
+    }
+
+    QStringList listed() const
+    {
+        QStringList names;
+        for (int row = 0; row < types->count(); ++row)
+            names << types->item(row)->text();
+        return names;
+    }
+
+    void clickType(const QString &text)
+    {
+        window->show();
+        const QList<QListWidgetItem *> found = types->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        const QPointF at = types->visualItemRect(found.first()).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, types->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(types->viewport(), &event);
+        }
+    }
+};
+
+// The log's last row as the user would read it back.
+QVariantList lastRecord()
+{
+    QString message;
+    const db::SqlOutcome outcome = db::ExecuteSql(
+        QStringLiteral("select 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数 from 故障登记表 order by 序号 desc limit 1"), {},
+        message);
+    EXPECT_TRUE(outcome.records) << message.toStdString();
+    return outcome.records && !outcome.records->isEmpty() ? outcome.records->rows().first() : QVariantList{};
+}
+
+qint64 catalogueRowsNamed(const QString &name)
+{
+    QString message;
+    const db::SqlOutcome outcome =
+        db::ExecuteSql(QStringLiteral("select count(*) from 故障字段表 where 故障字段 = ?"), {name}, message);
+    return outcome.records ? outcome.records->value(0, 0).toLongLong() : -1;
+}
+} // namespace
+
+TEST(FaultEntryWindow, OpensInTheViewingStateWithItsLists)
+{
+    FaultEntryFixture f;
+    EXPECT_EQ(f.window->windowTitle(), QStringLiteral("添加故障记录"));
+    EXPECT_FALSE(f.frame->isEnabled());
+    EXPECT_TRUE(f.add->isEnabled());
+    EXPECT_FALSE(f.save->isEnabled());
+    EXPECT_EQ(f.date->date(), QDate::currentDate());
+    EXPECT_EQ(f.shift->currentText(), QStringLiteral("夜班"));
+    EXPECT_EQ(f.shift->count(), 2);
+    EXPECT_EQ(f.count->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(f.count->count(), 8);
+    EXPECT_TRUE(f.equipment->currentText().isEmpty());
+    // Equipment in the register's order, fault types in the lists' text order.
+    ASSERT_EQ(f.equipment->count(), 2);
+    EXPECT_EQ(f.equipment->itemText(0), QStringLiteral("B02"));
+    EXPECT_EQ(f.equipment->itemText(1), QStringLiteral("A01"));
+    // Stored as 异响, Bearing, 漏油: the window must put them in the lists' ascending order.
+    QStringList ascending{"异响", "Bearing", "漏油"};
+    std::sort(ascending.begin(), ascending.end(), listTextLess);
+    EXPECT_EQ(f.listed(), ascending);
+    EXPECT_EQ(f.types->palette().color(QPalette::Base), QColor(128, 255, 255));
+}
+
+TEST(FaultEntryWindow, RefusalsComeInTheirOrderFocusTheInputAndWriteNothing)
+{
+    const struct {
+        Inputs in;
+        const char *warning;
+        const char *focus;
+    } cases[] = {
+        {{"", "", "", "", ""}, "请输入班别", "Combo2"}, // all blank: only the first refusal
+        {{" ", "A01", "漏油", "1", "1"}, "请输入班别", "Combo2"},
+        {{"夜班", "  ", "漏油", "1", "1"}, "请输入正确设备编号", "Combo3"},
+        {{"夜班", "A01", " ", "1", "1"}, "请输入故障名称", "Text2"},
+        {{"夜班", "A01", "漏油", "   ", "1"}, "请输入故障时间", "Text1"},
+        {{"夜班", "A01", "漏油", "", "1"}, "请输入故障时间", "Text1"},
+        {{"夜班", "A01", "漏油", "0", ""}, "请输入故障次数", "Combo1"},
+        {{"夜班", "A01", "漏油", "0", "1"}, "请输入正确故障时间", "Text1"},
+        {{"夜班", "A01", "漏油", "0.0", "1"}, "请输入正确故障时间", "Text1"},
+        {{"夜班", "A01", "漏油", "abc", "1"}, "请输入正确故障时间", "Text1"},
+        {{"夜班", "A01", "漏油", "-1.5", "1"}, "请输入正确故障时间", "Text1"},
+        {{"夜班", "A01", "漏油", "-1.5", "x"}, "请输入正确故障时间", "Text1"},
+        {{"夜班", "A01", "漏油", "2", "0"}, "请输入正确故障次数", "Combo1"},
+        {{"夜班", "A01", "漏油", "2", "-2"}, "请输入正确故障次数", "Combo1"},
+        {{"夜班", "A01", "漏油", "2", "1.5"}, "请输入正确故障次数", "Combo1"},
+        {{"夜班", "A01", "漏油", "2", "两次"}, "请输入正确故障次数", "Combo1"},
+        {{"夜班", "A01", "新故障", "2", "3次"}, "请输入正确故障次数", "Combo1"},
+    };
+    FaultEntryFixture f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.warning);
+        SCOPED_TRACE(c.in.time);
+        f.dialogs->clear();
+        f.enter(c.in);
+        f.save->click();
+        ASSERT_EQ(f.dialogs->entries.size(), 1);
+        EXPECT_EQ(f.dialogs->entries[0].kind, QStringLiteral("warning"));
+        EXPECT_EQ(f.dialogs->entries[0].text, QString::fromUtf8(c.warning));
+        EXPECT_TRUE(f.focused(f.window->findChild<QWidget *>(QString::fromUtf8(c.focus))));
+        // Still entering, every input as it was.
+        EXPECT_TRUE(f.frame->isEnabled());
+        EXPECT_TRUE(f.save->isEnabled());
+        EXPECT_FALSE(f.add->isEnabled());
+        EXPECT_EQ(f.time->text(), QString::fromUtf8(c.in.time));
+        EXPECT_EQ(f.count->currentText(), QString::fromUtf8(c.in.count));
+    }
+    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 0);
+    EXPECT_EQ(f.database.count(QStringLiteral("故障字段表")), 3);
+}
+
+TEST(FaultEntryWindow, SavesTheRowAsTheUserMeantIt)
+{
+    const struct {
+        Inputs in;
+        QVariantList stored; // 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数
+    } cases[] = {
+        {{"夜班", "A01", "漏油", "1.5", "1"}, {"2024-06-03", "夜班", "A01", "漏油", 1.5, 1}},
+        {{"夜班", "A01", "漏油", "2.5小时", "2"}, {"2024-06-03", "夜班", "A01", "漏油", 2.5, 2}},
+        {{" 中班 ", " A01 ", " 漏油 ", " 0.25", " 3 "}, {"2024-06-03", "中班", "A01", "漏油", 0.25, 3}},
+        {{"白班", "Z99", "漏油", "4", "12"}, {"2024-06-03", "白班", "Z99", "漏油", 4.0, 12}}, // not in the register
+        {{"白班", "O'Neil-1", "O'Ring 老化", "1", "1"}, {"2024-06-03", "白班", "O'Neil-1", "O'Ring 老化", 1.0, 1}},
+    };
+    FaultEntryFixture f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in.time);
+        f.dialogs->clear();
+        f.enter(c.in);
+        f.save->click();
+        EXPECT_TRUE(f.dialogs->entries.isEmpty()) << f.dialogs->texts().join(u',').toStdString();
+        EXPECT_EQ(lastRecord(), c.stored);
+        // Back to viewing, the focus on 添加, the inputs still showing what was saved.
+        EXPECT_FALSE(f.frame->isEnabled());
+        EXPECT_FALSE(f.save->isEnabled());
+        EXPECT_TRUE(f.add->isEnabled());
+        EXPECT_TRUE(f.focused(f.add));
+        EXPECT_EQ(f.time->text(), QString::fromUtf8(c.in.time));
+    }
+    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 5);
+}
+
+TEST(FaultEntryWindow, ANewFaultNameJoinsTheCatalogueOnceTrimmed)
+{
+    FaultEntryFixture f;
+    const char *typings[] = {" 齿轮磨损 ", "齿轮磨损", "齿轮磨损  "};
+    for (const char *typed : typings) {
+        f.enter({"夜班", "A01", typed, "1", "1"});
+        f.save->click();
+    }
+    EXPECT_TRUE(f.dialogs->entries.isEmpty()) << f.dialogs->texts().join(u',').toStdString();
+    EXPECT_EQ(catalogueRowsNamed(QStringLiteral("齿轮磨损")), 1);
+    EXPECT_EQ(f.database.count(QStringLiteral("故障字段表")), 4);
+    EXPECT_EQ(f.listed().count(QStringLiteral("齿轮磨损")), 1);
+    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 3);
+
+    // Letter case does not make a new type; the log keeps the name as typed.
+    f.enter({"夜班", "A01", "BEARING", "1", "1"});
+    f.save->click();
+    EXPECT_EQ(f.database.count(QStringLiteral("故障字段表")), 4);
+    EXPECT_EQ(lastRecord().value(3), QStringLiteral("BEARING"));
+
+    // The list keeps its order with the new name in it, as a freshly opened window shows it.
+    const QStringList shown = f.listed();
+    f.open();
+    EXPECT_EQ(shown, f.listed());
+}
+
+TEST(FaultEntryWindow, AddKeepsDateShiftAndCountAndClearsTheRest)
+{
+    FaultEntryFixture f;
+    f.enter({"白班", "A01", "漏油", "2", "4"});
+    f.save->click();
+    ASSERT_TRUE(f.dialogs->entries.isEmpty());
+    f.add->click();
+    EXPECT_TRUE(f.frame->isEnabled());
+    EXPECT_TRUE(f.save->isEnabled());
+    EXPECT_FALSE(f.add->isEnabled());
+    EXPECT_EQ(f.date->date(), kDay);
+    EXPECT_EQ(f.shift->currentText(), QStringLiteral("白班"));
+    EXPECT_EQ(f.count->currentText(), QStringLiteral("4"));
+    EXPECT_TRUE(f.equipment->currentText().isEmpty());
+    EXPECT_TRUE(f.name->text().isEmpty());
+    EXPECT_TRUE(f.time->text().isEmpty());
+}
+
+TEST(FaultEntryWindow, AClickOnAFaultTypeFillsTheNameInEitherState)
+{
+    FaultEntryFixture f;
+    f.clickType(QStringLiteral("异响"));
+    EXPECT_EQ(f.name->text(), QStringLiteral("异响"));
+    EXPECT_FALSE(f.name->isEnabled()); // viewing: the box stays locked
+    f.add->click();
+    EXPECT_TRUE(f.name->text().isEmpty());
+    f.name->setText(QStringLiteral("别的"));
+    f.clickType(QStringLiteral("Bearing"));
+    EXPECT_EQ(f.name->text(), QStringLiteral("Bearing"));
+}
+
+TEST(FaultEntryWindow, AFailingLogRowLeavesNoNewCatalogueRowBehind)
+{
+    FaultEntryFixture f;
+    QString message;
+    ASSERT_TRUE(db::ExecuteSql(QStringLiteral("CREATE TRIGGER injected_failure BEFORE INSERT ON 故障登记表 "
+                                              "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"),
+                               {}, message).ok)
+        << message.toStdString();
+    f.enter({"夜班", "A01", "全新故障", "1", "1"});
+    f.save->click();
+    ASSERT_EQ(f.dialogs->entries.size(), 1);
+    EXPECT_EQ(f.dialogs->entries[0].kind, QStringLiteral("message"));
+    EXPECT_TRUE(db::isErrorMessage(f.dialogs->entries[0].text)) << f.dialogs->entries[0].text.toStdString();
+    EXPECT_EQ(catalogueRowsNamed(QStringLiteral("全新故障")), 0);
+    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 0);
+    EXPECT_FALSE(f.listed().contains(QStringLiteral("全新故障")));
+    EXPECT_TRUE(f.save->isEnabled()); // still entering, for another try
+    EXPECT_EQ(f.name->text(), QStringLiteral("全新故障"));
+}
