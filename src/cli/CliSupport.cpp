@@ -38,7 +38,9 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &args, const Q
     }
     if (parser.isSet(help)) {
         QString text = parser.helpText();
-        text.replace(QStringLiteral("quorin-cli [options]"), QStringLiteral("quorin-cli %1 [options]").arg(args.value(0)));
+        // The usage line names the program as it was started (a full path): name it as typed.
+        const qsizetype lineEnd = text.indexOf(u'\n');
+        text.replace(0, lineEnd, QStringLiteral("Usage: quorin-cli %1 [options]").arg(args.value(0)));
         printOut(text);
         exitCode = kExitOk;
         return false;

@@ -8,6 +8,8 @@
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 
+#include "reports/CycleReport.h"
+
 #include <QDate>
 
 namespace quorin::cli {
@@ -84,7 +86,11 @@ int runCycle(const QStringList &args)
                                       .arg(analysis::cycleSortKeys().join(u',')),
                                   QStringLiteral("KEY"));
     const QCommandLineOption descending(QStringLiteral("descending"), QStringLiteral("Sort in descending order."));
-    parser.addOptions({from, to, minFrequency, minInterval, cycle, equipment, type, sort, descending});
+    const QCommandLineOption pdf(QStringLiteral("pdf"),
+                                 QStringLiteral("Write the printed report (设备故障周期统计报表, A4 unless a default printer "
+                                                "says otherwise) to FILE instead of CSV to standard output."),
+                                 QStringLiteral("FILE"));
+    parser.addOptions({from, to, minFrequency, minInterval, cycle, equipment, type, sort, descending, pdf});
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
@@ -147,6 +153,18 @@ int runCycle(const QStringList &args)
         return kExitDatabaseError;
     case analysis::CycleRunStatus::Completed:
         break;
+    }
+    if (parser.isSet(pdf)) {
+        QList<QStringList> tableRows;
+        for (const analysis::CycleResultRow &row : result.rows)
+            tableRows << row.cells();
+        QString error;
+        if (!reports::writeCycleReportPdf(tableRows, request.minFrequency, request.minInterval, request.maintenanceCycle,
+                                          start, end, parser.value(pdf), &error)) {
+            printError(error);
+            return kExitDatabaseError;
+        }
+        return kExitOk;
     }
     // No byte order mark on a stream: its first line is the header.
     printOut(QString::fromUtf8(analysis::cycleResultCsv(result.rows, analysis::CsvByteOrderMark::Omit)));

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -14,13 +15,15 @@ struct Command {
     const char *name;
     int (*run)(const QStringList &args);
     const char *summary;
-    bool needsGui; // painting (PDF reports) needs a GUI application, headless is fine
+    // The option that makes the command paint (a PDF report): painting needs a GUI application,
+    // which runs headless; without it the command stays a plain console program.
+    const char *paintingOption;
 };
 
 const Command kCommands[] = {
-    {"init", quorin::cli::runInit, "create an empty data file", false},
-    {"sample", quorin::cli::runSample, "fill an empty data file with realistic sample data", false},
-    {"cycle", quorin::cli::runCycle, "run the preventive-maintenance cycle analysis, CSV to standard output", false},
+    {"init", quorin::cli::runInit, "create an empty data file", nullptr},
+    {"sample", quorin::cli::runSample, "fill an empty data file with realistic sample data", nullptr},
+    {"cycle", quorin::cli::runCycle, "run the preventive-maintenance cycle analysis, CSV to standard output or a PDF report", "--pdf"},
 };
 
 QString usage()
@@ -52,7 +55,11 @@ int main(int argc, char *argv[])
         if (args.first() != QLatin1String(command.name))
             continue;
         std::unique_ptr<QCoreApplication> app;
-        if (command.needsGui) {
+        const bool paints = command.paintingOption
+            && std::any_of(args.cbegin(), args.cend(), [&](const QString &arg) {
+                   return arg.startsWith(QLatin1String(command.paintingOption));
+               });
+        if (paints) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             app = std::make_unique<QGuiApplication>(argc, argv);

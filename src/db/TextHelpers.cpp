@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace quorin {
 
@@ -48,7 +49,15 @@ double roundHalfEven(double value)
 
 qint64 roundHalfEvenToInteger(double value)
 {
-    return static_cast<qint64>(roundHalfEven(value));
+    // Outside the 64-bit range the cast is undefined: a very long typed number saturates instead.
+    const double rounded = roundHalfEven(value);
+    if (std::isnan(rounded))
+        return 0;
+    if (rounded >= 9.2233720368547758e18)
+        return std::numeric_limits<qint64>::max();
+    if (rounded <= -9.2233720368547758e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(rounded);
 }
 
 QString formatWholeNumber(qint64 value)

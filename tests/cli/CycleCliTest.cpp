@@ -6,7 +6,10 @@
 #include "db/DataStore.h"
 #include "db/TextHelpers.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -160,4 +163,34 @@ TEST(CycleCliHelp, SaysWhichTextOrderTheListsUse)
     for (const char *option : {"--from", "--to", "--min-frequency", "--min-interval", "--cycle", "--equipment", "--type",
                                "--sort", "--descending", "--db"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
+}
+
+TEST_F(CycleCli, PdfReportReadsBackWithTitleHeadingsAndARow)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("周期 报表.pdf"));
+    const CliRun run = runCycle(path(), kFixturePeriod + QStringList{QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(read.contains(QStringLiteral("设备故障周期统计报表"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("故障类型")));
+    EXPECT_TRUE(read.contains(QStringLiteral("平均故障周期")));
+    EXPECT_TRUE(read.contains(QStringLiteral("轴承磨损")));
+    EXPECT_TRUE(read.contains(QStringLiteral("9天")));
+
+    // Nothing to print: said, and no file left behind.
+    const QString empty = dir.filePath(QStringLiteral("empty.pdf"));
+    const CliRun none = runCycle(path(), QStringList{QStringLiteral("--from"), QStringLiteral("2030-01-01"),
+                                                     QStringLiteral("--to"), QStringLiteral("2030-12-31"),
+                                                     QStringLiteral("--pdf"), empty});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("统计结果无输出，请重试！")));
+    EXPECT_FALSE(QFileInfo::exists(empty));
 }

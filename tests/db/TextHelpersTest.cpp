@@ -33,6 +33,9 @@ TEST(TextHelpers, RoundHalfEven)
     } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {2.51, 3}, {-0.4, 0}, {7, 7}};
     for (const auto &c : cases)
         EXPECT_EQ(roundHalfEvenToInteger(c.value), c.expected) << c.value;
+    EXPECT_EQ(roundHalfEvenToInteger(leadingNumber(QStringLiteral("99999999999999999999999"))),
+              std::numeric_limits<qint64>::max());
+    EXPECT_EQ(roundHalfEvenToInteger(-1e300), std::numeric_limits<qint64>::min());
 }
 
 TEST(TextHelpers, NumberTexts)

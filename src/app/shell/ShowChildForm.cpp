@@ -35,7 +35,7 @@ QMdiSubWindow *ShowChildForm(QMdiArea *area, QWidget *window, const TwipRect &ma
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setObjectName(window->objectName() + QStringLiteral("_frame"));
     frame->setWindowTitle(window->windowTitle());
-    frame->setWindowIcon(QIcon());
+    frame->setWindowIcon(QIcon(QStringLiteral(":/quorin/icon.svg")));
 
     if (placement.height || placement.width) {
         const QSize size = frame->size();
