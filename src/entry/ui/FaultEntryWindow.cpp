@@ -73,6 +73,11 @@ FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
     fields->addWidget(label("小时"), 1, 4);
     fields->addWidget(label("故障次数："), 1, 5, Qt::AlignRight);
     fields->addWidget(m_count, 1, 6);
+    // The widths of the paper form, as the least each input gets.
+    const std::pair<QWidget *, int> widths[] = {{m_date, 1575}, {m_shift, 975},     {m_equipment, 2055},
+                                                {m_faultName, 3255}, {m_faultTime, 855}, {m_count, 975}};
+    for (const auto &[input, twips] : widths)
+        input->setMinimumWidth(twipsToPixelsX(twips, this));
     fields->setColumnStretch(1, 3);
     fields->setColumnStretch(3, 1);
     fields->setColumnStretch(6, 2);
@@ -116,7 +121,12 @@ FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
     loadLists();
     setEntering(false);
     m_date->setDate(QDate::currentDate());
-    resize(twipsToPixelsX(12615, this), twipsToPixelsY(8700, this));
+    resize(sizeHint());
+}
+
+QSize FaultEntryWindow::sizeHint() const
+{
+    return {twipsToPixelsX(12615, this), twipsToPixelsY(8700, this)};
 }
 
 void FaultEntryWindow::loadLists()

@@ -20,6 +20,9 @@ class FaultEntryWindow : public QWidget {
 public:
     explicit FaultEntryWindow(QWidget *parent = nullptr);
 
+    // The size of its design: the main window's frame opens it at this size.
+    QSize sizeHint() const override;
+
 private:
     void loadLists();
     void setEntering(bool entering);

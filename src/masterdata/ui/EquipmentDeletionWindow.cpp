@@ -44,7 +44,12 @@ EquipmentDeletionWindow::EquipmentDeletionWindow(QWidget *parent) : QWidget(pare
 
     refreshList();
     m_grid->setSelectWholeRows(true);
-    resize(560, 520);
+    resize(sizeHint());
+}
+
+QSize EquipmentDeletionWindow::sizeHint() const
+{
+    return {560, 520};
 }
 
 void EquipmentDeletionWindow::refreshList()

@@ -12,6 +12,9 @@ class EquipmentDeletionWindow : public QWidget {
 public:
     explicit EquipmentDeletionWindow(QWidget *parent = nullptr);
 
+    // The size of its design: the main window's frame opens it at this size.
+    QSize sizeHint() const override;
+
 private:
     void refreshList();
     void deleteEquipment();

@@ -10,7 +10,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorin::ui {
 
@@ -46,7 +49,12 @@ FaultRecordDeletionWindow::FaultRecordDeletionWindow(QWidget *parent) : QWidget(
     connect(exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
 
     refreshList();
-    resize(580, 540);
+    resize(sizeHint());
+}
+
+QSize FaultRecordDeletionWindow::sizeHint() const
+{
+    return {580, 540};
 }
 
 bool FaultRecordDeletionWindow::refreshList()
@@ -55,6 +63,7 @@ bool FaultRecordDeletionWindow::refreshList()
     const int scrolled = m_grid->verticalScrollBar()->value();
     QString message;
     const bool ok = m_grid->bindQuery(QString::fromUtf8(masterdata::kFaultLogStatement), {}, message);
+    fitColumns();
     m_grid->verticalScrollBar()->setValue(scrolled);
     m_grid->redraw();
     if (!ok)
@@ -73,6 +82,26 @@ bool FaultRecordDeletionWindow::eventFilter(QObject *watched, QEvent *event)
             selectRecordAt(row);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FaultRecordDeletionWindow::fitColumns()
+{
+    // Wide enough for the heading and the first and last rows only (the last hold the longest
+    // numbers): the log may be millions of rows long.
+    constexpr int kSampledRows = 50;
+    QList<int> sampled;
+    for (int row = 1; row < m_grid->rows() && row <= kSampledRows; ++row)
+        sampled << row;
+    for (int row = std::max(kSampledRows + 1, m_grid->rows() - kSampledRows); row < m_grid->rows(); ++row)
+        sampled << row;
+    for (int column = 0; column < m_grid->cols(); ++column) {
+        int width = m_grid->headingWidth(m_grid->text(0, column));
+        // Cells draw their text with a wider margin than headings.
+        const int cellMargin = 4 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1);
+        for (int row : sampled)
+            width = std::max(width, m_grid->fontMetrics().horizontalAdvance(m_grid->text(row, column)) + cellMargin);
+        m_grid->setColumnWidth(column, width);
+    }
 }
 
 void FaultRecordDeletionWindow::selectRecordAt(int row)

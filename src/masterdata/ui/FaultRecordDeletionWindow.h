@@ -14,6 +14,9 @@ class FaultRecordDeletionWindow : public QWidget {
 public:
     explicit FaultRecordDeletionWindow(QWidget *parent = nullptr);
 
+    // The size of its design: the main window's frame opens it at this size.
+    QSize sizeHint() const override;
+
     // The 序号 picked by the last click; nothing before the first click.
     std::optional<qint64> selectedRecord() const { return m_selected; }
 
@@ -22,6 +25,7 @@ protected:
 
 private:
     bool refreshList();
+    void fitColumns();
     void selectRecordAt(int row);
     void deleteSelectedRecord();
     void deleteAllRecords();

@@ -47,7 +47,12 @@ FaultTypeDeletionWindow::FaultTypeDeletionWindow(QWidget *parent) : QWidget(pare
     connect(exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
 
     refreshList(masterdata::kFaultTypeHeadingsOnOpen);
-    resize(500, 480);
+    resize(sizeHint());
+}
+
+QSize FaultTypeDeletionWindow::sizeHint() const
+{
+    return {500, 480};
 }
 
 bool FaultTypeDeletionWindow::refreshList(const char *formatString)

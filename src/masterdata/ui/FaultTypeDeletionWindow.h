@@ -13,6 +13,9 @@ class FaultTypeDeletionWindow : public QWidget {
 public:
     explicit FaultTypeDeletionWindow(QWidget *parent = nullptr);
 
+    // The size of its design: the main window's frame opens it at this size.
+    QSize sizeHint() const override;
+
 private:
     // Binds the catalogue; headings from the format string when one is given, else the column names.
     bool refreshList(const char *formatString);
