@@ -219,6 +219,7 @@ TEST(FaultEntryWindow, SavesTheRowAsTheUserMeantIt)
         {{" 中班 ", " A01 ", " 漏油 ", " 0.25", " 3 "}, {"2024-06-03", "中班", "A01", "漏油", 0.25, 3}},
         {{"白班", "Z99", "漏油", "4", "12"}, {"2024-06-03", "白班", "Z99", "漏油", 4.0, 12}}, // not in the register
         {{"白班", "O'Neil-1", "O'Ring 老化", "1", "1"}, {"2024-06-03", "白班", "O'Neil-1", "O'Ring 老化", 1.0, 1}},
+        {{"早'班", "A01", "漏油", "1", "1"}, {"2024-06-03", "早'班", "A01", "漏油", 1.0, 1}},
     };
     FaultEntryFixture f;
     for (const auto &c : cases) {
@@ -235,7 +236,7 @@ TEST(FaultEntryWindow, SavesTheRowAsTheUserMeantIt)
         EXPECT_TRUE(f.focused(f.add));
         EXPECT_EQ(f.time->text(), QString::fromUtf8(c.in.time));
     }
-    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 5);
+    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 6);
 }
 
 TEST(FaultEntryWindow, ANewFaultNameJoinsTheCatalogueOnceTrimmed)
