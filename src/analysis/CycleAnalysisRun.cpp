@@ -27,13 +27,6 @@ FROM 故障登记表
 WHERE 故障名称 = ? AND 日期 BETWEEN ? AND ?
 ORDER BY 设备编号, 日期, 序号)sql";
 
-QString queryError(const QSqlError &error)
-{
-    QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.text();
-    return QString::fromUtf8(db::kQueryErrorPrefix) + text;
-}
 
 struct FetchedRecord {
     QString equipmentNo;
@@ -117,12 +110,8 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
         return result;
     };
 
-    if (!database.isValid() || !database.isOpen()) {
-        QString reason = database.isValid() ? database.lastError().text() : db::applicationOpenError();
-        if (reason.isEmpty())
-            reason = QStringLiteral("数据库未打开");
-        return fail(QString::fromUtf8(db::kQueryErrorPrefix) + reason);
-    }
+    if (!database.isValid() || !database.isOpen())
+        return fail(db::unopenedDatabaseMessage(database));
 
     // The equipment in list order. Two entries naming one equipment (differing in letter case
     // only) would read the same records twice; the first one stands for both.
@@ -150,7 +139,7 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(cycleRecordStatement()))
-        return fail(queryError(query.lastError()));
+        return fail(db::queryErrorMessage(query.lastError()));
     const QString start = dateText(parameters.startDate);
     const QString end = dateText(parameters.endDate);
     const qint64 minFrequency = std::max<qint64>(1, parameters.minFrequency);
@@ -169,7 +158,7 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
             query.bindValue(1, start);
             query.bindValue(2, end);
             if (!query.exec())
-                return fail(queryError(query.lastError()));
+                return fail(db::queryErrorMessage(query.lastError()));
 
             // Rows come grouped by equipment (NOCASE). Keep those of selected equipment only.
             records.clear();
@@ -194,15 +183,14 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
                 const QVariant dayNumber = query.value(1);
                 if (dayNumber.isNull()) { // not a date: only a file written by another tool
                     query.finish();
-                    return fail(QString::fromUtf8(db::kQueryErrorPrefix)
-                                + QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(number));
+                    return fail(db::queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(number)));
                 }
                 const QDate date = QDate::fromJulianDay(dayNumber.toLongLong());
                 records.push_back({std::move(number), date, query.value(2).toDouble()});
                 ++perEquipment[size_t(groupIndex)].count;
             }
             if (query.lastError().isValid())
-                return fail(queryError(query.lastError()));
+                return fail(db::queryErrorMessage(query.lastError()));
             query.finish();
 
             // Equipment in list order; an equipment below the minimum frequency takes no part.

@@ -103,7 +103,7 @@ std::unique_ptr<db::DataStore> openExistingDatabase(const QString &path, int &ex
     QString error;
     auto store = db::DataStore::open(path, db::DataStore::OpenMode::ExistingOnly, error);
     if (!store) {
-        printError(QString::fromUtf8(db::kQueryErrorPrefix) + error);
+        printError(db::queryErrorMessage(error));
         exitCode = kExitDatabaseError;
         return nullptr;
     }

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 
 #include "db/Schema.h"
+#include "db/SqlExecutor.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -31,7 +32,7 @@ int runInit(const QStringList &args)
     QString error;
     auto store = db::DataStore::open(path, db::DataStore::OpenMode::CreateIfMissing, error);
     if (!store) {
-        printError(QStringLiteral("查询错误: %1").arg(error));
+        printError(db::queryErrorMessage(error));
         return kExitDatabaseError;
     }
     printOut(QStringLiteral("Created %1\n").arg(store->filePath()));

@@ -65,7 +65,7 @@ int runSample(const QStringList &args)
     QString error;
     auto store = db::DataStore::open(path, db::DataStore::OpenMode::CreateIfMissing, error);
     if (!store) {
-        printError(QString::fromUtf8(db::kQueryErrorPrefix) + error);
+        printError(db::queryErrorMessage(error));
         return kExitDatabaseError;
     }
     if (existed && !db::hasQuorinSchema(store->database())) {

@@ -17,11 +17,7 @@ bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const QString &st
                                  const QVariantList &values, QString &message)
 {
     beginResetModel();
-    m_pages.clear();
-    m_pageOrder.clear();
-    m_columns.clear();
-    m_headings.clear();
-    m_rowCount = 0;
+    forgetResult();
     m_database = database;
     m_values = values;
 
@@ -31,11 +27,9 @@ bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const QString &st
     m_pageStatement = QStringLiteral("SELECT * FROM (%1) LIMIT ? OFFSET ?").arg(inner);
 
     bool ok = false;
-    const auto fail = [&](const QSqlError &error) {
-        message = QString::fromUtf8(kQueryErrorPrefix) + (error.databaseText().isEmpty() ? error.text() : error.databaseText());
-    };
-    if (!database.isOpen()) {
-        fail(database.lastError());
+    const auto fail = [&](const QSqlError &error) { message = queryErrorMessage(error); };
+    if (!database.isValid() || !database.isOpen()) {
+        message = unopenedDatabaseMessage(database);
     } else {
         QSqlQuery count(database);
         count.setForwardOnly(true);
@@ -77,13 +71,18 @@ bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const QString &st
 void LazySqlTableModel::clear()
 {
     beginResetModel();
+    forgetResult();
+    endResetModel();
+}
+
+void LazySqlTableModel::forgetResult()
+{
     m_pages.clear();
     m_pageOrder.clear();
     m_columns.clear();
     m_headings.clear();
     m_rowCount = 0;
     m_pageStatement.clear();
-    endResetModel();
 }
 
 void LazySqlTableModel::setHeadings(const QStringList &headings)

@@ -44,6 +44,7 @@ public:
 
 private:
     const QList<QVariantList> *page(int pageIndex) const;
+    void forgetResult();
 
     QSqlDatabase m_database;
     QString m_pageStatement;

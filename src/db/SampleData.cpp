@@ -219,7 +219,7 @@ bool fillSampleData(const QSqlDatabase &database, const SampleDataOptions &optio
     if (!transaction.begin(message))
         return false;
     const auto fail = [&](const QSqlQuery &query) {
-        message = QString::fromUtf8(kQueryErrorPrefix) + query.lastError().databaseText();
+        message = queryErrorMessage(query.lastError());
         return false;
     };
     QSqlQuery insertEquipment(database);
@@ -241,7 +241,7 @@ bool fillSampleData(const QSqlDatabase &database, const SampleDataOptions &optio
     }
     QString indexError;
     if (!dropFaultLogIndexes(database, indexError)) {
-        message = QString::fromUtf8(kQueryErrorPrefix) + indexError;
+        message = queryErrorMessage(indexError);
         return false;
     }
     QSqlQuery insertRecord(database);
@@ -265,7 +265,7 @@ bool fillSampleData(const QSqlDatabase &database, const SampleDataOptions &optio
     }
     insertRecord.finish();
     if (!createFaultLogIndexes(database, indexError)) {
-        message = QString::fromUtf8(kQueryErrorPrefix) + indexError;
+        message = queryErrorMessage(indexError);
         return false;
     }
     if (!transaction.commit(message))

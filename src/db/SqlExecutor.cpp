@@ -16,21 +16,31 @@ QString firstWord(const QString &statement)
     return blank < 0 ? statement : statement.left(blank);
 }
 
-QString engineText(const QSqlError &error)
+SqlOutcome failure(QString &message, const QString &text)
 {
-    QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.text();
-    return text;
-}
-
-SqlOutcome failure(QString &message, const QString &description)
-{
-    message = QString::fromUtf8(kQueryErrorPrefix) + description;
+    message = text;
     return {};
 }
 
 } // namespace
+
+QString queryErrorMessage(const QString &description)
+{
+    return QString::fromUtf8(kQueryErrorPrefix) + description;
+}
+
+QString queryErrorMessage(const QSqlError &error)
+{
+    return queryErrorMessage(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+}
+
+QString unopenedDatabaseMessage(const QSqlDatabase &database)
+{
+    QString reason = database.isValid() ? database.lastError().text() : applicationOpenError();
+    if (reason.isEmpty())
+        reason = QStringLiteral("数据库未打开");
+    return queryErrorMessage(reason);
+}
 
 bool isActionStatement(const QString &statement)
 {
@@ -45,22 +55,18 @@ bool isErrorMessage(const QString &message)
 SqlOutcome ExecuteSql(const QSqlDatabase &database, const QString &statement, const QVariantList &values,
                       QString &message)
 {
-    if (!database.isValid() || !database.isOpen()) {
-        QString reason = database.isValid() ? engineText(database.lastError()) : applicationOpenError();
-        if (reason.isEmpty())
-            reason = QStringLiteral("数据库未打开");
-        return failure(message, reason);
-    }
+    if (!database.isValid() || !database.isOpen())
+        return failure(message, unopenedDatabaseMessage(database));
 
     const bool action = isActionStatement(statement);
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(action ? statement : statement.trimmed()))
-        return failure(message, engineText(query.lastError()));
+        return failure(message, queryErrorMessage(query.lastError()));
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        return failure(message, engineText(query.lastError()));
+        return failure(message, queryErrorMessage(query.lastError()));
 
     SqlOutcome outcome;
     if (action) {
@@ -85,7 +91,7 @@ SqlOutcome ExecuteSql(const QSqlDatabase &database, const QString &statement, co
         rows << std::move(row);
     }
     if (query.lastError().isValid())
-        return failure(message, engineText(query.lastError()));
+        return failure(message, queryErrorMessage(query.lastError()));
     outcome.records = RecordSet(std::move(columns), std::move(rows));
     message = QString::number(outcome.records->recordCount());
     outcome.ok = true;

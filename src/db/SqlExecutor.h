@@ -3,6 +3,7 @@
 #include "db/RecordSet.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariantList>
 
@@ -32,6 +33,12 @@ SqlOutcome ExecuteSql(const QSqlDatabase &database, const QString &statement, co
 // The same on the program's data file.
 SqlOutcome ExecuteSql(const QString &statement, const QVariantList &values, QString &message);
 SqlOutcome ExecuteSql(const QString &statement, QString &message);
+
+// "查询错误: " + the engine's description: the one text of every failed statement.
+QString queryErrorMessage(const QSqlError &error);
+QString queryErrorMessage(const QString &description);
+// Why a connection is not open (the file could not be opened), as a failed statement says it.
+QString unopenedDatabaseMessage(const QSqlDatabase &database);
 
 bool isActionStatement(const QString &statement);
 bool isErrorMessage(const QString &message);

@@ -10,14 +10,14 @@ namespace quorin::db {
 namespace {
 bool run(const QSqlDatabase &database, const QString &sql, QString &message)
 {
-    if (!database.isOpen()) {
-        message = QString::fromUtf8(kQueryErrorPrefix) + database.lastError().text();
+    if (!database.isValid() || !database.isOpen()) {
+        message = unopenedDatabaseMessage(database);
         return false;
     }
     QSqlQuery query(database);
     if (query.exec(sql))
         return true;
-    message = QString::fromUtf8(kQueryErrorPrefix) + query.lastError().databaseText();
+    message = queryErrorMessage(query.lastError());
     return false;
 }
 } // namespace

@@ -120,6 +120,7 @@ TEST(MainWindow, OneChildAtATimeAndReopeningIsFresh)
     first->findChild<QLineEdit *>(QStringLiteral("txt_mc"))->setText(QStringLiteral("typed"));
     QWidget *second = window.openChildWindow(QStringLiteral("frmsb"));
     ASSERT_EQ(openChildren(window).size(), 1);
+    EXPECT_EQ(second->size(), QSize(560, 520)); // its designed size, not squeezed to a size hint
     EXPECT_EQ(openChildren(window).first()->widget(), second);
     EXPECT_TRUE(second->findChild<QLineEdit *>(QStringLiteral("txt_mc"))->text().isEmpty());
 

@@ -10,8 +10,7 @@
 
 namespace quorin::test {
 
-// Replaces the dialogs service for a test: records every dialog (with the object name of the
-// window's focus widget at that moment) and answers from scripted replies.
+// Replaces the dialogs service for a test: records every dialog and answers from scripted replies.
 class RecordingDialogs : public ui::Dialogs {
 public:
     struct Entry {

@@ -27,6 +27,10 @@ QMdiSubWindow *ShowChildForm(QMdiArea *area, QWidget *window, const TwipRect &ma
     palette.setColor(QPalette::Window, QApplication::palette("QMenu").color(QPalette::Window));
     window->setPalette(palette);
 
+    // The size a window was given before it is shown is its designed inner size; the frame would
+    // otherwise shrink it to its size hint.
+    const bool designedSize = window->testAttribute(Qt::WA_Resized);
+    const QSize designed = window->size();
     const ChildPlacement placement = placementFor(window->objectName(), mainWindow);
     Qt::WindowFlags flags = Qt::SubWindow;
     if (placement.frameless)
@@ -37,6 +41,11 @@ QMdiSubWindow *ShowChildForm(QMdiArea *area, QWidget *window, const TwipRect &ma
     frame->setWindowTitle(window->windowTitle());
     frame->setWindowIcon(QIcon(QStringLiteral(":/quorin/icon.svg")));
 
+    if (designedSize) {
+        // The frame's own margins come from its style: frame size less the widget's contents.
+        const QMargins margins = frame->contentsMargins();
+        frame->resize(designed.grownBy(margins));
+    }
     if (placement.height || placement.width) {
         const QSize size = frame->size();
         frame->resize(placement.width ? twipsToPixelsX(*placement.width, area) : size.width(),

@@ -7,6 +7,7 @@
 #include "db/LazySqlTableModel.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -260,6 +261,19 @@ void Grid::sortRows(int firstRow, int lastRow, int column, Qt::SortOrder order)
 {
     useCells();
     m_cells->sortRows(firstRow - 1, lastRow - 1, column, order == Qt::AscendingOrder, compareGridCells);
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    // A drag ends on another row than it began and the view reports no click for it: the end of
+    // the selection is where the current cell ended up.
+    const QModelIndex index = currentIndex();
+    if (event->button() != Qt::LeftButton || !index.isValid())
+        return;
+    m_selectionEndRow = index.row() + 1;
+    m_selectionEndColumn = index.column();
+    emit selectionEnded(m_selectionEndRow, m_selectionEndColumn);
 }
 
 void Grid::setBusy(bool busy)

@@ -80,6 +80,11 @@ public:
 
 signals:
     void cellClicked(int row, int column);
+    // A mouse selection ended (a click or a drag released), on this cell.
+    void selectionEnded(int row, int column);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void useCells();

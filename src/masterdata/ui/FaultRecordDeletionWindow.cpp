@@ -7,7 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -42,8 +41,7 @@ FaultRecordDeletionWindow::FaultRecordDeletionWindow(QWidget *parent) : QWidget(
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
 
-    connect(m_grid, &Grid::cellClicked, this, [this] { selectRecordAt(m_grid->selectionEndRow()); });
-    m_grid->viewport()->installEventFilter(this);
+    connect(m_grid, &Grid::selectionEnded, this, [this](int row) { selectRecordAt(row); });
     connect(remove, &QPushButton::clicked, this, &FaultRecordDeletionWindow::deleteSelectedRecord);
     connect(removeAll, &QPushButton::clicked, this, &FaultRecordDeletionWindow::deleteAllRecords);
     connect(exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
@@ -69,19 +67,6 @@ bool FaultRecordDeletionWindow::refreshList()
     if (!ok)
         dialogs().message(this, message);
     return ok;
-}
-
-bool FaultRecordDeletionWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // A drag ends on another row than it began, and the view reports no click for it: the record
-    // is the one of the row where the selection ended.
-    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        const int row = m_grid->currentRowNumber();
-        if (row >= 1 && row != m_grid->selectionEndRow())
-            selectRecordAt(row);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FaultRecordDeletionWindow::fitColumns()

@@ -20,9 +20,6 @@ public:
     // The 序号 picked by the last click; nothing before the first click.
     std::optional<qint64> selectedRecord() const { return m_selected; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     bool refreshList();
     void fitColumns();
