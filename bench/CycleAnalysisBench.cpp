@@ -3,6 +3,7 @@
 #include "analysis/AnalysisLists.h"
 #include "analysis/CycleAnalysisRun.h"
 #include "db/DataStore.h"
+#include "db/RawStatement.h"
 #include "db/SampleData.h"
 #include "db/TextHelpers.h"
 
@@ -111,6 +112,32 @@ void BM_ReadRecordsOnce(benchmark::State &state)
     }
 }
 
+// (a') The same read straight from SQLite, the way the analysis reads: the fairer baseline.
+void BM_ReadRecordsOnceRaw(benchmark::State &state)
+{
+    if (!plant().store) {
+        state.SkipWithError(plant().error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        quorin::db::RawStatement query(plant().store->database(),
+                                       QStringLiteral("SELECT 设备编号, 日期, 故障时间 FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?"));
+        query.bind(1, quorin::dateText(kFrom));
+        query.bind(2, quorin::dateText(kTo));
+        qint64 rows = 0;
+        double hours = 0;
+        qsizetype bytes = 0;
+        while (query.step() == quorin::db::RawStatement::Step::Row) {
+            bytes += query.textBytes(0).size() + query.textBytes(1).size();
+            hours += query.real(2);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(hours);
+        benchmark::DoNotOptimize(bytes);
+        state.counters["records"] = double(rows);
+    }
+}
+
 // (b) The whole analysis: every fault type over every equipment for the whole period.
 void BM_FullCycleAnalysis(benchmark::State &state)
 {
@@ -131,6 +158,7 @@ void BM_FullCycleAnalysis(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReadRecordsOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadRecordsOnceRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FullCycleAnalysis)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void printQueryPlan()

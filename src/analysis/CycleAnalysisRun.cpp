@@ -1,6 +1,7 @@
 #include "analysis/CycleAnalysisRun.h"
 
 #include "db/DataStore.h"
+#include "db/RawStatement.h"
 #include "db/SqlExecutor.h"
 
 #include <QHash>
@@ -19,14 +20,35 @@ namespace {
 // 故障登记表_故障名称_设备编号_日期 (故障名称, 设备编号, 日期, 序号, 故障时间) in its own order, so
 // the rows need no sort and the table itself is never read. The index collates 设备编号 NOCASE,
 // like the column: records whose numbers differ only in letter case come out as one equipment.
-// The date comes as its Julian day number (QDate's numbering): a number is far cheaper to hand
-// over through the driver than a text, and only differences between days matter.
+// The rows are read straight from SQLite (RawStatement): a million of them through the Qt
+// driver cost more in copies than the database spends finding them.
 constexpr auto kSelectCycleRecords = R"sql(
-SELECT 设备编号, CAST(julianday(日期) + 0.5 AS INTEGER), 故障时间
+SELECT 设备编号, 日期, 故障时间
 FROM 故障登记表
 WHERE 故障名称 = ? AND 日期 BETWEEN ? AND ?
 ORDER BY 设备编号, 日期, 序号)sql";
 
+
+// The calendar date of a stored yyyy-MM-dd text (the schema checks the form); invalid otherwise.
+// Read by hand: a million records make the database's date functions and QDate::fromString
+// the larger part of a run.
+QDate storedDate(QByteArrayView text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int k = starts[p]; k < starts[p] + lengths[p]; ++k) {
+            const char digit = text[k];
+            if (digit < '0' || digit > '9')
+                return {};
+            parts[p] = parts[p] * 10 + (digit - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
 
 struct FetchedRecord {
     QString equipmentNo;
@@ -136,10 +158,9 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
         }
     }
 
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(cycleRecordStatement()))
-        return fail(db::queryErrorMessage(query.lastError()));
+    db::RawStatement query(database, cycleRecordStatement());
+    if (!query.ok())
+        return fail(query.errorMessage());
     const QString start = dateText(parameters.startDate);
     const QString end = dateText(parameters.endDate);
     const qint64 minFrequency = std::max<qint64>(1, parameters.minFrequency);
@@ -154,44 +175,46 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString &faultType = list[i];
         if (selected.contains(faultType)) {
-            query.bindValue(0, faultType);
-            query.bindValue(1, start);
-            query.bindValue(2, end);
-            if (!query.exec())
-                return fail(db::queryErrorMessage(query.lastError()));
+            query.reset();
+            query.bind(1, faultType);
+            query.bind(2, start);
+            query.bind(3, end);
 
             // Rows come grouped by equipment (NOCASE). Keep those of selected equipment only.
             records.clear();
             std::fill(perEquipment.begin(), perEquipment.end(), EquipmentRecords{});
+            QByteArray groupBytes; // the number as stored in the row before, to spot a new group cheaply
             QString groupNumber;
             qsizetype groupIndex = -1;
             bool inGroup = false;
-            while (query.next()) {
-                QString number = query.value(0).toString();
-                if (!inGroup || !sameKeyText(number, groupNumber)) {
-                    const auto found = equipmentIndex.constFind(keyTextFolded(number));
-                    groupIndex = found == equipmentIndex.cend() ? -1 : *found;
-                    if (groupIndex >= 0)
-                        perEquipment[size_t(groupIndex)] = {qsizetype(records.size()), 0};
+            for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
+                if (step == db::RawStatement::Step::Error)
+                    return fail(query.errorMessage());
+                const QByteArrayView bytes = query.textBytes(0);
+                if (!inGroup || bytes != groupBytes) {
+                    const QString number = QString::fromUtf8(bytes.data(), bytes.size());
+                    if (!inGroup || !sameKeyText(number, groupNumber)) {
+                        const auto found = equipmentIndex.constFind(keyTextFolded(number));
+                        groupIndex = found == equipmentIndex.cend() ? -1 : *found;
+                        if (groupIndex >= 0)
+                            perEquipment[size_t(groupIndex)] = {qsizetype(records.size()), 0};
+                        groupNumber = number;
+                    }
+                    groupBytes = bytes.toByteArray();
                     inGroup = true;
-                    groupNumber = number;
-                } else if (number == groupNumber) {
-                    number = groupNumber; // shares the text instead of holding a copy per record
                 }
                 if (groupIndex < 0)
                     continue;
-                const QVariant dayNumber = query.value(1);
-                if (dayNumber.isNull()) { // not a date: only a file written by another tool
-                    query.finish();
-                    return fail(db::queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(number)));
+                const QDate date = storedDate(query.textBytes(1));
+                if (!date.isValid()) { // not a date: only a file written by another tool
+                    query.reset();
+                    return fail(db::queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(groupNumber)));
                 }
-                const QDate date = QDate::fromJulianDay(dayNumber.toLongLong());
-                records.push_back({std::move(number), date, query.value(2).toDouble()});
+                // Records of one group share the group's text instead of holding a copy each.
+                records.push_back({groupNumber, date, query.real(2)});
                 ++perEquipment[size_t(groupIndex)].count;
             }
-            if (query.lastError().isValid())
-                return fail(db::queryErrorMessage(query.lastError()));
-            query.finish();
+            query.reset();
 
             // Equipment in list order; an equipment below the minimum frequency takes no part.
             for (const EquipmentRecords &run : perEquipment) {

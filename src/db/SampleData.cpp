@@ -1,5 +1,6 @@
 #include "db/SampleData.h"
 
+#include "db/RawStatement.h"
 #include "db/Schema.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
@@ -212,8 +213,8 @@ bool fillSampleData(const QSqlDatabase &database, const SampleDataOptions &optio
     {
         // A million rows touch three indexes in scattered places: a large page cache keeps the
         // transaction from spilling half-built pages to the log again and again.
-        QSqlQuery cache(database);
-        cache.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+        QSqlQuery pragma(database);
+        pragma.exec(QStringLiteral("PRAGMA cache_size = -262144"));
     }
     Transaction transaction(database);
     if (!transaction.begin(message))
@@ -244,26 +245,43 @@ bool fillSampleData(const QSqlDatabase &database, const SampleDataOptions &optio
         message = queryErrorMessage(indexError);
         return false;
     }
-    QSqlQuery insertRecord(database);
-    if (!insertRecord.prepare(QStringLiteral(
-            "INSERT INTO 故障登记表 (日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数) VALUES (?, ?, ?, ?, ?, ?)")))
-        return fail(insertRecord);
-    const QString shifts[] = {QStringLiteral("夜班"), QStringLiteral("白班")};
-    QStringList dayTexts;
-    dayTexts.reserve(span);
-    for (qint64 d = 0; d < span; ++d)
-        dayTexts << dateText(options.from.addDays(d));
-    for (const Record &record : records) {
-        insertRecord.bindValue(0, dayTexts[record.day]);
-        insertRecord.bindValue(1, shifts[record.shift]);
-        insertRecord.bindValue(2, equipmentNumbers[record.equipment]);
-        insertRecord.bindValue(3, faultNames[record.faultType]);
-        insertRecord.bindValue(4, record.tenthsOfHour / 10.0);
-        insertRecord.bindValue(5, record.count);
-        if (!insertRecord.exec())
-            return fail(insertRecord);
+    {
+        // A million rows: straight to SQLite, every text encoded once.
+        RawStatement insertRecord(database, QStringLiteral("INSERT INTO 故障登记表 (日期, 班次, 设备编号, 故障名称, "
+                                                           "故障时间, 故障次数) VALUES (?, ?, ?, ?, ?, ?)"));
+        if (!insertRecord.ok()) {
+            message = insertRecord.errorMessage();
+            return false;
+        }
+        const auto encoded = [](const QStringList &texts) {
+            QList<QByteArray> bytes;
+            bytes.reserve(texts.size());
+            for (const QString &text : texts)
+                bytes << text.toUtf8();
+            return bytes;
+        };
+        QStringList dayTexts;
+        dayTexts.reserve(span);
+        for (qint64 d = 0; d < span; ++d)
+            dayTexts << dateText(options.from.addDays(d));
+        const QList<QByteArray> days = encoded(dayTexts);
+        const QList<QByteArray> shifts = encoded({QStringLiteral("夜班"), QStringLiteral("白班")});
+        const QList<QByteArray> numbers = encoded(equipmentNumbers);
+        const QList<QByteArray> names = encoded(faultNames);
+        for (const Record &record : records) {
+            insertRecord.reset();
+            insertRecord.bindUtf8(1, days[record.day]);
+            insertRecord.bindUtf8(2, shifts[record.shift]);
+            insertRecord.bindUtf8(3, numbers[record.equipment]);
+            insertRecord.bindUtf8(4, names[record.faultType]);
+            insertRecord.bind(5, record.tenthsOfHour / 10.0);
+            insertRecord.bind(6, qint64(record.count));
+            if (insertRecord.step() != RawStatement::Step::Done) {
+                message = insertRecord.errorMessage();
+                return false;
+            }
+        }
     }
-    insertRecord.finish();
     if (!createFaultLogIndexes(database, indexError)) {
         message = queryErrorMessage(indexError);
         return false;

@@ -11,6 +11,46 @@ QString cascadeCountMessage(qint64 faultRecords)
     return QStringLiteral("同时删除该设备故障记录%1个!").arg(faultRecords);
 }
 
+CascadeTarget findCascadeTarget(const char *findStatement, const QVariant &lookup, const char *countStatement)
+{
+    CascadeTarget target;
+    const db::SqlOutcome found = db::ExecuteSql(QString::fromUtf8(findStatement), {lookup}, target.message);
+    if (!found.records)
+        return target;
+    if (found.records->isEmpty()) {
+        target.status = LookupStatus::NotFound;
+        return target;
+    }
+    target.id = found.records->value(0, 0).toLongLong();
+    target.key = found.records->text(0, 1);
+
+    const db::SqlOutcome counted = db::ExecuteSql(QString::fromUtf8(countStatement), {target.key}, target.message);
+    if (!counted.records)
+        return target;
+    target.faultRecords = counted.records->value(0, 0).toLongLong();
+    target.status = LookupStatus::Found;
+    target.message.clear();
+    return target;
+}
+
+CascadeResult deleteCascadeTarget(const CascadeTarget &target, const char *deleteRowStatement,
+                                  const char *deleteRecordsStatement)
+{
+    CascadeResult result;
+    if (target.status != LookupStatus::Found) {
+        result.message = target.message;
+        return result;
+    }
+    QList<qint64> rows;
+    result.ok = runInOneTransaction({{deleteRowStatement, {target.id}}, {deleteRecordsStatement, {target.key}}}, rows,
+                                    result.message);
+    if (result.ok) {
+        result.mainRows = rows.value(0);
+        result.faultRecords = rows.value(1);
+    }
+    return result;
+}
+
 bool runInOneTransaction(const QList<BoundStatement> &statements, QList<qint64> &rowsAffected, QString &message)
 {
     rowsAffected.clear();

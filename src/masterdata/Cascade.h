@@ -19,6 +19,24 @@ struct CascadeResult {
 // "同时删除该设备故障记录N个!" (the same text for equipment and fault types).
 QString cascadeCountMessage(qint64 faultRecords);
 
+// A register row (an equipment or a fault type) about to go with its fault records.
+struct CascadeTarget {
+    LookupStatus status = LookupStatus::Failed;
+    qint64 id = 0;           // 序号 of the register row
+    QString key;             // the text the fault log refers to it by (设备编号 / 故障字段), as stored
+    qint64 faultRecords = 0; // fault records that go with it
+    QString message;         // the status message when the lookup failed
+};
+
+// Finds the register row (findStatement gives 序号 and key of the row for `lookup`) and counts the
+// fault records of its key (countStatement, bound to the key). Changes nothing, so the count can
+// be shown before the deletion takes the write lock.
+CascadeTarget findCascadeTarget(const char *findStatement, const QVariant &lookup, const char *countStatement);
+
+// Deletes the row by its 序号 and the fault records of its key in one transaction.
+CascadeResult deleteCascadeTarget(const CascadeTarget &target, const char *deleteRowStatement,
+                                  const char *deleteRecordsStatement);
+
 struct BoundStatement {
     const char *sql;
     QVariantList values;

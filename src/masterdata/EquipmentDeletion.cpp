@@ -13,41 +13,12 @@ constexpr auto kDeleteRecords = "delete from 故障登记表 where 设备编号 
 
 EquipmentToDelete findEquipmentToDelete(const QString &typedNumber)
 {
-    EquipmentToDelete result;
-    const db::SqlOutcome found = db::ExecuteSql(QString::fromUtf8(kFindEquipment), {typedNumber}, result.message);
-    if (!found.records)
-        return result;
-    if (found.records->isEmpty()) {
-        result.status = LookupStatus::NotFound;
-        return result;
-    }
-    result.id = found.records->value(0, 0).toLongLong();
-    result.number = found.records->text(0, 1);
-
-    const db::SqlOutcome counted = db::ExecuteSql(QString::fromUtf8(kCountRecords), {result.number}, result.message);
-    if (!counted.records)
-        return result;
-    result.faultRecords = counted.records->value(0, 0).toLongLong();
-    result.status = LookupStatus::Found;
-    result.message.clear();
-    return result;
+    return findCascadeTarget(kFindEquipment, typedNumber, kCountRecords);
 }
 
 CascadeResult deleteEquipment(const EquipmentToDelete &equipment)
 {
-    CascadeResult result;
-    if (equipment.status != LookupStatus::Found) {
-        result.message = equipment.message;
-        return result;
-    }
-    QList<qint64> rows;
-    result.ok = runInOneTransaction({{kDeleteEquipment, {equipment.id}}, {kDeleteRecords, {equipment.number}}}, rows,
-                                    result.message);
-    if (result.ok) {
-        result.mainRows = rows.value(0);
-        result.faultRecords = rows.value(1);
-    }
-    return result;
+    return deleteCascadeTarget(equipment, kDeleteEquipment, kDeleteRecords);
 }
 
 } // namespace quorin::masterdata

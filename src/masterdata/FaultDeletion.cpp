@@ -30,41 +30,12 @@ std::optional<qint64> parseRecordNumber(const QString &typed)
 
 FaultTypeToDelete findFaultTypeToDelete(qint64 id)
 {
-    FaultTypeToDelete result;
-    const db::SqlOutcome found = db::ExecuteSql(QString::fromUtf8(kFindFaultType), {id}, result.message);
-    if (!found.records)
-        return result;
-    if (found.records->isEmpty()) {
-        result.status = LookupStatus::NotFound;
-        return result;
-    }
-    result.id = found.records->value(0, 0).toLongLong();
-    result.name = found.records->text(0, 1);
-
-    const db::SqlOutcome counted = db::ExecuteSql(QString::fromUtf8(kCountRecordsOfType), {result.name}, result.message);
-    if (!counted.records)
-        return result;
-    result.faultRecords = counted.records->value(0, 0).toLongLong();
-    result.status = LookupStatus::Found;
-    result.message.clear();
-    return result;
+    return findCascadeTarget(kFindFaultType, id, kCountRecordsOfType);
 }
 
 CascadeResult deleteFaultType(const FaultTypeToDelete &type)
 {
-    CascadeResult result;
-    if (type.status != LookupStatus::Found) {
-        result.message = type.message;
-        return result;
-    }
-    QList<qint64> rows;
-    result.ok = runInOneTransaction({{kDeleteFaultType, {type.id}}, {kDeleteRecordsOfType, {type.name}}}, rows,
-                                    result.message);
-    if (result.ok) {
-        result.mainRows = rows.value(0);
-        result.faultRecords = rows.value(1);
-    }
-    return result;
+    return deleteCascadeTarget(type, kDeleteFaultType, kDeleteRecordsOfType);
 }
 
 CascadeResult deleteAllFaultTypes()

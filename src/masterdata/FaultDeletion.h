@@ -23,14 +23,8 @@ std::optional<db::RecordSet> listFaultTypes(QString &message);
 // A typed 序号: a whole number, blanks around it allowed; nothing when the text is not one.
 std::optional<qint64> parseRecordNumber(const QString &typed);
 
-// A fault type chosen for deletion and how many fault records carry its name.
-struct FaultTypeToDelete {
-    LookupStatus status = LookupStatus::Failed;
-    qint64 id = 0;
-    QString name; // 故障字段 as stored
-    qint64 faultRecords = 0;
-    QString message; // the status message when the lookup failed
-};
+// A fault type chosen for deletion (its key is the 故障字段 as stored) and its record count.
+using FaultTypeToDelete = CascadeTarget;
 
 // Finds the type by its 序号 and counts the records of its name. Changes nothing.
 FaultTypeToDelete findFaultTypeToDelete(qint64 id);
