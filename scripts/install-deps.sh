@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins libsqlite3-dev
   libgl-dev libvulkan-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk poppler-utils xdg-utils
+  fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei poppler-utils xdg-utils
 )
 missing=()
 for package in "${packages[@]}"; do

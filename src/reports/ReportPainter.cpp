@@ -18,17 +18,19 @@ namespace {
 const QString kSongTi = QStringLiteral("宋体");
 const QString kHeiTi = QStringLiteral("黑体");
 
+// Substitutes where the Windows families are missing. AR PL UMing (a Ming, i.e. Song, face) and
+// WenQuanYi Zen Hei come first: the Noto CJK faces share glyphs between ideographs and the Kangxi
+// radicals, so a PDF made with them gives 至 as ⾄ and 长 as ⻓ when its text is copied or searched.
 QStringList candidatesFor(const QString &family)
 {
     if (family == kSongTi) {
-        return {kSongTi, QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("Noto Serif CJK SC"),
-                QStringLiteral("Source Han Serif SC"), QStringLiteral("AR PL UMing CN"),
-                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")};
+        return {kSongTi, QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("AR PL UMing CN"),
+                QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Source Han Serif SC"),
+                QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")};
     }
     if (family == kHeiTi) {
-        return {kHeiTi, QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC"),
-                QStringLiteral("Source Han Sans SC"), QStringLiteral("WenQuanYi Zen Hei"),
-                QStringLiteral("Noto Serif CJK SC")};
+        return {kHeiTi, QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
+                QStringLiteral("Source Han Sans SC"), QStringLiteral("Noto Serif CJK SC")};
     }
     return {family, QStringLiteral("Noto Sans CJK SC")};
 }

@@ -45,18 +45,19 @@ TEST(Pdf, CycleReportReadsBack)
                                     QDate(2006, 3, 1), QDate(2006, 3, 31), path, &error, PageGeometry::a4()))
         << error.toStdString();
 
-    // Qt's PDF text map gives a glyph shared with a Kangxi radical the radical's code (至 reads back
-    // as U+2F84), so the checks use texts without such characters.
+    // Read back as typed, also the characters whose glyphs some CJK fonts share with the Kangxi
+    // radicals (至, 长, 比, 页): a filed report must be searchable.
     const QString text = pdfText(path);
     ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.contains(QStringLiteral("设备故障周期统计报表")));
     for (const QString &heading : {QStringLiteral("序号"), QStringLiteral("故障类型"), QStringLiteral("平均故障周期"),
                                    QStringLiteral("平均停机时间"), QStringLiteral("最短故障周期"),
+                                   QStringLiteral("最长故障周期"), QStringLiteral("比例关系"),
                                    QStringLiteral("样本数量"), QStringLiteral("受控状态")})
         EXPECT_TRUE(text.contains(heading)) << heading.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("频次>=2次")));
     EXPECT_TRUE(text.contains(QStringLiteral("2006-03-01")));
-    EXPECT_TRUE(text.contains(QStringLiteral("2006-03-31")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("2006-03-01\\s*至\\s*2006-03-31")).match(text).hasMatch());
 
     // A row: all its cells on one line, in column order.
     const QStringList &row = rows[41];
@@ -73,7 +74,7 @@ TEST(Pdf, CycleReportReadsBack)
     ASSERT_EQ(text.count(u'\f'), pages);
     const QStringList pageTexts = text.split(u'\f');
     for (int i = 0; i < pages; ++i) {
-        const QRegularExpression footer(QStringLiteral("共有记录60项\\s+%1\\s*/\\s*%2\\s").arg(i + 1).arg(pages));
+        const QRegularExpression footer(QStringLiteral("共有记录60项\\s+%1\\s*/\\s*%2\\s*页").arg(i + 1).arg(pages));
         EXPECT_TRUE(footer.match(pageTexts[i]).hasMatch()) << i + 1;
     }
 }
