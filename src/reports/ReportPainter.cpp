@@ -85,14 +85,14 @@ QString installedFamily(const QString &requestedFamily)
     return chosen;
 }
 
-QFont reportFont(const FontSpec &spec, int pixelSizeTwips)
+QFont reportFont(const FontSpec &fontSpec, int pixelSizeTwips)
 {
-    const QString family = installedFamily(spec.family);
+    const QString family = installedFamily(fontSpec.family);
     QFont font(family);
     font.setFamilies({family, QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(pixelSizeTwips > 0 ? pixelSizeTwips : int(std::lround(spec.pointSize * kTwipsPerPoint)));
+    font.setPixelSize(pixelSizeTwips > 0 ? pixelSizeTwips : int(std::lround(fontSpec.pointSize * kTwipsPerPoint)));
     // 黑体 is a heavy face; the regular weight of its substitutes is much lighter.
-    const bool heavy = spec.bold || (spec.family == kHeiTi && !isOriginalCjkFamily(family));
+    const bool heavy = fontSpec.bold || (fontSpec.family == kHeiTi && !isOriginalCjkFamily(family));
     font.setWeight(heavy ? QFont::Bold : QFont::Normal);
     // Same metrics on every device, so that what fits when measured fits when printed.
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -100,9 +100,9 @@ QFont reportFont(const FontSpec &spec, int pixelSizeTwips)
     return font;
 }
 
-FittedText fitText(const QString &text, const FontSpec &spec, int boxWidthTwips)
+FittedText fitText(const QString &text, const FontSpec &fontSpec, int boxWidthTwips)
 {
-    QFont font = reportFont(spec);
+    QFont font = reportFont(fontSpec);
     if (text.isEmpty() || advance(font, text) <= boxWidthTwips)
         return {font, false};
     int size = font.pixelSize();

@@ -294,11 +294,11 @@ TEST(Layouts, SettingCaptionsTouchesOnlyThatKindInThatSection)
 
 TEST(Fonts, ChineseFamiliesResolveToInstalledFontsWithChineseGlyphs)
 {
-    for (const FontSpec &spec : {songTi9(), heiTi15()}) {
-        const QString family = installedFamily(spec.family);
+    for (const FontSpec &fontSpec : {songTi9(), heiTi15()}) {
+        const QString family = installedFamily(fontSpec.family);
         EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
-        const QFont font = reportFont(spec);
-        EXPECT_EQ(font.pixelSize(), int(spec.pointSize * 20));
+        const QFont font = reportFont(fontSpec);
+        EXPECT_EQ(font.pixelSize(), int(fontSpec.pointSize * 20));
         const QRawFont raw = QRawFont::fromFont(font);
         ASSERT_TRUE(raw.isValid());
         for (const QChar ch : QStringLiteral("设备故障周期统计报表受控页至"))
