@@ -6,6 +6,7 @@
 #include "db/TextHelpers.h"
 #include "masterdata/EquipmentDeletion.h"
 #include "masterdata/EquipmentRegister.h"
+#include "masterdata/ui/EquipmentList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,15 +55,7 @@ QSize EquipmentDeletionWindow::sizeHint() const
 
 void EquipmentDeletionWindow::refreshList()
 {
-    QString message;
-    const auto records = masterdata::listEquipment(message);
-    if (!records) {
-        dialogs().message(this, message);
-        return;
-    }
-    m_grid->bindRecordSet(*records);
-    m_grid->setFormatString(QString::fromUtf8(masterdata::kEquipmentListHeadings));
-    m_grid->redraw();
+    showEquipmentList(*m_grid, this);
 }
 
 void EquipmentDeletionWindow::deleteEquipment()

@@ -4,6 +4,7 @@
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Grid.h"
 #include "masterdata/EquipmentRegister.h"
+#include "masterdata/ui/EquipmentList.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -60,15 +61,7 @@ EquipmentWindow::EquipmentWindow(QWidget *parent) : QWidget(parent)
 
 void EquipmentWindow::refreshList()
 {
-    QString message;
-    const auto records = masterdata::listEquipment(message);
-    if (!records) {
-        dialogs().message(this, message);
-        return;
-    }
-    m_grid->bindRecordSet(*records);
-    m_grid->setFormatString(QString::fromUtf8(masterdata::kEquipmentListHeadings));
-    m_grid->redraw();
+    showEquipmentList(*m_grid, this);
 }
 
 void EquipmentWindow::addEquipment()
