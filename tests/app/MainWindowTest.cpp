@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -147,7 +148,8 @@ TEST(Help, MissingFileIsSaidAndPresentFileIsOpened)
     test::RecordingDialogs::Installed dialogs;
     QList<QUrl> opened;
     UrlOpener previous = setUrlOpener([&](const QUrl &url) { opened << url; return true; });
-    QFile::remove(helpFilePath());
+    QTemporaryDir folder; // never the real help file beside the test programs
+    setHelpFilePath(folder.filePath(QStringLiteral("quorinhelp.html")));
     openHelp(nullptr);
     ASSERT_EQ(dialogs->entries.size(), 1);
     EXPECT_TRUE(dialogs->entries.first().text.startsWith(QStringLiteral("找不到帮助文件")));
@@ -161,6 +163,7 @@ TEST(Help, MissingFileIsSaidAndPresentFileIsOpened)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().toLocalFile(), helpFilePath());
     EXPECT_EQ(dialogs->entries.size(), 1);
-    QFile::remove(helpFilePath());
+    setHelpFilePath(QString());
+    EXPECT_TRUE(helpFilePath().endsWith(QStringLiteral("/quorinhelp.html")));
     setUrlOpener(previous);
 }

@@ -18,9 +18,23 @@ UrlOpener &opener()
 }
 } // namespace
 
+namespace {
+QString &helpFileOverride()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
 QString helpFilePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/quorinhelp.html");
+    const QString &override = helpFileOverride();
+    return override.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/quorinhelp.html") : override;
+}
+
+void setHelpFilePath(const QString &path)
+{
+    helpFileOverride() = path;
 }
 
 void openHelp(QWidget *parent)

@@ -9,8 +9,10 @@ class QWidget;
 
 namespace quorin::ui {
 
-// quorinhelp.html in the program folder.
+// quorinhelp.html in the program folder, unless another file was set.
 QString helpFilePath();
+// Points help at another file (an empty path restores the program folder's); for tests.
+void setHelpFilePath(const QString &path);
 
 // Opens the help file with the platform's viewer as a separate process, not waited for. A missing
 // file, or no viewer, is said in a message.
