@@ -4,12 +4,20 @@
 #include "QuorinVersion.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(quorin::version::applicationTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(quorin::version::text));
+    // Qt's own dialogs (buttons, the print preview) speak Chinese like the rest of the program.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     quorin::ui::registerProgramWindows();
     quorin::ui::MainWindow window;
     window.showMaximized();
