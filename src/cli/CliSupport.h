@@ -13,7 +13,8 @@ namespace quorin::cli {
 // Exit codes shared by every subcommand.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitDatabaseError = 1; // the "查询错误: …" text was printed
-inline constexpr int kExitUsage = 2;         // bad arguments or a refused input
+inline constexpr int kExitUsage = 2;         // bad arguments, a refused input, nothing to print
+inline constexpr int kExitFileError = 3;     // an output file could not be written
 
 void printOut(const QString &text); // UTF-8 to standard output
 void printError(const QString &text); // one line to standard error

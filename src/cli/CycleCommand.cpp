@@ -100,7 +100,8 @@ int runCycle(const QStringList &args)
                 "Equipment and fault types are taken in the order of the window's lists: ascending text order\n"
                 "by Chinese (zh_CN, pinyin) collation with letter case ignored, the same on every machine\n"
                 "whatever its locale. Names given with --equipment and --type match ignoring letter case.\n"
-                "A refused input prints the window's message and exits with 2."),
+                "A refused input prints the window's message and exits with 2; so does --pdf with nothing to\n"
+                "print. A PDF file that cannot be written exits with 3."),
             exitCode))
         return exitCode;
 
@@ -162,7 +163,9 @@ int runCycle(const QStringList &args)
         if (!reports::writeCycleReportPdf(tableRows, request.minFrequency, request.minInterval, request.maintenanceCycle,
                                           start, end, parser.value(pdf), &error)) {
             printError(error);
-            return kExitDatabaseError;
+            // Nothing to print is the inputs' outcome, like a refusal; a file that cannot be
+            // written is a failure of its own.
+            return error == reports::kNoCycleResultMessage ? kExitUsage : kExitFileError;
         }
         return kExitOk;
     }

@@ -113,7 +113,8 @@ const QList<QVariantList> *LazySqlTableModel::page(int pageIndex) const
     query.addBindValue(kPageSize);
     query.addBindValue(qint64(pageIndex) * kPageSize);
     QList<QVariantList> rows;
-    if (query.exec()) {
+    const bool read = query.exec();
+    if (read) {
         const int columns = int(m_columns.size());
         rows.reserve(kPageSize);
         while (query.next()) {
@@ -125,6 +126,14 @@ const QList<QVariantList> *LazySqlTableModel::page(int pageIndex) const
         }
     }
     ++m_pagesFetched;
+    if (!read || query.lastError().isValid()) {
+        // Not kept: a page that could not be read (say, another process held the file past the
+        // busy timeout) is read again when next shown instead of staying blank.
+        m_fetchError = queryErrorMessage(query.lastError());
+        static const QList<QVariantList> unread;
+        return &unread;
+    }
+    m_fetchError.clear();
     if (m_pageOrder.size() >= kMaxCachedPages)
         m_pages.remove(m_pageOrder.takeFirst());
     m_pageOrder << pageIndex;

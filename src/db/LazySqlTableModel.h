@@ -39,6 +39,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The "查询错误: …" text of the last page that could not be read; empty after a good read.
+    const QString &fetchError() const { return m_fetchError; }
+
     // How many pages were read from the database so far (for tests and benchmarks).
     int pagesFetched() const { return m_pagesFetched; }
 
@@ -55,6 +58,7 @@ private:
     mutable QHash<int, QList<QVariantList>> m_pages;
     mutable QList<int> m_pageOrder; // least recently fetched first
     mutable int m_pagesFetched = 0;
+    mutable QString m_fetchError;
 };
 
 } // namespace quorin::db

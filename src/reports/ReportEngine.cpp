@@ -107,9 +107,10 @@ private:
             item.alignment = control.alignment;
             item.font = control.font;
             item.record = record;
-            if (control.kind == ControlKind::Label)
+            if (control.kind == ControlKind::Label) {
                 item.text = control.caption;
-            else if (control.kind == ControlKind::TextBox && record >= 0 && !control.field.isEmpty())
+                item.pageNumbers = !control.captionIsData;
+            } else if (control.kind == ControlKind::TextBox && record >= 0 && !control.field.isEmpty())
                 item.text = m_data.text(record, m_data.columnIndex(control.field));
             page.items.append(item);
         }
@@ -124,7 +125,7 @@ private:
             if (footer)
                 placeAt(page, *footer, -1, m_footerTop);
             for (PlacedItem &item : page.items) {
-                if (item.kind == ControlKind::Label)
+                if (item.kind == ControlKind::Label && item.pageNumbers)
                     item.text = resolvePageNumbers(item.text, page.number, count);
             }
         }

@@ -39,6 +39,7 @@ struct PlacedItem {
     Alignment alignment = Alignment::Left;
     FontSpec font;
     qint64 record = -1; // detail items: the record shown; -1 elsewhere
+    bool pageNumbers = false; // a layout caption whose "%p" / "%P" are resolved
 };
 
 // A section printed on a page.

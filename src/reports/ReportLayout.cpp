@@ -101,7 +101,19 @@ const Section *ReportLayout::section(SectionKind kind) const
 
 int ReportLayout::setLabelCaption(const QString &sectionName, const QString &labelName, const QString &caption)
 {
-    return setControls(*this, sectionName, labelName, ControlKind::Label, &Control::caption, caption);
+    // A caption filled from the user's texts is data: a "%p" typed into a box stays "%p".
+    Section *section = this->section(sectionName);
+    if (!section)
+        return 0;
+    int count = 0;
+    for (Control &control : section->controls) {
+        if (control.kind == ControlKind::Label && sameName(control.name, labelName)) {
+            control.caption = caption;
+            control.captionIsData = true;
+            ++count;
+        }
+    }
+    return count;
 }
 
 int ReportLayout::bindTextBox(const QString &sectionName, const QString &textBoxName, const QString &field)

@@ -33,6 +33,7 @@ struct Control {
     int width = 0;
     int height = 0;        // 0 for lines
     QString caption;       // labels; "%p" / "%P" become page number / page count
+    bool captionIsData = false; // filled at print time from data: printed as it stands
     QString field;         // text boxes: the bound field, found without regard to letter case
     Alignment alignment = Alignment::Left;
     FontSpec font;

@@ -21,7 +21,7 @@ TEST(GridSort, GenericOrder)
     } cases[] = {
         {"9", "10", -1},    {"10", "9", 1},      {"2.5", "2.50", 0}, {"-3", "2", -1}, {"9", "abc", -1},
         {"abc", "9", 1},    {"A", "b", -1},      {"9天", "10天", 1}, // with a unit: text, as the grid compares
-        {"电机过热", "轴承磨损", -1}, {"", "1", -1},
+        {"电机过热", "轴承磨损", -1}, {"", "1", 1}, {"1a", "9", 1}, {"9", "1a", -1}, {"10", "1a", -1},
     };
     for (const auto &c : cases) {
         const int order = compareGridCells(QString::fromUtf8(c.left), QString::fromUtf8(c.right));

@@ -190,7 +190,12 @@ TEST_F(CycleCli, PdfReportReadsBackWithTitleHeadingsAndARow)
     const CliRun none = runCycle(path(), QStringList{QStringLiteral("--from"), QStringLiteral("2030-01-01"),
                                                      QStringLiteral("--to"), QStringLiteral("2030-12-31"),
                                                      QStringLiteral("--pdf"), empty});
-    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.exitCode, 2);
     EXPECT_TRUE(none.err.contains(QStringLiteral("统计结果无输出，请重试！")));
     EXPECT_FALSE(QFileInfo::exists(empty));
+
+    const CliRun unwritable = runCycle(path(), kFixturePeriod + QStringList{QStringLiteral("--pdf"),
+                                                                             dir.filePath(QStringLiteral("no/such/dir/r.pdf"))});
+    EXPECT_EQ(unwritable.exitCode, 3);
+    EXPECT_FALSE(unwritable.err.isEmpty());
 }

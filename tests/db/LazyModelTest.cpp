@@ -3,6 +3,8 @@
 
 #include "support/TestDatabase.h"
 
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 using namespace quorin;
@@ -51,4 +53,20 @@ TEST(LazySqlTableModel, BoundValuesHeadingsAndErrors)
     EXPECT_FALSE(model.setQuery(fixture.database(), QStringLiteral("select nope from 故障登记表"), {}, message));
     EXPECT_TRUE(message.startsWith(QStringLiteral("查询错误: ")));
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(LazySqlTableModel, PageThatCannotBeReadIsReadAgainLater)
+{
+    test::TestDatabase fixture;
+    fixture.addRecord(QDate(2024, 1, 2), QStringLiteral("A1"), QStringLiteral("电机过热"), 2.5);
+    LazySqlTableModel model;
+    QString message;
+    ASSERT_TRUE(model.setQuery(fixture.database(), QStringLiteral("select * from 故障登记表"), {}, message));
+    QSqlQuery change(fixture.database());
+    ASSERT_TRUE(change.exec(QStringLiteral("ALTER TABLE 故障登记表 RENAME TO 暂存")));
+    EXPECT_TRUE(model.cellText(0, 3).isEmpty());
+    EXPECT_TRUE(model.fetchError().startsWith(QStringLiteral("查询错误: "))) << model.fetchError().toStdString();
+    ASSERT_TRUE(change.exec(QStringLiteral("ALTER TABLE 暂存 RENAME TO 故障登记表")));
+    EXPECT_EQ(model.cellText(0, 3), QStringLiteral("A1"));
+    EXPECT_TRUE(model.fetchError().isEmpty());
 }

@@ -87,6 +87,17 @@ TEST(CyclePrint, BoxTextsAreUsedAsTheyStand)
     ASSERT_EQ(job.outcome, CyclePrintOutcome::Report);
     EXPECT_EQ(job.layout.control(QStringLiteral("varws"))->caption,
               QStringLiteral("频次>= 2次  间隔>=3.0天  预防维修周期=14天天"));
+
+    // A "%p" typed into a box is text, not a page number; the footer's own "%p" still is one.
+    const CyclePrintJob typed = prepareCycleReport(cycleRows(1), QStringLiteral("%p"), QStringLiteral("3"),
+                                                   QStringLiteral("%P"), kStart, kEnd);
+    ASSERT_EQ(typed.outcome, CyclePrintOutcome::Report);
+    const LaidOutReport report = layOutReport(typed.layout, typed.data, PageGeometry::a4());
+    QStringList texts;
+    for (const PlacedItem &item : report.pages.first().items)
+        texts << item.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("频次>=%p次  间隔>=3天  预防维修周期=%P天"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1")));
 }
 
 TEST(CyclePrint, ShortRowsAndLongCellsKeepEveryCharacter)
