@@ -3,6 +3,7 @@
 #include "app/widgets/Grid.h"
 #include "app/widgets/ProgressPanel.h"
 
+#include "CycleFixture.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"
 
@@ -270,4 +271,20 @@ TEST(AnalysisWindow, PrintWithoutResultAndExportToCsv)
     f.dialogs->clear(); // cancelled: nothing written, nothing said
     f.find<QPushButton>("cmd_excel")->click();
     EXPECT_EQ(f.dialogs->entries.size(), 1);
+}
+
+TEST(AnalysisWindow, SharedFixtureGivesTheRowsTheCommandLineGives)
+{
+    // The same plant and expected lines as the command-line tests of `quorin-cli cycle`.
+    AnalysisWindowFixture f;
+    test::addCycleFixture(f.database);
+    f.open();
+    f.find<QDateEdit>("Dp_start")->setDate(test::fixtureStart());
+    f.find<QDateEdit>("dp_end")->setDate(test::fixtureEnd());
+    f.find<QPushButton>("Command1")->click();
+    f.find<QPushButton>("Command2")->click();
+    f.find<QPushButton>("Cmd_ok")->click();
+    ASSERT_EQ(f.result()->rows(), 3);
+    EXPECT_EQ(f.row(1).join(u','), QStringLiteral("1,电机过热,30天,2小时,30天,30天,2,2T,V"));
+    EXPECT_EQ(f.row(2).join(u','), QStringLiteral("2,轴承磨损,9天,3小时,8天,10天,4,0T,X"));
 }
