@@ -20,6 +20,22 @@ const char *choose(const PeriodFilter &filter, const char *all, const char *ofSh
     return filter.allShifts() ? all : ofShift;
 }
 
+// Sums of hours carry binary noise (941.6999999…); they are shown, charted and printed in the
+// shortest text that reads back as the same total.
+std::optional<db::RecordSet> withTidyTotals(std::optional<db::RecordSet> records, std::initializer_list<int> columns)
+{
+    if (!records)
+        return records;
+    QList<QVariantList> rows = records->rows();
+    for (QVariantList &row : rows) {
+        for (int column : columns) {
+            if (column < row.size() && !row[column].isNull())
+                row[column] = formatTotal(row[column].toDouble());
+        }
+    }
+    return db::RecordSet(records->columnNames(), rows);
+}
+
 } // namespace
 
 bool PeriodFilter::allShifts() const
@@ -106,13 +122,13 @@ std::optional<PeriodTotals> periodTotals(const PeriodFilter &filter, QString &me
 std::optional<db::RecordSet> faultTypeRanking(const PeriodFilter &filter, qint64 n, QString &message,
                                               const QSqlDatabase &database)
 {
-    return runQuery(faultTypeRankingStatement(filter, n), message, database);
+    return withTidyTotals(runQuery(faultTypeRankingStatement(filter, n), message, database), {1, 2});
 }
 
 std::optional<db::RecordSet> equipmentRanking(const QDate &start, const QDate &end, EquipmentOrder order,
                                               QString &message, const QSqlDatabase &database)
 {
-    return runQuery(equipmentRankingStatement(start, end, order), message, database);
+    return withTidyTotals(runQuery(equipmentRankingStatement(start, end, order), message, database), {1, 2});
 }
 
 std::optional<QStringList> equipmentNumbers(QString &message, const QSqlDatabase &database)
@@ -141,7 +157,7 @@ std::optional<db::RecordSet> monthlyFigures(const QString &yearText, const QStri
         message = QStringLiteral("0");
         return db::RecordSet({QStringLiteral("月份"), QStringLiteral("累计故障时间"), QStringLiteral("累计故障次数")}, {});
     }
-    return runQuery(monthlyFiguresStatement(*year, shift), message, database);
+    return withTidyTotals(runQuery(monthlyFiguresStatement(*year, shift), message, database), {1, 2});
 }
 
 QString recordCountCaption(qint64 count)

@@ -236,6 +236,27 @@ TEST(StatisticsQueries, MonthlyFiguresOfAYear)
     }
 }
 
+TEST(StatisticsQueries, SummedHoursCarryNoBinaryNoise)
+{
+    test::TestDatabase db;
+    db.addFaultType("F");
+    for (double hours : {0.1, 0.2})
+        db.addRecord(QDate(2024, 7, 1), "E", "F", hours);
+    QString message;
+    const QDate day(2024, 7, 1);
+    const auto types = statistics::faultTypeRanking({day, day, kAll}, 20, message, db.database());
+    const auto equipment = statistics::equipmentRanking(day, day, statistics::EquipmentOrder::ByHours, message, db.database());
+    const auto months = statistics::monthlyFigures("2024", kAll, message, db.database());
+    const auto totals = statistics::periodTotals({day, day, kAll}, message, db.database());
+    ASSERT_TRUE(types && equipment && months && totals);
+    // The stored values themselves, as a grid bound to the result shows them.
+    for (const db::RecordSet *result : {&*types, &*equipment, &*months}) {
+        EXPECT_EQ(result->value(0, 1).toString(), QStringLiteral("0.3"));
+        EXPECT_EQ(result->value(0, 2).toString(), QStringLiteral("2"));
+    }
+    EXPECT_EQ(totals->hours, QStringLiteral("0.3"));
+}
+
 TEST(StatisticsQueries, Texts)
 {
     EXPECT_EQ(statistics::recordCountCaption(0), QStringLiteral("共有记录:  0 条"));

@@ -8,6 +8,7 @@
 #include "masterdata/ui/EquipmentWindow.h"
 #include "masterdata/ui/FaultRecordDeletionWindow.h"
 #include "masterdata/ui/FaultTypeDeletionWindow.h"
+#include "statistics/ui/StatisticsWindow.h"
 
 #include <QHash>
 
@@ -43,6 +44,7 @@ void registerProgramWindows()
     registerChildWindow(QStringLiteral("frmzddel"), [] { return new FaultTypeDeletionWindow; });
     registerChildWindow(QStringLiteral("frm_deljl"), [] { return new FaultRecordDeletionWindow; });
     registerChildWindow(QStringLiteral("frm故障登记"), [] { return new FaultEntryWindow; });
+    registerChildWindow(QStringLiteral("frm故障统计"), [] { return new StatisticsWindow; });
 }
 
 } // namespace quorin::ui

@@ -23,6 +23,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -48,6 +49,7 @@ QComboBox *editableCombo(const QString &name, const QStringList &items, const QS
     box->setInsertPolicy(QComboBox::NoInsert); // typed text is used as shown, not added to the list
     box->addItems(items);
     box->setEditText(text);
+    box->setMinimumWidth(90);
     return box;
 }
 
@@ -100,6 +102,16 @@ void clearChart(QChart *chart)
         chart->removeAxis(axis);
         delete axis;
     }
+}
+
+QValueAxis *valueAxis(const QString &title, double top)
+{
+    auto *axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setLabelFormat(QStringLiteral("%g"));
+    axis->setRange(0, top > 0 ? top * 1.1 : 1);
+    axis->applyNiceNumbers();
+    return axis;
 }
 
 double number(const db::RecordSet &records, qint64 row, int column)
@@ -157,6 +169,7 @@ QWidget *StatisticsWindow::makePeriodTab()
     for (QDateEdit *picker : {m_start, m_end}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
+        picker->setMinimumWidth(120);
     }
     m_shift = editableCombo(QStringLiteral("Combo2"), kShifts, QStringLiteral("夜班"), conditions);
     m_rankedCount = new QLineEdit(QStringLiteral("20"), conditions);
@@ -528,7 +541,6 @@ void StatisticsWindow::drawAnnualChart(const db::RecordSet &figures, const QStri
         return;
     auto *months = new QBarCategoryAxis;
     months->setTitleText(QStringLiteral("月份"));
-    auto *values = new QValueAxis;
     auto *hours = new QLineSeries;
     hours->setName(QStringLiteral("累计故障时间"));
     auto *counts = new QLineSeries;
@@ -544,10 +556,9 @@ void StatisticsWindow::drawAnnualChart(const db::RecordSet &figures, const QStri
         series->setPointsVisible(true);
         chart->addSeries(series);
     }
+    QValueAxis *values = valueAxis(QString(), top);
     chart->addAxis(months, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);
-    values->setRange(0, top > 0 ? top * 1.1 : 1);
-    values->applyNiceNumbers();
     for (QLineSeries *series : {hours, counts}) {
         series->attachAxis(months);
         series->attachAxis(values);
@@ -576,8 +587,14 @@ void StatisticsWindow::drawFrequencyChart()
         // One slice per fault type, sized by its occurrences.
         auto *pie = new QPieSeries;
         pie->setName(rank.columnNames().value(2));
-        for (qint64 r = 0; r < rank.recordCount(); ++r)
-            pie->append(QStringLiteral("%1 (%2)").arg(rank.text(r, 0), rank.text(r, 2)), number(rank, r, 2));
+        const qint64 n = rank.recordCount();
+        for (qint64 r = 0; r < n; ++r) {
+            QPieSlice *slice =
+                pie->append(QStringLiteral("%1 (%2)").arg(rank.text(r, 0), rank.text(r, 2)), number(rank, r, 2));
+            // Neighbouring slices in clearly different hues: the theme's shades of one blue blur together.
+            slice->setBrush(QColor::fromHsv(int(r * 360 / std::max<qint64>(n, 1)), 150, 225));
+            slice->setBorderColor(Qt::white);
+        }
         chart->addSeries(pie);
         chart->legend()->setAlignment(Qt::AlignRight);
         return;
@@ -597,11 +614,10 @@ void StatisticsWindow::drawFrequencyChart()
         bars->append(hours);
         bars->append(counts);
         chart->addSeries(bars);
-        types->setLabelsAngle(rank.recordCount() > 8 ? -45 : 0);
-        auto *values = new QValueAxis;
-        values->setTitleText(QStringLiteral("故障次数"));
-        values->setRange(0, top > 0 ? top * 1.1 : 1);
-        values->applyNiceNumbers();
+        // Fault names stay whole: turned upright when many share the axis.
+        types->setTruncateLabels(false);
+        types->setLabelsAngle(rank.recordCount() > 8 ? -90 : 0);
+        QValueAxis *values = valueAxis(QStringLiteral("故障次数"), top);
         chart->addAxis(types, Qt::AlignBottom);
         chart->addAxis(values, Qt::AlignLeft);
         bars->attachAxis(types);
@@ -621,14 +637,8 @@ void StatisticsWindow::drawFrequencyChart()
             top = std::max(top, number(rank, r, 2));
         }
         chart->addSeries(points);
-        auto *x = new QValueAxis;
-        x->setTitleText(rank.columnNames().value(1));
-        x->setRange(0, right > 0 ? right * 1.1 : 1);
-        x->applyNiceNumbers();
-        auto *y = new QValueAxis;
-        y->setTitleText(QStringLiteral("故障次数"));
-        y->setRange(0, top > 0 ? top * 1.1 : 1);
-        y->applyNiceNumbers();
+        QValueAxis *x = valueAxis(rank.columnNames().value(1), right);
+        QValueAxis *y = valueAxis(QStringLiteral("故障次数"), top);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         points->attachAxis(x);
