@@ -3,6 +3,8 @@
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 
+#include <cmath>
+
 namespace quorin::statistics {
 
 namespace {
@@ -20,8 +22,14 @@ const char *choose(const PeriodFilter &filter, const char *all, const char *ofSh
     return filter.allShifts() ? all : ofShift;
 }
 
-// Sums of hours carry binary noise (941.6999999…); they are shown, charted and printed in the
-// shortest text that reads back as the same total.
+// Sums over thousands of records carry binary noise in their last digits (940.2999999999999), more
+// than the fifteen digits of a total's text hide. Hours are kept to the micro-hour, far below any
+// entered precision, and shown in their shortest text.
+QString totalText(double value)
+{
+    return formatTotal(std::round(value * 1e6) / 1e6);
+}
+
 std::optional<db::RecordSet> withTidyTotals(std::optional<db::RecordSet> records, std::initializer_list<int> columns)
 {
     if (!records)
@@ -30,7 +38,7 @@ std::optional<db::RecordSet> withTidyTotals(std::optional<db::RecordSet> records
     for (QVariantList &row : rows) {
         for (int column : columns) {
             if (column < row.size() && !row[column].isNull())
-                row[column] = formatTotal(row[column].toDouble());
+                row[column] = totalText(row[column].toDouble());
         }
     }
     return db::RecordSet(records->columnNames(), rows);
@@ -112,7 +120,7 @@ std::optional<PeriodTotals> periodTotals(const PeriodFilter &filter, QString &me
     PeriodTotals totals;
     const auto total = [&](int column) {
         const QVariant value = records->value(0, column);
-        return value.isNull() ? QString() : formatTotal(value.toDouble());
+        return value.isNull() ? QString() : totalText(value.toDouble());
     };
     totals.hours = total(0);
     totals.count = total(1);

@@ -240,8 +240,12 @@ TEST(StatisticsQueries, SummedHoursCarryNoBinaryNoise)
 {
     test::TestDatabase db;
     db.addFaultType("F");
-    for (double hours : {0.1, 0.2})
-        db.addRecord(QDate(2024, 7, 1), "E", "F", hours);
+    // 20000 records of 0.0 to 9.6 hours: their running sum drifts beyond fifteen digits.
+    QSqlQuery fill(db.database());
+    ASSERT_TRUE(fill.exec(QStringLiteral(
+        "INSERT INTO 故障登记表 (日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "SELECT '2024-07-01', '白班', 'E', 'F', (i % 97) / 10.0, 1 FROM n")));
     QString message;
     const QDate day(2024, 7, 1);
     const auto types = statistics::faultTypeRanking({day, day, kAll}, 20, message, db.database());
@@ -251,10 +255,10 @@ TEST(StatisticsQueries, SummedHoursCarryNoBinaryNoise)
     ASSERT_TRUE(types && equipment && months && totals);
     // The stored values themselves, as a grid bound to the result shows them.
     for (const db::RecordSet *result : {&*types, &*equipment, &*months}) {
-        EXPECT_EQ(result->value(0, 1).toString(), QStringLiteral("0.3"));
-        EXPECT_EQ(result->value(0, 2).toString(), QStringLiteral("2"));
+        EXPECT_EQ(result->value(0, 1).toString(), QStringLiteral("95930.7"));
+        EXPECT_EQ(result->value(0, 2).toString(), QStringLiteral("20000"));
     }
-    EXPECT_EQ(totals->hours, QStringLiteral("0.3"));
+    EXPECT_EQ(totals->hours, QStringLiteral("95930.7"));
 }
 
 TEST(StatisticsQueries, Texts)
