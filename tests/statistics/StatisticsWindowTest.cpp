@@ -12,6 +12,9 @@
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QSqlQuery>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
@@ -249,6 +252,44 @@ TEST(StatisticsWindow, RankingReportsCarryThePeriodAndTotals)
         if (item.name == QStringLiteral("txt_lx"))
             types << item.text;
     EXPECT_EQ(types, (QStringList{"F1", "F2"}));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("ranking.pdf"));
+    ASSERT_TRUE(reports::writeReportPdf(job.layout, job.data, pdf));
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+TEST(StatisticsWindow, EnteringTheEquipmentBoxRefillsItButItsOwnPopupDoesNot)
+{
+    StatisticsWindowFixture f;
+    auto *equipment = f.find<QComboBox>("Combo3");
+    equipment->setEditText(QStringLiteral("typed"));
+    QFocusEvent fromPopup(QEvent::FocusIn, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(equipment, &fromPopup);
+    EXPECT_EQ(equipment->currentText(), QStringLiteral("typed"));
+    EXPECT_EQ(equipment->count(), 0);
+    QFocusEvent byTab(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(equipment, &byTab);
+    EXPECT_EQ(equipment->currentText(), QString());
+    EXPECT_EQ(equipment->count(), 3);
+}
+
+TEST(StatisticsWindow, AFailingStatementStopsTheActionWithItsMessage)
+{
+    StatisticsWindowFixture f;
+    QSqlQuery drop(f.database.database());
+    ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE 故障登记表")));
+    f.query(kFrom, kTo, QStringLiteral("所有"));
+    ASSERT_EQ(f.dialogs->texts().size(), 1);
+    EXPECT_TRUE(f.dialogs->texts()[0].startsWith(QStringLiteral("查询错误: ")));
+    EXPECT_EQ(f.find<QLabel>("Label_count")->text(), QStringLiteral("共有记录："));
+    EXPECT_FALSE(f.find<QPushButton>("Command3")->isEnabled());
+    EXPECT_TRUE(f.find<QProgressBar>("progload")->isHidden());
+
+    f.dialogs->clear();
+    f.find<QPushButton>("Command8")->click();
+    ASSERT_EQ(f.dialogs->texts().size(), 1);
+    EXPECT_TRUE(f.dialogs->texts()[0].startsWith(QStringLiteral("查询错误: ")));
 }
 
 TEST(StatisticsWindow, FrequencyChartStyles)
