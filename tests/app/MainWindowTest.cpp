@@ -134,12 +134,18 @@ TEST(MainWindow, OneChildAtATimeAndReopeningIsFresh)
     EXPECT_EQ(about->widget()->palette().color(QPalette::Window),
               QApplication::palette("QMenu").color(QPalette::Window));
 
-    // A window of a later issue never leaves the user with nothing.
-    QWidget *pending = window.openChildWindow(QStringLiteral("frm故障统计"));
+    // The statistics window: frameless, at the client area's corner, sized from the main window.
+    QWidget *statistics = window.openChildWindow(QStringLiteral("frm故障统计"));
     ASSERT_EQ(openChildren(window).size(), 1);
-    EXPECT_EQ(pending->objectName(), QStringLiteral("frm故障统计"));
+    EXPECT_EQ(statistics->objectName(), QStringLiteral("frm故障统计"));
     EXPECT_TRUE(openChildren(window).first()->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(openChildren(window).first()->pos(), QPoint(0, 0));
+    EXPECT_EQ(openChildren(window).first()->height(), twipsToPixelsY(main.height - 1150, &window));
+
+    // A name without a window never leaves the user with nothing.
+    QWidget *pending = window.openChildWindow(QStringLiteral("frm未建"));
+    ASSERT_EQ(openChildren(window).size(), 1);
+    EXPECT_EQ(pending->objectName(), QStringLiteral("frm未建"));
     EXPECT_TRUE(dialogs->entries.isEmpty());
 }
 
