@@ -32,8 +32,9 @@ TEST(Preview, CaptionAndPagesOfTheCycleReport)
 
     // As many preview pages as the engine lays out on the preview printer's paper.
     const PageGeometry paper = pageGeometryOf(dialog->printer());
-    if (QPrinterInfo::defaultPrinter().isNull())
+    if (QPrinterInfo::defaultPrinter().isNull()) {
         EXPECT_EQ(paper, PageGeometry::a4());
+    }
     ReportLayout started = job.layout;
     initializeReport(started, paper.width);
     const int expected = layOutReport(started, job.data, paper).pageCount();
