@@ -138,6 +138,13 @@ QSqlDatabase applicationDatabase()
         app.store = DataStore::open(applicationDataFile(), DataStore::OpenMode::CreateIfMissing, app.openError);
         if (!app.store)
             return {};
+        // Closed with the application object: left to static destruction, the connection would
+        // be removed after Qt's own SQL registry is gone, and the program would crash on exit.
+        static const bool closesWithApplication = [] {
+            qAddPostRoutine(closeApplicationDatabase);
+            return true;
+        }();
+        Q_UNUSED(closesWithApplication);
     }
     return app.store->database();
 }

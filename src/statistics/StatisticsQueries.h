@@ -27,13 +27,14 @@ inline constexpr const char *kPeriodTotals =
 inline constexpr const char *kPeriodTotalsOfShift =
     "SELECT sum(故障时间), sum(故障次数) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ?";
 
-// First N fault types by occurrences, then hours; RANK keeps every type tied with the N-th.
+// First N fault types by occurrences, then hours; RANK keeps every type tied with the N-th. Hours
+// compare as shown (to the micro-hour), so sums that differ only by binary noise tie.
 // Only records whose fault name is in the catalogue take part (the join compares ignoring case).
 inline constexpr const char *kFaultTypeRanking = R"sql(
 SELECT 故障字段, 累计时间, 累计次数 FROM (
     SELECT 故障字段表.故障字段 AS 故障字段, SUM(故障登记表.故障时间) AS 累计时间,
            SUM(故障登记表.故障次数) AS 累计次数,
-           RANK() OVER (ORDER BY SUM(故障登记表.故障次数) DESC, SUM(故障登记表.故障时间) DESC) AS 名次
+           RANK() OVER (ORDER BY SUM(故障登记表.故障次数) DESC, ROUND(SUM(故障登记表.故障时间), 6) DESC) AS 名次
     FROM 故障登记表 INNER JOIN 故障字段表 ON 故障登记表.故障名称 = 故障字段表.故障字段
     WHERE 故障登记表.日期 BETWEEN ? AND ?
     GROUP BY 故障字段表.故障字段)
@@ -42,7 +43,7 @@ inline constexpr const char *kFaultTypeRankingOfShift = R"sql(
 SELECT 故障字段, 累计时间, 累计次数 FROM (
     SELECT 故障字段表.故障字段 AS 故障字段, SUM(故障登记表.故障时间) AS 累计时间,
            SUM(故障登记表.故障次数) AS 累计次数,
-           RANK() OVER (ORDER BY SUM(故障登记表.故障次数) DESC, SUM(故障登记表.故障时间) DESC) AS 名次
+           RANK() OVER (ORDER BY SUM(故障登记表.故障次数) DESC, ROUND(SUM(故障登记表.故障时间), 6) DESC) AS 名次
     FROM 故障登记表 INNER JOIN 故障字段表 ON 故障登记表.故障名称 = 故障字段表.故障字段
     WHERE 故障登记表.日期 BETWEEN ? AND ? AND 故障登记表.班次 = ?
     GROUP BY 故障字段表.故障字段)
@@ -52,11 +53,11 @@ WHERE 名次 <= ? ORDER BY 名次, 故障字段)sql";
 inline constexpr const char *kEquipmentRankingByCount = R"sql(
 SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数
 FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?
-GROUP BY 设备编号 ORDER BY SUM(故障次数) DESC, SUM(故障时间) DESC, 设备编号)sql";
+GROUP BY 设备编号 ORDER BY SUM(故障次数) DESC, ROUND(SUM(故障时间), 6) DESC, 设备编号)sql";
 inline constexpr const char *kEquipmentRankingByHours = R"sql(
 SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数
 FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?
-GROUP BY 设备编号 ORDER BY SUM(故障时间) DESC, SUM(故障次数) DESC, 设备编号)sql";
+GROUP BY 设备编号 ORDER BY ROUND(SUM(故障时间), 6) DESC, SUM(故障次数) DESC, 设备编号)sql";
 
 // The equipment numbers in table order, for the history's equipment box.
 inline constexpr const char *kEquipmentNumbers = "SELECT 设备编号 FROM 设备信息表 ORDER BY 序号";

@@ -93,6 +93,7 @@ TEST(StatisticsQueries, PeriodRecordsAndTotals)
 TEST(StatisticsQueries, PeriodRecordsComeInDateOrder)
 {
     PeriodFixture f;
+    f.db.addRecord(QDate(2023, 6, 1), QStringLiteral("D"), QStringLiteral("F1"), 1, 1, kDay); // entered late
     QString message;
     const auto records = statistics::periodRecords({QDate(2023, 1, 1), QDate(2024, 12, 31), kAll}, message, f.db.database());
     ASSERT_TRUE(records);
@@ -158,20 +159,35 @@ TEST(StatisticsQueries, EquipmentRankingsCoverEveryShiftInBothOrders)
 {
     test::TestDatabase db;
     const QDate day(2024, 6, 1);
-    // P: 2 faults 9 h; Q: 2 faults 5 h; R: 1 fault 20 h; S only outside the period.
-    db.addRecord(day, "P", "x", 4, 1, kNight);
-    db.addRecord(day, "P", "x", 5, 1, kDay);
-    db.addRecord(day, "Q", "x", 5, 2, kDay);
+    // P: 2 faults 5 h; Q: 2 faults 9 h; T: 2 faults 20 h; R: 1 fault 20 h; S only outside the
+    // period. The names run against the expected orders, so only the tie-breaks can give them.
+    db.addRecord(day, "P", "x", 2, 1, kNight);
+    db.addRecord(day, "P", "x", 3, 1, kDay);
+    db.addRecord(day, "Q", "x", 9, 2, kDay);
+    db.addRecord(day, "T", "x", 15, 1, kDay);
+    db.addRecord(day, "T", "x", 5, 1, kNight);
     db.addRecord(day, "R", "x", 20, 1, kNight);
     db.addRecord(day.addDays(1), "S", "x", 50, 9, kNight);
     QString message;
     const auto byCount = statistics::equipmentRanking(day, day, statistics::EquipmentOrder::ByCount, message, db.database());
     ASSERT_TRUE(byCount) << message.toStdString();
     EXPECT_EQ(byCount->columnNames(), (QStringList{"设备编号", "累计时间", "累计次数"}));
-    EXPECT_EQ(rowsOf(*byCount), (QList<QStringList>{{"P", "9", "2"}, {"Q", "5", "2"}, {"R", "20", "1"}}));
+    EXPECT_EQ(rowsOf(*byCount), (QList<QStringList>{{"T", "20", "2"}, {"Q", "9", "2"}, {"P", "5", "2"}, {"R", "20", "1"}}));
     const auto byHours = statistics::equipmentRanking(day, day, statistics::EquipmentOrder::ByHours, message, db.database());
     ASSERT_TRUE(byHours);
-    EXPECT_EQ(rowsOf(*byHours), (QList<QStringList>{{"R", "20", "1"}, {"P", "9", "2"}, {"Q", "5", "2"}}));
+    EXPECT_EQ(rowsOf(*byHours), (QList<QStringList>{{"T", "20", "2"}, {"R", "20", "1"}, {"Q", "9", "2"}, {"P", "5", "2"}}));
+
+    // Hours tie as shown: 0.1 + 0.2 and 0.3 + 0 differ only by binary noise.
+    test::TestDatabase noise;
+    for (const char *type : {"A", "B"})
+        noise.addFaultType(QString::fromUtf8(type));
+    noise.addRecord(day, "E1", "A", 0.1, 1, kDay);
+    noise.addRecord(day, "E1", "A", 0.2, 1, kDay);
+    noise.addRecord(day, "E2", "B", 0.3, 1, kDay);
+    noise.addRecord(day, "E2", "B", 0, 1, kDay);
+    const auto tied = statistics::faultTypeRanking({day, day, kAll}, 1, message, noise.database());
+    ASSERT_TRUE(tied) << message.toStdString();
+    EXPECT_EQ(rowsOf(*tied), (QList<QStringList>{{"A", "0.3", "2"}, {"B", "0.3", "2"}}));
 }
 
 TEST(StatisticsQueries, EquipmentHistoryNewestFirstWithinThePeriod)

@@ -170,12 +170,19 @@ TEST(StatisticsWindow, PeriodQueryListsTotalsAndRanks)
 TEST(StatisticsWindow, ShiftAndRankedCountNarrowTheQuery)
 {
     StatisticsWindowFixture f;
-    f.find<QLineEdit>("Text3")->setText(QStringLiteral(" 1 type"));
     f.query(kFrom, kTo, QStringLiteral("夜班"));
     EXPECT_EQ(f.find<QLabel>("Label_count")->text(), QStringLiteral("共有记录:  2 条"));
     EXPECT_EQ(f.find<QLineEdit>("Text1")->text(), QStringLiteral("6.5小时"));
     ASSERT_EQ(f.grid("flexgrid1")->rows(), 2);
     EXPECT_EQ(f.row("flexgrid1", 1), (QStringList{"F1", "2.5", "1"}));
+
+    // Every shift ranks two types, tied on occurrences; the box's leading number keeps the first.
+    f.query(kFrom, kTo, QStringLiteral("所有"));
+    ASSERT_EQ(f.grid("flexgrid1")->rows(), 3);
+    f.find<QLineEdit>("Text3")->setText(QStringLiteral(" 1 type"));
+    f.query(kFrom, kTo, QStringLiteral("所有"));
+    ASSERT_EQ(f.grid("flexgrid1")->rows(), 2);
+    EXPECT_EQ(f.row("flexgrid1", 1), (QStringList{"F1", "5.5", "2"}));
 }
 
 TEST(StatisticsWindow, EmptyPeriodKeepsTheLastResultsAndLocksPrinting)

@@ -48,6 +48,9 @@ QComboBox *editableCombo(const QString &name, const QStringList &items, const QS
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert); // typed text is used as shown, not added to the list
     box->addItems(items);
+    // On the item when the text is one, so that the wheel and the popup start from it.
+    if (const int item = box->findText(text); item >= 0)
+        box->setCurrentIndex(item);
     box->setEditText(text);
     box->setMinimumWidth(90);
     return box;
@@ -432,6 +435,9 @@ void StatisticsWindow::runPeriodQuery()
 
     const auto totals = statistics::periodTotals(filter, message);
     if (!totals) {
+        // Totals of an earlier period must not reach the report footer beside this period's count.
+        m_totals = {};
+        setPrintButtonsEnabled(false);
         dialogs().message(this, message);
         return;
     }
@@ -536,9 +542,10 @@ void StatisticsWindow::drawAnnualChart(const db::RecordSet &figures, const QStri
 {
     QChart *chart = m_annualChart->chart();
     clearChart(chart);
-    chart->setTitle(title);
+    // A year without records replaces the data only: the title stays for a later print.
     if (figures.isEmpty())
         return;
+    chart->setTitle(title);
     auto *months = new QBarCategoryAxis;
     months->setTitleText(QStringLiteral("月份"));
     auto *hours = new QLineSeries;
