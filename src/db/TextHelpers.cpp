@@ -67,6 +67,10 @@ QString formatWholeNumber(qint64 value)
 
 QString formatTotal(double value)
 {
+    // Sums over thousands of records carry binary noise (10000.0000000188 for 100 000 × 0.1),
+    // more than fifteen digits hide. Totals are kept to six decimals, far below anything entered.
+    if (std::abs(value) < 1e12)
+        value = std::round(value * 1e6) / 1e6;
     if (value == 0 || std::isnan(value))
         return QStringLiteral("0");
     QString text = QString::number(value, 'g', 15);

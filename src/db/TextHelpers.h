@@ -17,8 +17,8 @@ double leadingNumber(QStringView text);
 double roundHalfEven(double value);
 qint64 roundHalfEvenToInteger(double value);
 
-// Whole numbers as plain digits; totals in their shortest text (37.5 -> "37.5", 2.0 -> "2",
-// 0.1 + 0.2 -> "0.3": fifteen significant digits hide binary noise).
+// Whole numbers as plain digits; totals in their shortest text to six decimals at most
+// (37.5 -> "37.5", 2.0 -> "2", 0.1 + 0.2 -> "0.3": long sums show no binary noise).
 QString formatWholeNumber(qint64 value);
 QString formatTotal(double value);
 

@@ -22,28 +22,6 @@ const char *choose(const PeriodFilter &filter, const char *all, const char *ofSh
     return filter.allShifts() ? all : ofShift;
 }
 
-// Sums over thousands of records carry binary noise in their last digits (940.2999999999999), more
-// than the fifteen digits of a total's text hide. Hours are kept to the micro-hour, far below any
-// entered precision, and shown in their shortest text.
-QString totalText(double value)
-{
-    return formatTotal(std::round(value * 1e6) / 1e6);
-}
-
-std::optional<db::RecordSet> withTidyTotals(std::optional<db::RecordSet> records, std::initializer_list<int> columns)
-{
-    if (!records)
-        return records;
-    QList<QVariantList> rows = records->rows();
-    for (QVariantList &row : rows) {
-        for (int column : columns) {
-            if (column < row.size() && !row[column].isNull())
-                row[column] = totalText(row[column].toDouble());
-        }
-    }
-    return db::RecordSet(records->columnNames(), rows);
-}
-
 } // namespace
 
 bool PeriodFilter::allShifts() const
@@ -120,7 +98,7 @@ std::optional<PeriodTotals> periodTotals(const PeriodFilter &filter, QString &me
     PeriodTotals totals;
     const auto total = [&](int column) {
         const QVariant value = records->value(0, column);
-        return value.isNull() ? QString() : totalText(value.toDouble());
+        return value.isNull() ? QString() : formatTotal(value.toDouble());
     };
     totals.hours = total(0);
     totals.count = total(1);
@@ -130,13 +108,13 @@ std::optional<PeriodTotals> periodTotals(const PeriodFilter &filter, QString &me
 std::optional<db::RecordSet> faultTypeRanking(const PeriodFilter &filter, qint64 n, QString &message,
                                               const QSqlDatabase &database)
 {
-    return withTidyTotals(runQuery(faultTypeRankingStatement(filter, n), message, database), {1, 2});
+    return runQuery(faultTypeRankingStatement(filter, n), message, database);
 }
 
 std::optional<db::RecordSet> equipmentRanking(const QDate &start, const QDate &end, EquipmentOrder order,
                                               QString &message, const QSqlDatabase &database)
 {
-    return withTidyTotals(runQuery(equipmentRankingStatement(start, end, order), message, database), {1, 2});
+    return runQuery(equipmentRankingStatement(start, end, order), message, database);
 }
 
 std::optional<QStringList> equipmentNumbers(QString &message, const QSqlDatabase &database)
@@ -165,7 +143,7 @@ std::optional<db::RecordSet> monthlyFigures(const QString &yearText, const QStri
         message = QStringLiteral("0");
         return db::RecordSet({QStringLiteral("月份"), QStringLiteral("累计故障时间"), QStringLiteral("累计故障次数")}, {});
     }
-    return withTidyTotals(runQuery(monthlyFiguresStatement(*year, shift), message, database), {1, 2});
+    return runQuery(monthlyFiguresStatement(*year, shift), message, database);
 }
 
 QString recordCountCaption(qint64 count)

@@ -45,6 +45,11 @@ TEST(TextHelpers, NumberTexts)
     EXPECT_EQ(formatTotal(0.1 + 0.2), QStringLiteral("0.3"));
     EXPECT_EQ(formatTotal(-0.0), QStringLiteral("0"));
     EXPECT_EQ(formatTotal(123456.7), QStringLiteral("123456.7"));
+    double longSum = 0;
+    for (int i = 0; i < 100000; ++i)
+        longSum += 0.1;
+    EXPECT_EQ(formatTotal(longSum), QStringLiteral("10000"));
+    EXPECT_EQ(formatTotal(0.0000004), QStringLiteral("0"));
     EXPECT_EQ(formatWholeNumber(40000), QStringLiteral("40000"));
     EXPECT_EQ(formatWholeNumber(-3), QStringLiteral("-3"));
 }

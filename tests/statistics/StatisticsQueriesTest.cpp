@@ -271,8 +271,8 @@ TEST(StatisticsQueries, SummedHoursCarryNoBinaryNoise)
     ASSERT_TRUE(types && equipment && months && totals);
     // The stored values themselves, as a grid bound to the result shows them.
     for (const db::RecordSet *result : {&*types, &*equipment, &*months}) {
-        EXPECT_EQ(result->value(0, 1).toString(), QStringLiteral("95930.7"));
-        EXPECT_EQ(result->value(0, 2).toString(), QStringLiteral("20000"));
+        EXPECT_EQ(result->text(0, 1), QStringLiteral("95930.7"));
+        EXPECT_EQ(result->text(0, 2), QStringLiteral("20000"));
     }
     EXPECT_EQ(totals->hours, QStringLiteral("95930.7"));
 }
