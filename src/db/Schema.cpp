@@ -76,26 +76,19 @@ bool runAll(const QSqlDatabase &database, const QStringList &statements, QString
 
 bool createSchema(const QSqlDatabase &database, QString &error)
 {
-    QSqlQuery query(database);
-    const QStringList statements = QStringList{
-        QStringLiteral("BEGIN IMMEDIATE"),
-        QString::fromUtf8(kCreateEquipment),
-        QString::fromUtf8(kCreateFaultTypes),
-        QString::fromUtf8(kCreateFaultLog)}
-        + faultLogIndexes() + QStringList{
-        QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
-        QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion),
-        QStringLiteral("COMMIT"),
-    };
-    for (const QString &statement : statements) {
-        const bool ok = run(query, statement, error);
-        query.finish();
-        if (!ok) {
-            query.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
-    }
-    return true;
+    const QStringList statements = QStringList{QString::fromUtf8(kCreateEquipment), QString::fromUtf8(kCreateFaultTypes),
+                                               QString::fromUtf8(kCreateFaultLog)}
+        + faultLogIndexes()
+        + QStringList{QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
+                      QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)};
+    // All of it or nothing: a half-made schema would pass for one of ours.
+    if (!runAll(database, {QStringLiteral("BEGIN IMMEDIATE")}, error))
+        return false;
+    if (runAll(database, statements, error) && runAll(database, {QStringLiteral("COMMIT")}, error))
+        return true;
+    QString ignored;
+    runAll(database, {QStringLiteral("ROLLBACK")}, ignored);
+    return false;
 }
 
 bool dropFaultLogIndexes(const QSqlDatabase &database, QString &error)
