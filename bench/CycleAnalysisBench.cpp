@@ -4,7 +4,7 @@
 #include "analysis/CycleAnalysisRun.h"
 #include "db/DataStore.h"
 #include "db/RawStatement.h"
-#include "db/SampleData.h"
+#include "sample/SampleData.h"
 #include "db/TextHelpers.h"
 
 #include <QCoreApplication>

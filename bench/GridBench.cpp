@@ -1,6 +1,6 @@
 // The fault log grid over a million records: time to the first painted screen, time to jump to the
 // last row, and the memory the grid adds above an empty one.
-#include "app/widgets/Grid.h"
+#include "widgets/Grid.h"
 
 #include "db/DataStore.h"
 

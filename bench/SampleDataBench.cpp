@@ -1,6 +1,6 @@
 // Time to fill a data file with sample records (one transaction, prepared statements).
 #include "db/DataStore.h"
-#include "db/SampleData.h"
+#include "sample/SampleData.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
-#include "db/SampleData.h"
+#include "sample/SampleData.h"
 #include "db/Schema.h"
 #include "db/SqlExecutor.h"
 

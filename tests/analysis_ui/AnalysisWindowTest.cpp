@@ -1,7 +1,7 @@
 #include "analysis/ui/AnalysisWindow.h"
 
-#include "app/widgets/Grid.h"
-#include "app/widgets/ProgressPanel.h"
+#include "widgets/Grid.h"
+#include "widgets/ProgressPanel.h"
 
 #include "CycleFixture.h"
 #include "support/RecordingDialogs.h"

@@ -2,8 +2,8 @@
 #include "app/shell/HelpLauncher.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/WindowCatalog.h"
-#include "app/widgets/ProgressPanel.h"
-#include "app/widgets/Twips.h"
+#include "widgets/ProgressPanel.h"
+#include "widgets/Twips.h"
 
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"

@@ -1,5 +1,5 @@
 #include "db/LazySqlTableModel.h"
-#include "db/SampleData.h"
+#include "sample/SampleData.h"
 
 #include "support/TestDatabase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/Grid.h"
+#include "widgets/Grid.h"
 #include "db/SqlExecutor.h"
 
 #include <QApplication>

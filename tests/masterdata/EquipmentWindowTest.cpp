@@ -1,6 +1,6 @@
 #include "masterdata/ui/EquipmentWindow.h"
 
-#include "app/widgets/Grid.h"
+#include "widgets/Grid.h"
 
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"

@@ -1,6 +1,6 @@
 #include "masterdata/ui/FaultRecordDeletionWindow.h"
 
-#include "app/widgets/Grid.h"
+#include "widgets/Grid.h"
 
 #include "DeletionTestSupport.h"
 #include "support/RecordingDialogs.h"

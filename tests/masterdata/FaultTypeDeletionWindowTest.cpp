@@ -1,6 +1,6 @@
 #include "masterdata/ui/FaultTypeDeletionWindow.h"
 
-#include "app/widgets/Grid.h"
+#include "widgets/Grid.h"
 
 #include "DeletionTestSupport.h"
 #include "support/RecordingDialogs.h"

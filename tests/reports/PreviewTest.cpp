@@ -1,7 +1,7 @@
 #include "reports/CycleReport.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportLayouts.h"
-#include "reports/ReportPreview.h"
+#include "reports/ui/ReportPreview.h"
 
 #include <QPointer>
 #include <QPrintPreviewDialog>

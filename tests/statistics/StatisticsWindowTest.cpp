@@ -1,7 +1,7 @@
 #include "statistics/ui/StatisticsWindow.h"
 
-#include "app/widgets/Grid.h"
-#include "app/widgets/ProgressPanel.h"
+#include "widgets/Grid.h"
+#include "widgets/ProgressPanel.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportPainter.h"
 #include "support/RecordingDialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QList>
 #include <QString>

@@ -4,14 +4,14 @@
 #include "analysis/AnalysisParameters.h"
 #include "analysis/CycleAnalysisRun.h"
 #include "analysis/ResultCsv.h"
-#include "app/widgets/ChildWindow.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Grid.h"
-#include "app/widgets/ProgressPanel.h"
+#include "widgets/ChildWindow.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Grid.h"
+#include "widgets/ProgressPanel.h"
 #include "db/DataStore.h"
 #include "db/TextHelpers.h"
 #include "reports/CycleReport.h"
-#include "reports/ReportPreview.h"
+#include "reports/ui/ReportPreview.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "app/shell/AboutWindow.h"
 
 #include "app/shell/SystemInfo.h"
-#include "app/widgets/ChildWindow.h"
+#include "widgets/ChildWindow.h"
 
 #include "QuorinVersion.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/HelpLauncher.h"
 
-#include "app/widgets/Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

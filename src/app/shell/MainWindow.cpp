@@ -4,8 +4,8 @@
 #include "app/shell/HelpLauncher.h"
 #include "app/shell/ShowChildForm.h"
 #include "app/shell/WindowCatalog.h"
-#include "app/widgets/ProgressPanel.h"
-#include "app/widgets/Twips.h"
+#include "widgets/ProgressPanel.h"
+#include "widgets/Twips.h"
 
 #include "db/TextHelpers.h"
 

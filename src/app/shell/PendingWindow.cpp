@@ -1,6 +1,6 @@
 #include "app/shell/PendingWindow.h"
 
-#include "app/widgets/ChildWindow.h"
+#include "widgets/ChildWindow.h"
 
 #include <QLabel>
 #include <QPushButton>

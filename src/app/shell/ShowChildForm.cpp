@@ -1,6 +1,6 @@
 #include "app/shell/ShowChildForm.h"
 
-#include "app/widgets/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,6 +1,6 @@
 #include "app/shell/SystemInfo.h"
 
-#include "app/widgets/Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "entry/ui/FaultEntryWindow.h"
 
-#include "app/widgets/ChildWindow.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Twips.h"
+#include "widgets/ChildWindow.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Twips.h"
 #include "db/TextHelpers.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "masterdata/ui/EquipmentList.h"
 
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Grid.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Grid.h"
 #include "masterdata/EquipmentRegister.h"
 
 namespace quorin::ui {

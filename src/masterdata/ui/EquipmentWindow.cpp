@@ -1,8 +1,8 @@
 #include "masterdata/ui/EquipmentWindow.h"
 
-#include "app/widgets/ChildWindow.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Grid.h"
+#include "widgets/ChildWindow.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Grid.h"
 #include "masterdata/EquipmentRegister.h"
 #include "masterdata/ui/EquipmentList.h"
 

@@ -1,8 +1,8 @@
 #include "masterdata/ui/FaultTypeDeletionWindow.h"
 
-#include "app/widgets/ChildWindow.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Grid.h"
+#include "widgets/ChildWindow.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Grid.h"
 #include "db/TextHelpers.h"
 #include "masterdata/FaultDeletion.h"
 

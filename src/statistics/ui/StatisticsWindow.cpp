@@ -1,11 +1,11 @@
 #include "statistics/ui/StatisticsWindow.h"
 
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Grid.h"
-#include "app/widgets/ProgressPanel.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Grid.h"
+#include "widgets/ProgressPanel.h"
 #include "db/TextHelpers.h"
 #include "reports/ReportLayouts.h"
-#include "reports/ReportPreview.h"
+#include "reports/ui/ReportPreview.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -1,4 +1,4 @@
-#include "db/SampleData.h"
+#include "sample/SampleData.h"
 
 #include "db/RawStatement.h"
 #include "db/Schema.h"

@@ -1,8 +1,8 @@
-#include "app/widgets/Grid.h"
+#include "widgets/Grid.h"
 
-#include "app/widgets/GridSort.h"
-#include "app/widgets/TextGridModel.h"
-#include "app/widgets/Twips.h"
+#include "widgets/GridSort.h"
+#include "widgets/TextGridModel.h"
+#include "widgets/Twips.h"
 
 #include "db/LazySqlTableModel.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgets/GridSort.h"
+#include "widgets/GridSort.h"
 
 #include "db/TextHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgets/TextGridModel.h"
+#include "widgets/TextGridModel.h"
 
 #include <algorithm>
 

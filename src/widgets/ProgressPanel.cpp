@@ -1,4 +1,4 @@
-#include "app/widgets/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 
 namespace quorin::ui {
 

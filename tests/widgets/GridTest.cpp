@@ -1,5 +1,5 @@
-#include "app/widgets/Grid.h"
-#include "app/widgets/GridSort.h"
+#include "widgets/Grid.h"
+#include "widgets/GridSort.h"
 
 #include "db/SqlExecutor.h"
 

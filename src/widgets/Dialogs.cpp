@@ -1,4 +1,4 @@
-#include "app/widgets/Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include "QuorinVersion.h"
 
