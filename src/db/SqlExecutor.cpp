@@ -16,10 +16,23 @@ QString firstWord(const QString &statement)
     return blank < 0 ? statement : statement.left(blank);
 }
 
-SqlOutcome failure(QString &message, const QString &text)
+SqlOutcome failure(QString &message, const QSqlError &error)
 {
-    message = text;
-    return {};
+    message = queryErrorMessage(error);
+    SqlOutcome outcome;
+    outcome.error = error;
+    outcome.failure = classifySqlError(error);
+    return outcome;
+}
+
+SqlOutcome unopened(QString &message, const QSqlDatabase &database)
+{
+    message = unopenedDatabaseMessage(database);
+    SqlOutcome outcome;
+    if (database.isValid())
+        outcome.error = database.lastError();
+    outcome.failure = SqlFailure::Unopened;
+    return outcome;
 }
 
 } // namespace
@@ -42,6 +55,54 @@ QString unopenedDatabaseMessage(const QSqlDatabase &database)
     return queryErrorMessage(reason);
 }
 
+SqlFailure classifySqlError(const QSqlError &error)
+{
+    if (!error.isValid() || error.type() == QSqlError::NoError)
+        return SqlFailure::None;
+    const QString code = error.nativeErrorCode();
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric);
+    if (numeric) {
+        // SQLite: the primary result code is the low byte of an extended one.
+        switch (sqliteCode) {
+        case 2067: // SQLITE_CONSTRAINT_UNIQUE
+        case 1555: // SQLITE_CONSTRAINT_PRIMARYKEY
+            return SqlFailure::UniqueViolation;
+        default:
+            break;
+        }
+        switch (sqliteCode & 0xff) {
+        case 19: // SQLITE_CONSTRAINT: the driver may report only the primary code
+            return error.databaseText().contains(QLatin1String("UNIQUE")) ? SqlFailure::UniqueViolation
+                                                                          : SqlFailure::ConstraintOther;
+        case 5:  // SQLITE_BUSY
+        case 6:  // SQLITE_LOCKED
+            return SqlFailure::Busy;
+        case 8:  // SQLITE_READONLY
+            return SqlFailure::ReadOnly;
+        case 13: // SQLITE_FULL
+            return SqlFailure::Full;
+        case 11: // SQLITE_CORRUPT
+        case 26: // SQLITE_NOTADB
+            return SqlFailure::NotADatabase;
+        default:
+            return SqlFailure::Other;
+        }
+    }
+    // PostgreSQL: SQLSTATE classes.
+    if (code == QLatin1String("23505"))
+        return SqlFailure::UniqueViolation;
+    if (code.startsWith(QLatin1String("23")))
+        return SqlFailure::ConstraintOther;
+    if (code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03"))
+        return SqlFailure::Busy;
+    if (code == QLatin1String("25006"))
+        return SqlFailure::ReadOnly;
+    if (code == QLatin1String("53100"))
+        return SqlFailure::Full;
+    return SqlFailure::Other;
+}
+
 bool isActionStatement(const QString &statement)
 {
     return QStringLiteral("INSERT,DELETE,UPDATE").contains(firstWord(statement).toUpper());
@@ -56,17 +117,17 @@ SqlOutcome ExecuteSql(const QSqlDatabase &database, const QString &statement, co
                       QString &message)
 {
     if (!database.isValid() || !database.isOpen())
-        return failure(message, unopenedDatabaseMessage(database));
+        return unopened(message, database);
 
     const bool action = isActionStatement(statement);
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(action ? statement : statement.trimmed()))
-        return failure(message, queryErrorMessage(query.lastError()));
+        return failure(message, query.lastError());
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        return failure(message, queryErrorMessage(query.lastError()));
+        return failure(message, query.lastError());
 
     SqlOutcome outcome;
     if (action) {
@@ -91,9 +152,10 @@ SqlOutcome ExecuteSql(const QSqlDatabase &database, const QString &statement, co
         rows << std::move(row);
     }
     if (query.lastError().isValid())
-        return failure(message, queryErrorMessage(query.lastError()));
+        return failure(message, query.lastError());
     outcome.records = RecordSet(std::move(columns), std::move(rows));
-    message = QString::number(outcome.records->recordCount());
+    outcome.rowCount = outcome.records->recordCount();
+    message = QString::number(outcome.rowCount);
     outcome.ok = true;
     return outcome;
 }

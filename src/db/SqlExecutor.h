@@ -11,14 +11,34 @@
 
 namespace quorin::db {
 
-// What one statement gave. `ok` is false on any failure; the status message says why.
+// Why a statement failed, read from the engine's own codes so that no caller parses message text.
+enum class SqlFailure {
+    None,
+    UniqueViolation,  // a second row with the same key (letter case ignored)
+    ConstraintOther,  // a CHECK, NOT NULL or foreign-key rule
+    Busy,             // another process held the lock past the busy timeout
+    ReadOnly,         // the file or its folder cannot be written
+    Full,             // the disk or the database is full
+    NotADatabase,     // the file is not a database, or is damaged
+    Unopened,         // no open connection
+    Other,
+};
+
+// What one statement gave. `ok` is false on any failure; the status message says why, and `failure`
+// with `error` (type, native code) say it as data.
 struct SqlOutcome {
     bool ok = false;
     std::optional<RecordSet> records; // a successful query's rows
+    qint64 rowCount = 0;              // a successful query's number of rows
     qint64 rowsAffected = 0;          // an action statement's changed rows
     QVariant lastInsertId;            // an insert's new 序号
+    SqlFailure failure = SqlFailure::None;
+    QSqlError error;
     explicit operator bool() const { return ok; }
 };
+
+// The kind of failure behind an engine error (SQLite result codes, PostgreSQL SQLSTATEs).
+SqlFailure classifySqlError(const QSqlError &error);
 
 inline constexpr const char *kQueryErrorPrefix = "查询错误: ";
 

@@ -32,9 +32,11 @@ AddEquipmentResult addEquipment(const QString &name, const QString &number)
     if (!found.records->isEmpty())
         return {AddEquipmentOutcome::DuplicateNumber, duplicate};
 
-    if (!db::ExecuteSql(QString::fromUtf8(kInsertEquipment), {trimmedName, trimmedNumber}, message)) {
+    const db::SqlOutcome inserted =
+        db::ExecuteSql(QString::fromUtf8(kInsertEquipment), {trimmedName, trimmedNumber}, message);
+    if (!inserted) {
         // Another user may have added the same number since the check: the unique rule catches it.
-        if (message.contains(QStringLiteral("UNIQUE")))
+        if (inserted.failure == db::SqlFailure::UniqueViolation)
             return {AddEquipmentOutcome::DuplicateNumber, duplicate};
         return {AddEquipmentOutcome::Failed, message};
     }

@@ -122,3 +122,27 @@ TEST(Transaction, LeftEarlyLeavesNothingAndCommitKeeps)
     }
     EXPECT_EQ(fixture.count(QStringLiteral("故障字段表")), 1);
 }
+
+TEST(ExecutorFailures, EngineFailuresAreClassifiedFromTheirCodes)
+{
+    test::TestDatabase fixture;
+    QString message;
+    ASSERT_TRUE(ExecuteSql(QStringLiteral("insert into 设备信息表 (设备编号, 设备名称) values (?, ?)"), {QStringLiteral("A1"), QStringLiteral("车床")}, message));
+
+    const SqlOutcome duplicate =
+        ExecuteSql(QStringLiteral("insert into 设备信息表 (设备编号, 设备名称) values (?, ?)"), {QStringLiteral("a1"), QStringLiteral("铣床")}, message);
+    EXPECT_FALSE(duplicate.ok);
+    EXPECT_EQ(duplicate.failure, SqlFailure::UniqueViolation);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("查询错误: "))) << message.toStdString();
+
+    const SqlOutcome badDate =
+        ExecuteSql(QStringLiteral("insert into 故障登记表 (日期) values (?)"), {QStringLiteral("2024-02-30")}, message);
+    EXPECT_EQ(badDate.failure, SqlFailure::ConstraintOther);
+
+    const SqlOutcome misspelled = ExecuteSql(QStringLiteral("select nosuchcolumn from 设备信息表"), message);
+    EXPECT_EQ(misspelled.failure, SqlFailure::Other);
+
+    const SqlOutcome counted = ExecuteSql(QStringLiteral("select * from 设备信息表"), message);
+    EXPECT_EQ(counted.failure, SqlFailure::None);
+    EXPECT_EQ(counted.rowCount, 1);
+}
