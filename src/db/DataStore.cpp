@@ -1,5 +1,6 @@
 #include "db/DataStore.h"
 
+#include "db/DataLocation.h"
 #include "db/Schema.h"
 
 #include <QCoreApplication>
@@ -101,7 +102,7 @@ std::unique_ptr<DataStore> DataStore::open(const QString &filePath, OpenMode mod
 
 QString defaultDataFilePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/data.mdb");
+    return locateDataFile();
 }
 
 QString GetConnectionString()
