@@ -57,7 +57,8 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &args, const Q
 QCommandLineOption databaseOption()
 {
     return QCommandLineOption(QStringLiteral("db"),
-                              QStringLiteral("The data file (default: data/data.mdb below the program folder)."),
+                              QStringLiteral("The data file (default: data/data.mdb beside the program, or in the user's data folder"
+                                             " when installed; --version names it)."),
                               QStringLiteral("PATH"));
 }
 

@@ -4,6 +4,7 @@
 #include "QuorinVersion.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -32,7 +33,8 @@ QString usage()
                        .arg(QString::fromLatin1(quorin::version::text));
     for (const Command &command : kCommands)
         text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -8).arg(QString::fromUtf8(command.summary));
-    text += QStringLiteral("\n'quorin-cli COMMAND --help' describes a command's options.\n");
+    text += QStringLiteral("\n'quorin-cli COMMAND --help' describes a command's options;\n"
+                           "'quorin-cli --version' names the version and the data file in use.\n");
     return text;
 }
 
@@ -48,7 +50,11 @@ int main(int argc, char *argv[])
         return args.isEmpty() ? quorin::cli::kExitUsage : quorin::cli::kExitOk;
     }
     if (args.first() == QLatin1String("--version")) {
-        quorin::cli::printOut(QStringLiteral("quorin-cli %1\n").arg(QString::fromLatin1(quorin::version::text)));
+        // The data file commands use without --db: it depends on where the program is installed.
+        QCoreApplication app(argc, argv);
+        quorin::cli::printOut(QStringLiteral("Quorin %1\n数据文件：%2\n")
+                                  .arg(QString::fromLatin1(quorin::version::text),
+                                       QDir::toNativeSeparators(quorin::db::defaultDataFilePath())));
         return quorin::cli::kExitOk;
     }
     for (const Command &command : kCommands) {

@@ -2,6 +2,7 @@
 #include "app/shell/SystemInfo.h"
 
 #include "support/RecordingDialogs.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,4 +77,13 @@ TEST(SystemInfo, StartsTheFirstToolFoundOnPath)
     for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
         QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(marker));
+}
+
+TEST(AboutWindow, NamesTheDataFileAndTheLicence)
+{
+    test::TestDatabase fixture;
+    AboutWindow window;
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblDataFile"))->text(),
+              QStringLiteral("数据文件：") + QDir::toNativeSeparators(fixture.path()));
+    EXPECT_TRUE(window.findChild<QLabel *>(QStringLiteral("lblLicense"))->text().contains(QStringLiteral("GPL-3.0-or-later")));
 }

@@ -1,10 +1,12 @@
 #include "app/shell/AboutWindow.h"
 
 #include "app/shell/SystemInfo.h"
+#include "db/DataStore.h"
 #include "widgets/ChildWindow.h"
 
 #include "QuorinVersion.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -37,6 +39,16 @@ AboutWindow::AboutWindow(QWidget *parent) : QWidget(parent)
     auto *description = new QLabel(QStringLiteral("设备维修管理：设备台账、故障登记、故障统计与预防维修周期分析。"), this);
     description->setObjectName(QStringLiteral("lblDescription"));
     description->setWordWrap(true);
+    // Which file is in use differs between an installed and a portable program; say it.
+    auto *dataFile = new QLabel(QStringLiteral("数据文件：%1").arg(QDir::toNativeSeparators(db::applicationDataFile())), this);
+    dataFile->setObjectName(QStringLiteral("lblDataFile"));
+    dataFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *licence = new QLabel(QStringLiteral("本程序依照 GNU 通用公共许可证第 3 版或（由您选择的）任何更新版本"
+                                              "（GPL-3.0-or-later）发布，不提供任何担保；"
+                                              "所用的 Qt Charts 以 GPL 第 3 版（而非 LGPL）提供。"),
+                               this);
+    licence->setObjectName(QStringLiteral("lblLicense"));
+    licence->setWordWrap(true);
 
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
@@ -51,11 +63,13 @@ AboutWindow::AboutWindow(QWidget *parent) : QWidget(parent)
     layout->addWidget(titleLabel, 0, 1);
     layout->addWidget(versionLabel, 1, 1);
     layout->addWidget(description, 2, 1);
+    layout->addWidget(dataFile, 3, 1);
+    layout->addWidget(licence, 4, 1);
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(ok);
     buttons->addWidget(sysInfo);
     buttons->addStretch();
-    layout->addLayout(buttons, 0, 2, 3, 1);
+    layout->addLayout(buttons, 0, 2, 5, 1);
     layout->setColumnStretch(1, 1);
     setFixedSize(sizeHint().expandedTo(QSize(420, 150)));
 }

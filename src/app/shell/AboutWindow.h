@@ -7,7 +7,8 @@ class QPushButton;
 
 namespace quorin::ui {
 
-// frmAbout: the program's title and version, and the system-information tool.
+// frmAbout: the program's title and version, the data file in use, the licence, and the
+// system-information tool.
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:

@@ -1,8 +1,8 @@
 #include "app/shell/HelpLauncher.h"
 
+#include "db/DataLocation.h"
 #include "widgets/Dialogs.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ QString &helpFileOverride()
 QString helpFilePath()
 {
     const QString &override = helpFileOverride();
-    return override.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/quorinhelp.html") : override;
+    return override.isEmpty() ? db::locateShippedFile(QStringLiteral("quorinhelp.html")) : override;
 }
 
 void setHelpFilePath(const QString &path)

@@ -9,9 +9,10 @@ class QWidget;
 
 namespace quorin::ui {
 
-// quorinhelp.html in the program folder, unless another file was set.
+// quorinhelp.html beside the program, or in the install's share/quorin/ when installed, unless
+// another file was set.
 QString helpFilePath();
-// Points help at another file (an empty path restores the program folder's); for tests.
+// Points help at another file (an empty path restores the program's own); for tests.
 void setHelpFilePath(const QString &path);
 
 // Opens the help file with the platform's viewer as a separate process, not waited for. A missing
