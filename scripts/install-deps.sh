@@ -7,6 +7,7 @@ packages=(
   libgl-dev libvulkan-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei poppler-utils xdg-utils
+  dpkg-dev desktop-file-utils appstream
 )
 missing=()
 for package in "${packages[@]}"; do
