@@ -1,6 +1,7 @@
 #include "db/DataStore.h"
 
 #include "db/DataLocation.h"
+#include "db/NetworkShare.h"
 #include "db/Schema.h"
 
 #include <QCoreApplication>
@@ -84,12 +85,15 @@ std::unique_ptr<DataStore> DataStore::open(const QString &filePath, OpenMode mod
         // that was confirmed to the user.
         pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"));
         pragma.finish();
-        if (!exists) {
-            // WAL (persistent in the file): readers and one writer of different processes do not
-            // block each other, and a crash mid-write leaves the last commit intact. Set only on
-            // files we create; an existing file is opened as it is.
-            pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // WAL (persistent in the file): readers and one writer of different processes do not
+        // block each other, and a crash mid-write leaves the last commit intact. Set on files we
+        // create; an existing file keeps its mode, except that WAL is left on a network share.
+        const QString journalMode = journalModeFor(store->m_filePath);
+        if (!exists || journalMode != QLatin1String("WAL")) {
+            pragma.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journalMode));
             pragma.finish();
+        }
+        if (!exists) {
             if (!createSchema(database, error)) {
                 database.close();
                 return nullptr;

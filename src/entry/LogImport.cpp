@@ -1,0 +1,393 @@
+#include "entry/LogImport.h"
+
+#include "db/RawStatement.h"
+#include "db/SqlExecutor.h"
+#include "db/TextHelpers.h"
+#include "db/Transaction.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace quorin::entry {
+
+namespace {
+
+constexpr double kMaximumHours = 9999;
+constexpr qint64 kMaximumCount = 9999;
+
+constexpr auto kEquipmentNumbers = "select 设备编号 from 设备信息表";
+constexpr auto kFaultTypeNames = "select 故障字段 from 故障字段表";
+constexpr auto kInsertEquipment = "insert into 设备信息表 (设备编号, 设备名称) values (?, '')";
+constexpr auto kInsertFaultType = "insert into 故障字段表 (故障字段) values (?)";
+constexpr auto kInsertRecord = "insert into 故障登记表 (日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数) "
+                               "values (?, ?, ?, ?, ?, ?)";
+
+enum Column { Date, Shift, Equipment, FaultName, FaultTime, Count, ColumnCount };
+constexpr const char *kHeadings[ColumnCount] = {"日期", "班次", "设备编号", "故障名称", "故障时间", "故障次数"};
+
+// The file compares these texts with NOCASE, which folds ASCII letters only.
+QString foldKey(const QString &text)
+{
+    QString key = text;
+    for (QChar &c : key) {
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return key;
+}
+
+// One CSV record at a time: quoted fields may hold commas, quotes ("") and line breaks.
+class CsvReader {
+public:
+    explicit CsvReader(const QString &text) : m_text(text) {}
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    qint64 line() const { return m_line; }
+
+    // The fields of the next record and the line it starts on.
+    QStringList next(qint64 &startLine)
+    {
+        startLine = m_line;
+        QStringList fields;
+        QString field;
+        bool quoted = false;
+        while (m_pos < m_text.size()) {
+            const QChar c = m_text.at(m_pos++);
+            if (quoted) {
+                if (c == u'"') {
+                    if (m_pos < m_text.size() && m_text.at(m_pos) == u'"') {
+                        field += u'"';
+                        ++m_pos;
+                    } else {
+                        quoted = false;
+                    }
+                } else {
+                    if (c == u'\n')
+                        ++m_line;
+                    field += c;
+                }
+            } else if (c == u'"') {
+                quoted = true;
+            } else if (c == u',') {
+                fields << field;
+                field.clear();
+            } else if (c == u'\r' || c == u'\n') {
+                if (c == u'\r' && m_pos < m_text.size() && m_text.at(m_pos) == u'\n')
+                    ++m_pos;
+                ++m_line;
+                break;
+            } else {
+                field += c;
+            }
+        }
+        fields << field;
+        return fields;
+    }
+
+private:
+    const QString &m_text;
+    qsizetype m_pos = 0;
+    qint64 m_line = 1;
+};
+
+bool isBlankRecord(const QStringList &fields)
+{
+    return std::all_of(fields.cbegin(), fields.cend(), [](const QString &f) { return f.trimmed().isEmpty(); });
+}
+
+} // namespace
+
+DecodedText decodeCsvBytes(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        return {utf8(bytes.mid(3)), QStringLiteral("UTF-8（带BOM）")};
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return {text, QStringLiteral("UTF-8")};
+    QStringDecoder gb18030("GB18030");
+    return {gb18030(bytes), QStringLiteral("GB18030")};
+}
+
+QDate parseImportDate(const QString &text)
+{
+    static const QRegularExpression forms(
+        QStringLiteral("^(\\d{4})(?:-(\\d{1,2})-(\\d{1,2})|/(\\d{1,2})/(\\d{1,2})|年(\\d{1,2})月(\\d{1,2})日)$"));
+    const QRegularExpressionMatch match = forms.match(text.trimmed());
+    if (!match.hasMatch())
+        return {};
+    for (int first : {2, 4, 6}) {
+        if (match.capturedLength(first) > 0)
+            return QDate(match.captured(1).toInt(), match.captured(first).toInt(), match.captured(first + 1).toInt());
+    }
+    return {};
+}
+
+std::optional<QString> importRowRefusal(const FaultEntryInput &input)
+{
+    // The entry window's own checks first, so a row is refused for what the window would refuse.
+    if (const std::optional<EntryRefusal> refusal = validateFaultEntry(input))
+        return refusal->message;
+    // Its limits, kept here in one place until the window's checks carry them.
+    for (const QString *text : {&input.shift, &input.equipment, &input.faultName, &input.faultTime, &input.count}) {
+        if (text->contains(QChar(0)))
+            return QStringLiteral("文本中含有空字符");
+    }
+    if (leadingNumber(input.faultTime) > kMaximumHours)
+        return QStringLiteral("请输入正确故障时间");
+    if (faultRecordFrom(input).count > kMaximumCount)
+        return QStringLiteral("请输入正确故障次数");
+    return std::nullopt;
+}
+
+ImportPlan parseFaultLog(const QByteArray &bytes)
+{
+    ImportPlan plan;
+    const DecodedText decoded = decodeCsvBytes(bytes);
+    plan.encoding = decoded.encoding;
+    CsvReader reader(decoded.text);
+
+    qint64 line = 0;
+    QStringList headings;
+    while (!reader.atEnd() && isBlankRecord(headings))
+        headings = reader.next(line);
+    int position[ColumnCount];
+    QStringList missing;
+    for (int column = 0; column < ColumnCount; ++column) {
+        const QString heading = QString::fromUtf8(kHeadings[column]);
+        position[column] = -1;
+        for (int i = 0; i < headings.size(); ++i) {
+            if (headings.at(i).trimmed() != heading)
+                continue;
+            if (position[column] >= 0) {
+                plan.fileError = QStringLiteral("列名重复: %1").arg(heading);
+                return plan;
+            }
+            position[column] = i;
+        }
+        if (position[column] < 0)
+            missing << heading;
+    }
+    if (!missing.isEmpty()) {
+        plan.fileError = QStringLiteral("缺少列: %1").arg(missing.join(QStringLiteral("、")));
+        return plan;
+    }
+    const int needed = *std::max_element(std::begin(position), std::end(position)) + 1;
+
+    while (!reader.atEnd()) {
+        const QStringList fields = reader.next(line);
+        if (isBlankRecord(fields))
+            continue;
+        if (fields.size() < needed) {
+            plan.refusals.push_back({line, QStringLiteral("列数不足: 应有%1列，只有%2列").arg(needed).arg(fields.size())});
+            continue;
+        }
+        const QString dateField = fields.at(position[Date]).trimmed();
+        const QDate date = parseImportDate(dateField);
+        if (!date.isValid()) {
+            plan.refusals.push_back({line, QStringLiteral("日期无法识别: %1").arg(dateField)});
+            continue;
+        }
+        const FaultEntryInput input{date,
+                                    fields.at(position[Shift]),
+                                    fields.at(position[Equipment]),
+                                    fields.at(position[FaultName]),
+                                    fields.at(position[FaultTime]),
+                                    fields.at(position[Count])};
+        if (const std::optional<QString> reason = importRowRefusal(input)) {
+            plan.refusals.push_back({line, *reason});
+            continue;
+        }
+        plan.rows.push_back({line, faultRecordFrom(input)});
+    }
+    return plan;
+}
+
+ImportPlan readFaultLog(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ImportPlan plan;
+        plan.fileError = QStringLiteral("无法读取文件: %1").arg(file.errorString());
+        return plan;
+    }
+    return parseFaultLog(file.readAll());
+}
+
+namespace {
+
+std::optional<QSet<QString>> foldedColumn(const QSqlDatabase &database, const char *statement, QString &message)
+{
+    db::RawStatement query(database, QString::fromUtf8(statement));
+    if (!query.ok()) {
+        message = query.errorMessage();
+        return std::nullopt;
+    }
+    QSet<QString> keys;
+    db::RawStatement::Step step;
+    while ((step = query.step()) == db::RawStatement::Step::Row)
+        keys.insert(foldKey(query.text(0)));
+    if (step == db::RawStatement::Step::Error) {
+        message = query.errorMessage();
+        return std::nullopt;
+    }
+    return keys;
+}
+
+struct Newcomers {
+    QStringList equipment;
+    qint64 rowsWithNewEquipment = 0;
+    QStringList faultNames;
+};
+
+Newcomers findNewcomers(const ImportPlan &plan, const QSet<QString> &registered, const QSet<QString> &catalogue)
+{
+    Newcomers found;
+    QSet<QString> seenEquipment;
+    QSet<QString> seenNames;
+    for (const ImportRow &row : plan.rows) {
+        const QString equipment = foldKey(row.record.equipment);
+        if (!registered.contains(equipment)) {
+            ++found.rowsWithNewEquipment;
+            if (!seenEquipment.contains(equipment)) {
+                seenEquipment.insert(equipment);
+                found.equipment << row.record.equipment;
+            }
+        }
+        const QString name = foldKey(row.record.faultName);
+        if (!catalogue.contains(name) && !seenNames.contains(name)) {
+            seenNames.insert(name);
+            found.faultNames << row.record.faultName;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<ImportAnalysis> analyseImport(const QSqlDatabase &database, const ImportPlan &plan, QString &message)
+{
+    const std::optional<QSet<QString>> registered = foldedColumn(database, kEquipmentNumbers, message);
+    if (!registered)
+        return std::nullopt;
+    const std::optional<QSet<QString>> catalogue = foldedColumn(database, kFaultTypeNames, message);
+    if (!catalogue)
+        return std::nullopt;
+    const Newcomers found = findNewcomers(plan, *registered, *catalogue);
+    return ImportAnalysis{found.equipment, found.rowsWithNewEquipment, found.faultNames};
+}
+
+ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, UnregisteredEquipment choice)
+{
+    ImportResult result;
+    db::Transaction transaction(database);
+    if (!transaction.begin(result.message))
+        return result;
+    // Read inside the write lock, so that a name another Quorin adds meanwhile is not added twice.
+    const std::optional<QSet<QString>> registered = foldedColumn(database, kEquipmentNumbers, result.message);
+    if (!registered)
+        return result;
+    const std::optional<QSet<QString>> catalogue = foldedColumn(database, kFaultTypeNames, result.message);
+    if (!catalogue)
+        return result;
+    const Newcomers found = findNewcomers(plan, *registered, *catalogue);
+
+    const auto insertEach = [&](const char *statement, const QStringList &texts, qint64 &added) {
+        db::RawStatement insert(database, QString::fromUtf8(statement));
+        if (!insert.ok()) {
+            result.message = insert.errorMessage();
+            return false;
+        }
+        for (const QString &text : texts) {
+            insert.bind(1, text);
+            if (insert.step() == db::RawStatement::Step::Error) {
+                result.message = insert.errorMessage();
+                return false;
+            }
+            insert.reset();
+            ++added;
+        }
+        return true;
+    };
+    if (!insertEach(kInsertFaultType, found.faultNames, result.faultTypesAdded))
+        return {false, 0, 0, 0, 0, result.message};
+    if (choice == UnregisteredEquipment::Add && !insertEach(kInsertEquipment, found.equipment, result.equipmentAdded))
+        return {false, 0, 0, 0, 0, result.message};
+
+    db::RawStatement insert(database, QString::fromUtf8(kInsertRecord));
+    if (!insert.ok())
+        return {false, 0, 0, 0, 0, insert.errorMessage()};
+    for (const ImportRow &row : plan.rows) {
+        if (choice == UnregisteredEquipment::Refuse && !registered->contains(foldKey(row.record.equipment))) {
+            ++result.rowsLeftOut;
+            continue;
+        }
+        const FaultRecord &record = row.record;
+        insert.bind(1, dateText(record.date));
+        insert.bind(2, record.shift);
+        insert.bind(3, record.equipment);
+        insert.bind(4, record.faultName);
+        insert.bind(5, record.faultTime);
+        insert.bind(6, record.count);
+        if (insert.step() == db::RawStatement::Step::Error)
+            return {false, 0, 0, 0, 0, insert.errorMessage()};
+        insert.reset();
+        ++result.recordsWritten;
+    }
+    QString message;
+    if (!transaction.commit(message))
+        return {false, 0, 0, 0, 0, message};
+    result.ok = true;
+    return result;
+}
+
+QString importReport(const ImportPlan &plan, const ImportAnalysis &analysis, int firstRows)
+{
+    QString text = QStringLiteral("文件编码: %1\n").arg(plan.encoding);
+    if (!plan.fileError.isEmpty())
+        return text + plan.fileError + u'\n';
+    text += QStringLiteral("正确记录: %1 行\n错误记录: %2 行\n").arg(plan.rows.size()).arg(plan.refusals.size());
+    if (!analysis.newFaultNames.isEmpty())
+        text += QStringLiteral("新故障名称(%1): %2\n")
+                    .arg(analysis.newFaultNames.size())
+                    .arg(analysis.newFaultNames.join(QStringLiteral("、")));
+    if (!analysis.unregisteredEquipment.isEmpty())
+        text += QStringLiteral("未登记的设备编号(%1, 涉及 %2 行): %3\n")
+                    .arg(analysis.unregisteredEquipment.size())
+                    .arg(analysis.rowsWithUnregisteredEquipment)
+                    .arg(analysis.unregisteredEquipment.join(QStringLiteral("、")));
+    if (!plan.rows.isEmpty()) {
+        text += QStringLiteral("前%1行:\n").arg(std::min<qsizetype>(firstRows, plan.rows.size()));
+        for (qsizetype i = 0; i < plan.rows.size() && i < firstRows; ++i) {
+            const FaultRecord &r = plan.rows.at(i).record;
+            text += QStringLiteral("  第%1行: %2, %3, %4, %5, %6, %7\n")
+                        .arg(plan.rows.at(i).line)
+                        .arg(dateText(r.date), r.shift, r.equipment, r.faultName, formatTotal(r.faultTime))
+                        .arg(r.count);
+        }
+    }
+    for (const ImportRefusal &refusal : plan.refusals)
+        text += QStringLiteral("第%1行: %2\n").arg(refusal.line).arg(refusal.reason);
+    return text;
+}
+
+QString importResultText(const ImportResult &result)
+{
+    if (!result.ok)
+        return result.message;
+    QString text = QStringLiteral("已导入 %1 条故障记录").arg(result.recordsWritten);
+    if (result.faultTypesAdded > 0)
+        text += QStringLiteral("，新增故障类型 %1 个").arg(result.faultTypesAdded);
+    if (result.equipmentAdded > 0)
+        text += QStringLiteral("，新增设备 %1 台（名称待填）").arg(result.equipmentAdded);
+    if (result.rowsLeftOut > 0)
+        text += QStringLiteral("，%1 行因设备编号未登记而未导入").arg(result.rowsLeftOut);
+    return text;
+}
+
+} // namespace quorin::entry

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "entry/FaultEntry.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorin::entry {
+
+// Fault logs that departments already keep in spreadsheets, saved as CSV, with the columns
+// 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数 in any order. Every row passes the entry
+// window's checks before anything is written.
+
+struct DecodedText {
+    QString text;
+    QString encoding; // "UTF-8", "UTF-8（带BOM）" or "GB18030"
+};
+// UTF-8 with a byte-order mark, valid UTF-8, or else GB18030 (what Chinese Excel saves).
+DecodedText decodeCsvBytes(const QByteArray &bytes);
+
+// yyyy-MM-dd, yyyy/M/d or yyyy年M月d日; an invalid date otherwise.
+QDate parseImportDate(const QString &text);
+
+// The entry window's rules with its limits, for one row; the reason when the row is refused.
+std::optional<QString> importRowRefusal(const FaultEntryInput &input);
+
+struct ImportRow {
+    qint64 line = 0; // in the file, counting the heading as line 1
+    FaultRecord record;
+};
+
+struct ImportRefusal {
+    qint64 line = 0;
+    QString reason;
+};
+
+struct ImportPlan {
+    QString encoding;
+    QString fileError; // the whole file cannot be read (missing headings, not readable): no rows
+    QList<ImportRow> rows;
+    QList<ImportRefusal> refusals;
+};
+
+ImportPlan parseFaultLog(const QByteArray &bytes);
+ImportPlan readFaultLog(const QString &path);
+
+// What the rows would change in this database.
+struct ImportAnalysis {
+    QStringList unregisteredEquipment; // first spelling seen, in order of first appearance
+    qint64 rowsWithUnregisteredEquipment = 0;
+    QStringList newFaultNames;
+};
+std::optional<ImportAnalysis> analyseImport(const QSqlDatabase &database, const ImportPlan &plan, QString &message);
+
+enum class UnregisteredEquipment {
+    Add,    // join the register with the name left empty
+    Refuse, // their rows are left out
+};
+
+struct ImportResult {
+    bool ok = false;
+    qint64 recordsWritten = 0;
+    qint64 faultTypesAdded = 0;
+    qint64 equipmentAdded = 0;
+    qint64 rowsLeftOut = 0; // rows of refused equipment
+    QString message;        // "查询错误: …" on failure
+};
+
+// Writes every good row in one transaction: all of them, with their new catalogue names and
+// equipment, or nothing.
+ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, UnregisteredEquipment choice);
+
+// The report a preview and a dry run give: encoding, counts, the first rows, each refused row.
+QString importReport(const ImportPlan &plan, const ImportAnalysis &analysis, int firstRows);
+QString importResultText(const ImportResult &result);
+
+} // namespace quorin::entry
