@@ -1,5 +1,6 @@
 #include "cli/CliSupport.h"
 
+#include "db/NetworkShare.h"
 #include "db/Schema.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
@@ -113,6 +114,8 @@ std::unique_ptr<db::DataStore> openExistingDatabase(const QString &path, int &ex
         exitCode = kExitUsage;
         return nullptr;
     }
+    if (const std::optional<QString> notice = db::takeNetworkShareNotice(store->filePath()))
+        printError(*notice);
     return store;
 }
 

@@ -25,6 +25,9 @@ const Command kCommands[] = {
     {"init", quorin::cli::runInit, "create an empty data file", nullptr},
     {"sample", quorin::cli::runSample, "fill an empty data file with realistic sample data", nullptr},
     {"cycle", quorin::cli::runCycle, "run the preventive-maintenance cycle analysis, CSV to standard output or a PDF report", "--pdf"},
+    {"backup", quorin::cli::runBackup, "make a consistent, checked copy of the data file (safe while Quorin runs)", nullptr},
+    {"restore", quorin::cli::runRestore, "replace the data by a checked backup, keeping a copy of what it replaces", nullptr},
+    {"import", quorin::cli::runImport, "import a fault log kept as CSV (UTF-8 or GB18030), every row checked", nullptr},
 };
 
 QString usage()
