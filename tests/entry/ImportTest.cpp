@@ -1,0 +1,213 @@
+#include "entry/LogImport.h"
+
+#include "db/DataStore.h"
+
+#include "support/TestDatabase.h"
+
+#include <QSqlQuery>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+using namespace quorin::entry;
+using quorin::test::TestDatabase;
+
+namespace {
+
+const QString kHeading = QStringLiteral("日期,班次,设备编号,故障名称,故障时间,故障次数\n");
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+qint64 scalar(const QString &sql)
+{
+    QSqlQuery query(quorin::db::applicationDatabase());
+    if (!query.exec(sql) || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
+}
+
+} // namespace
+
+TEST(Import, EachRowIsCheckedWithTheEntryRules)
+{
+    struct Case {
+        const char *name;
+        QString line;
+        QString refusal; // empty: the row is good
+        QDate date = {};
+    };
+    const QString nul = QStringLiteral("2024-01-05,白班,A001,轴承") + QChar(0) + QStringLiteral("磨损,1,1");
+    const Case cases[] = {
+        {"ISO date", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1.5,2"), {}, QDate(2024, 1, 5)},
+        {"slashes without zeros", QStringLiteral("2024/3/7,夜班,A001,轴承磨损,1,1"), {}, QDate(2024, 3, 7)},
+        {"Chinese date", QStringLiteral("2024年12月31日,夜班,A001,轴承磨损,1,1"), {}, QDate(2024, 12, 31)},
+        {"time with a unit, as the window reads it", QStringLiteral("2024-01-05,白班,A001,轴承磨损,2.5小时,1"), {}, QDate(2024, 1, 5)},
+        {"quoted field with a comma", QStringLiteral("2024-01-05,白班,A001,\"轴承,磨损\",1,1"), {}, QDate(2024, 1, 5)},
+        {"a day that does not exist", QStringLiteral("2024-02-30,白班,A001,轴承磨损,1,1"), QStringLiteral("日期无法识别: 2024-02-30")},
+        {"a bad date", QStringLiteral("05.01.2024,白班,A001,轴承磨损,1,1"), QStringLiteral("日期无法识别: 05.01.2024")},
+        {"a negative time", QStringLiteral("2024-01-05,白班,A001,轴承磨损,-1,1"), QStringLiteral("请输入正确故障时间")},
+        {"a zero time", QStringLiteral("2024-01-05,白班,A001,轴承磨损,0,1"), QStringLiteral("请输入正确故障时间")},
+        {"time above 9999 hours", QStringLiteral("2024-01-05,白班,A001,轴承磨损,10000,1"), QStringLiteral("请输入正确故障时间")},
+        {"a count of 0", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,0"), QStringLiteral("请输入正确故障次数")},
+        {"a count with a fraction", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1.5"), QStringLiteral("请输入正确故障次数")},
+        {"a count above 9999", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,10000"), QStringLiteral("请输入正确故障次数")},
+        {"an empty equipment", QStringLiteral("2024-01-05,白班, ,轴承磨损,1,1"), QStringLiteral("请输入正确设备编号")},
+        {"an empty fault name", QStringLiteral("2024-01-05,白班,A001,,1,1"), QStringLiteral("请输入故障名称")},
+        {"an empty shift", QStringLiteral("2024-01-05,,A001,轴承磨损,1,1"), QStringLiteral("请输入班别")},
+        {"a NUL", nul, QStringLiteral("文本中含有空字符")},
+        {"too few columns", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1"), QStringLiteral("列数不足: 应有6列，只有5列")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportPlan plan = parseFaultLog(utf8(kHeading + c.line + u'\n'));
+        ASSERT_TRUE(plan.fileError.isEmpty()) << plan.fileError.toStdString();
+        if (c.refusal.isEmpty()) {
+            ASSERT_EQ(plan.rows.size(), 1);
+            EXPECT_TRUE(plan.refusals.isEmpty());
+            EXPECT_EQ(plan.rows.first().line, 2);
+            EXPECT_EQ(plan.rows.first().record.date, c.date);
+        } else {
+            EXPECT_TRUE(plan.rows.isEmpty());
+            ASSERT_EQ(plan.refusals.size(), 1);
+            EXPECT_EQ(plan.refusals.first().line, 2);
+            EXPECT_EQ(plan.refusals.first().reason, c.refusal);
+        }
+    }
+}
+
+TEST(Import, HeadingsInAnyOrderAndLineNumbersAcrossQuotedBreaks)
+{
+    const QString text = QStringLiteral("故障次数, 设备编号 ,日期,故障名称,班次,故障时间,备注\r\n"
+                                        "3,A001,2024-01-05,轴承磨损,白班,1.25,\"两行\n的备注\"\r\n"
+                                        "\r\n"
+                                        "1,A002,2024-01-06,  电机过热 ,夜班,2,\r\n"
+                                        "1,A002,bad,电机过热,夜班,2,\r\n");
+    const ImportPlan plan = parseFaultLog(utf8(text));
+    ASSERT_EQ(plan.rows.size(), 2);
+    const FaultRecord &first = plan.rows.at(0).record;
+    EXPECT_EQ(first.count, 3);
+    EXPECT_EQ(first.equipment, QStringLiteral("A001"));
+    EXPECT_DOUBLE_EQ(first.faultTime, 1.25);
+    EXPECT_EQ(first.shift, QStringLiteral("白班"));
+    EXPECT_EQ(plan.rows.at(1).line, 5);
+    EXPECT_EQ(plan.rows.at(1).record.faultName, QStringLiteral("电机过热")); // trimmed, as the window does
+    ASSERT_EQ(plan.refusals.size(), 1);
+    EXPECT_EQ(plan.refusals.first().line, 6);
+
+    const ImportPlan missing = parseFaultLog(utf8(QStringLiteral("日期,班次,设备编号,故障名称\n")));
+    EXPECT_EQ(missing.fileError, QStringLiteral("缺少列: 故障时间、故障次数"));
+    EXPECT_TRUE(missing.rows.isEmpty());
+}
+
+TEST(Import, EncodingIsDetectedAndNamed)
+{
+    const QString text = kHeading + QStringLiteral("2024年1月5日,白班,A001,轴承磨损,1,1\n");
+    QStringEncoder toGb18030("GB18030");
+    ASSERT_TRUE(toGb18030.isValid());
+    const QByteArray gb = toGb18030(text);
+    ASSERT_NE(gb, text.toUtf8()); // really a different byte form
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *encoding;
+    };
+    const Case cases[] = {
+        {"UTF-8", text.toUtf8(), "UTF-8"},
+        {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), "UTF-8（带BOM）"},
+        {"GB18030", gb, "GB18030"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportPlan plan = parseFaultLog(c.bytes);
+        EXPECT_EQ(plan.encoding, QString::fromUtf8(c.encoding));
+        ASSERT_TRUE(plan.fileError.isEmpty()) << plan.fileError.toStdString();
+        ASSERT_EQ(plan.rows.size(), 1);
+        EXPECT_EQ(plan.rows.first().record.faultName, QStringLiteral("轴承磨损"));
+        EXPECT_EQ(plan.rows.first().record.date, QDate(2024, 1, 5));
+    }
+}
+
+class ImportWriting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        database.addEquipment(QStringLiteral("A001"), QStringLiteral("车床"));
+        database.addFaultType(QStringLiteral("轴承磨损"));
+        database.addFaultType(QStringLiteral("Leak"));
+    }
+    TestDatabase database;
+    const QString text = kHeading + QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1\n"
+                                                   "2024-01-06,白班,a001,LEAK,1,1\n"   // known, in other letter case
+                                                   "2024-01-07,白班,A001,新故障,1,1\n"
+                                                   "2024-01-08,白班,B009,新故障 ,2,1\n" // the same new name
+                                                   "2024-01-09,白班,b009,NEW,2,1\n"
+                                                   "2024-01-10,白班,B009,new,2,1\n"
+                                                   "2024-01-11,白班,C1,轴承磨损,0,1\n"); // refused
+};
+
+TEST_F(ImportWriting, AnalysisNamesNewcomersAndWritesNothing)
+{
+    const ImportPlan plan = parseFaultLog(utf8(text));
+    QString message;
+    const std::optional<ImportAnalysis> analysis = analyseImport(database.database(), plan, message);
+    ASSERT_TRUE(analysis) << message.toStdString();
+    EXPECT_EQ(analysis->unregisteredEquipment, QStringList{QStringLiteral("B009")});
+    EXPECT_EQ(analysis->rowsWithUnregisteredEquipment, 3);
+    EXPECT_EQ(analysis->newFaultNames, (QStringList{QStringLiteral("新故障"), QStringLiteral("NEW")}));
+    const QString report = importReport(plan, *analysis, 3);
+    EXPECT_TRUE(report.contains(QStringLiteral("正确记录: 6 行")));
+    EXPECT_TRUE(report.contains(QStringLiteral("第8行: 请输入正确故障时间")));
+    EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 0);
+    EXPECT_EQ(database.count(QStringLiteral("故障字段表")), 2);
+}
+
+TEST_F(ImportWriting, NewNamesJoinOnceAndUnregisteredEquipmentIsAddedOrRefused)
+{
+    struct Case {
+        const char *name;
+        UnregisteredEquipment choice;
+        qint64 written;
+        qint64 leftOut;
+        qint64 equipment;
+    };
+    const Case cases[] = {
+        {"add", UnregisteredEquipment::Add, 6, 0, 2},
+        {"refuse", UnregisteredEquipment::Refuse, 3, 3, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase fresh;
+        fresh.addEquipment(QStringLiteral("A001"), QStringLiteral("车床"));
+        fresh.addFaultType(QStringLiteral("轴承磨损"));
+        fresh.addFaultType(QStringLiteral("Leak"));
+        const ImportResult result = writeImport(fresh.database(), parseFaultLog(utf8(text)), c.choice);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        EXPECT_EQ(result.recordsWritten, c.written);
+        EXPECT_EQ(result.rowsLeftOut, c.leftOut);
+        EXPECT_EQ(fresh.count(QStringLiteral("故障登记表")), c.written);
+        EXPECT_EQ(fresh.count(QStringLiteral("设备信息表")), c.equipment);
+        // 新故障 and NEW join once each, whatever the choice (a new name is not tied to equipment).
+        EXPECT_EQ(result.faultTypesAdded, 2);
+        EXPECT_EQ(fresh.count(QStringLiteral("故障字段表")), 4);
+        if (c.choice == UnregisteredEquipment::Add)
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from 设备信息表 where 设备编号 = 'B009' and 设备名称 = ''")), 1);
+    }
+}
+
+TEST_F(ImportWriting, AFailureInTheMiddleLeavesNothing)
+{
+    // The engine refuses the fifth row part-way through the transaction.
+    ASSERT_TRUE(QSqlQuery(database.database())
+                    .exec(QStringLiteral("create trigger refuse_fifth before insert on 故障登记表 "
+                                         "when new.日期 = '2024-01-09' begin select raise(abort, '拒绝'); end")));
+    const ImportResult result = writeImport(database.database(), parseFaultLog(utf8(text)), UnregisteredEquipment::Add);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.startsWith(QStringLiteral("查询错误: "))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QStringLiteral("拒绝")));
+    EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 0);
+    EXPECT_EQ(database.count(QStringLiteral("故障字段表")), 2);
+    EXPECT_EQ(database.count(QStringLiteral("设备信息表")), 1);
+}
