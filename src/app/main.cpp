@@ -1,3 +1,4 @@
+#include "app/shell/DataSafetyActions.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/WindowCatalog.h"
 
@@ -21,5 +22,7 @@ int main(int argc, char *argv[])
     quorin::ui::registerProgramWindows();
     quorin::ui::MainWindow window;
     window.showMaximized();
+    // After the window is up: the checks and today's backup never delay it.
+    window.dataSafety()->startStartupChecks();
     return app.exec();
 }

@@ -25,6 +25,9 @@ public:
     // A file to save to; empty when the user cancels.
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &suggestedPath,
                                  const QString &filter) = 0;
+    // An existing file to read; empty when the user cancels.
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter) = 0;
 
     static Dialogs &instance();
     // Installs a replacement and returns the one it replaces.
@@ -39,6 +42,8 @@ public:
     bool confirm(QWidget *parent, const QString &text) override;
     QString inputText(QWidget *parent, const QString &title, const QString &prompt) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &suggestedPath,
+                         const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
 };
 

@@ -40,6 +40,12 @@ QString RecordingDialogs::saveFileName(QWidget *, const QString &caption, const 
     return saveReplies.isEmpty() ? QString() : saveReplies.takeFirst();
 }
 
+QString RecordingDialogs::openFileName(QWidget *, const QString &caption, const QString &, const QString &)
+{
+    entries.append({QStringLiteral("open"), caption, QString()});
+    return openReplies.isEmpty() ? QString() : openReplies.takeFirst();
+}
+
 QStringList RecordingDialogs::texts() const
 {
     QStringList result;

@@ -14,7 +14,7 @@ namespace quorin::test {
 class RecordingDialogs : public ui::Dialogs {
 public:
     struct Entry {
-        QString kind; // "warning", "message", "confirm", "input", "save"
+        QString kind; // "warning", "message", "confirm", "input", "save", "open"
         QString title;
         QString text;
     };
@@ -38,6 +38,8 @@ public:
     QString inputText(QWidget *parent, const QString &title, const QString &prompt) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &suggestedPath,
                          const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter) override;
 
     QList<Entry> entries;
     // Scripted replies, taken from the front; defaults when empty: input "0" (the untouched
@@ -45,6 +47,7 @@ public:
     QStringList inputReplies;
     QList<bool> confirmReplies;
     QStringList saveReplies;
+    QStringList openReplies; // default: cancelled
 
     QStringList texts() const;
     void clear() { entries.clear(); }

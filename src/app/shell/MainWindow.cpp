@@ -1,6 +1,7 @@
 #include "app/shell/MainWindow.h"
 
 #include "app/shell/BackgroundArea.h"
+#include "app/shell/DataSafetyActions.h"
 #include "app/shell/HelpLauncher.h"
 #include "app/shell/ShowChildForm.h"
 #include "app/shell/WindowCatalog.h"
@@ -38,6 +39,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
     buildMenus();
+    m_dataSafety = new DataSafetyActions(this, m_area);
     buildStatusBar();
     resize(1024, 720);
 }

@@ -11,6 +11,8 @@ class QTimer;
 
 namespace quorin::ui {
 
+class DataSafetyActions;
+
 // The weekday text of a date: "星期日" … "星期六".
 QString weekdayText(const QDate &date);
 
@@ -23,6 +25,8 @@ public:
     QMdiArea *clientArea() const { return m_area; }
     // Opens a child window by its name through ShowChildForm.
     QWidget *openChildWindow(const QString &name);
+    // Backup, restore, import and the start-up checks.
+    DataSafetyActions *dataSafety() const { return m_dataSafety; }
     // The status bar's three panels: 1 date, 2 start-up weekday, 3 progress.
     QString panelText(int panel) const;
     // The main window's position and outer size, in twips.
@@ -42,6 +46,7 @@ private:
     QLabel *m_weekdayPanel = nullptr;
     QLabel *m_progressPanel = nullptr;
     QTimer *m_midnight = nullptr;
+    DataSafetyActions *m_dataSafety = nullptr;
 };
 
 } // namespace quorin::ui
