@@ -1,0 +1,141 @@
+#include "db/Backup.h"
+#include "db/DataStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUORIN_CLI_PATH), args);
+    process.waitForFinished(120000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+qint64 count(const QString &path, const QString &table)
+{
+    QString error;
+    auto store = quorin::db::DataStore::open(path, quorin::db::DataStore::OpenMode::ExistingOnly, error);
+    QSqlQuery query(store->database());
+    // Table names are the tests' own constants.
+    return query.exec(QStringLiteral("select count(*) from ") + table) && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class DataSafetyCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir.filePath(QStringLiteral("data/data.mdb"));
+        ASSERT_EQ(runCli({QStringLiteral("sample"), QStringLiteral("--db"), path, QStringLiteral("--records"),
+                          QStringLiteral("500")})
+                      .exitCode,
+                  0);
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+} // namespace
+
+TEST_F(DataSafetyCli, BackupWritesACheckedCopy)
+{
+    const CliRun run = runCli({QStringLiteral("backup"), QStringLiteral("--db"), path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString written = run.out.trimmed().remove(QStringLiteral("已备份到 "));
+    EXPECT_TRUE(QFileInfo(written).absolutePath() == dir.filePath(QStringLiteral("backup")));
+    EXPECT_TRUE(QFileInfo(written).fileName().startsWith(QStringLiteral("data-")));
+    EXPECT_TRUE(quorin::db::checkDataFile(written, quorin::db::CheckDepth::Full).ok);
+    EXPECT_EQ(count(written, QStringLiteral("故障登记表")), 500);
+
+    const QString chosen = dir.filePath(QStringLiteral("chosen.mdb"));
+    EXPECT_EQ(runCli({QStringLiteral("backup"), QStringLiteral("--db"), path, QStringLiteral("--to"), chosen}).exitCode, 0);
+    EXPECT_EQ(count(chosen, QStringLiteral("故障登记表")), 500);
+    // A target that cannot be written fails, and says so.
+    const CliRun refused = runCli({QStringLiteral("backup"), QStringLiteral("--db"), path, QStringLiteral("--to"),
+                                   QStringLiteral("/proc/quorin/x.mdb")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("备份失败: "))) << refused.err.toStdString();
+}
+
+TEST_F(DataSafetyCli, RestoreRefusesAForeignFileAndKeepsWhatItReplaces)
+{
+    const QString saved = dir.filePath(QStringLiteral("saved.mdb"));
+    ASSERT_EQ(runCli({QStringLiteral("backup"), QStringLiteral("--db"), path, QStringLiteral("--to"), saved}).exitCode, 0);
+    const QString other = dir.filePath(QStringLiteral("other/data.mdb"));
+    ASSERT_EQ(runCli({QStringLiteral("sample"), QStringLiteral("--db"), other, QStringLiteral("--records"),
+                      QStringLiteral("120")})
+                  .exitCode,
+              0);
+    const QString foreign = dir.filePath(QStringLiteral("foreign.mdb"));
+    writeFile(foreign, "SQLite format 3");
+
+    const QByteArray before = fileBytes(path) + fileBytes(path + QStringLiteral("-wal"));
+    const CliRun refused = runCli({QStringLiteral("restore"), QStringLiteral("--db"), path, QStringLiteral("--from"), foreign});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("当前数据未改变")));
+    EXPECT_EQ(fileBytes(path) + fileBytes(path + QStringLiteral("-wal")), before);
+    EXPECT_EQ(runCli({QStringLiteral("restore"), QStringLiteral("--db"), path}).exitCode, 2); // --from is required
+
+    const CliRun run = runCli({QStringLiteral("restore"), QStringLiteral("--db"), path, QStringLiteral("--from"), other});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(count(path, QStringLiteral("故障登记表")), 120);
+    const QString kept = run.out.trimmed().section(QStringLiteral("恢复前的数据已备份到 "), 1);
+    EXPECT_EQ(count(kept, QStringLiteral("故障登记表")), 500);
+}
+
+TEST_F(DataSafetyCli, ImportDryRunWritesNothingAndTheChoiceIsTheUsers)
+{
+    const QString log = dir.filePath(QStringLiteral("log.csv"));
+    QStringEncoder gb18030("GB18030");
+    writeFile(log, gb18030(QStringLiteral("设备编号,日期,班次,故障名称,故障时间,故障次数\r\n"
+                                          "NEW-1,2024年2月1日,白班,导入故障,1.5,1\r\n"
+                                          "NEW-1,2024/2/2,白班,导入故障,1,1\r\n"
+                                          "NEW-2,2024-02-03,白班,导入故障,-1,1\r\n")));
+    const QByteArray before = fileBytes(path) + fileBytes(path + QStringLiteral("-wal"));
+    const CliRun dry = runCli({QStringLiteral("import"), QStringLiteral("--db"), path, QStringLiteral("--from"), log,
+                               QStringLiteral("--dry-run")});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.startsWith(QStringLiteral("文件编码: GB18030\n正确记录: 2 行\n错误记录: 1 行\n"))) << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains(QStringLiteral("未登记的设备编号(1, 涉及 2 行): NEW-1")));
+    EXPECT_TRUE(dry.out.contains(QStringLiteral("第4行: 请输入正确故障时间")));
+    EXPECT_EQ(fileBytes(path) + fileBytes(path + QStringLiteral("-wal")), before);
+
+    const CliRun undecided = runCli({QStringLiteral("import"), QStringLiteral("--db"), path, QStringLiteral("--from"), log});
+    EXPECT_EQ(undecided.exitCode, 2);
+    EXPECT_EQ(count(path, QStringLiteral("故障登记表")), 500);
+
+    const CliRun added = runCli({QStringLiteral("import"), QStringLiteral("--db"), path, QStringLiteral("--from"), log,
+                                 QStringLiteral("--unregistered"), QStringLiteral("add")});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_TRUE(added.out.endsWith(QStringLiteral("已导入 2 条故障记录，新增故障类型 1 个，新增设备 1 台（名称待填）\n")))
+        << added.out.toStdString();
+    EXPECT_EQ(count(path, QStringLiteral("故障登记表")), 502);
+}
