@@ -95,7 +95,12 @@ FileCheck checkOpenConnection(Connection &connection, CheckDepth depth)
         return check;
     }
     if (verdict->size() != 1 || verdict->constFirst() != QLatin1String("ok")) {
-        check.problem = QStringLiteral("数据文件已损坏: %1").arg(verdict->mid(0, 3).join(QStringLiteral("; ")));
+        // The engine lists every damaged page; the first few say enough.
+        const QStringList lines = verdict->join(u'\n').split(u'\n', Qt::SkipEmptyParts);
+        QString detail = lines.mid(0, 3).join(QStringLiteral("; "));
+        if (lines.size() > 3)
+            detail += QStringLiteral("; …");
+        check.problem = QStringLiteral("数据文件已损坏: %1").arg(detail);
         return check;
     }
     for (const char *probe : kSchemaProbes) {

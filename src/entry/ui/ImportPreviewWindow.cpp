@@ -52,7 +52,8 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
     layout->addWidget(new QLabel(QStringLiteral("前%1行:").arg(kPreviewRows), this));
     m_preview = new Grid(this);
     m_preview->setObjectName(QStringLiteral("grid_preview"));
-    m_preview->setFormatString(QStringLiteral("行号|日期|班次|设备编号|故障名称|故障时间|故障次数"));
+    // Blanks widen a column to fit its values, not just its heading.
+    m_preview->setFormatString(QStringLiteral("  行号  |     日期     |  班次  |  设备编号  |      故障名称      |故障时间|故障次数"));
     for (qsizetype i = 0; i < m_plan.rows.size() && i < kPreviewRows; ++i) {
         const entry::ImportRow &row = m_plan.rows.at(i);
         m_preview->insertRow(m_preview->rows(),
@@ -65,7 +66,7 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
     layout->addWidget(new QLabel(QStringLiteral("错误记录（不导入）:"), this));
     m_refusals = new Grid(this);
     m_refusals->setObjectName(QStringLiteral("grid_refusals"));
-    m_refusals->setFormatString(QStringLiteral("行号|原因                                        "));
+    m_refusals->setFormatString(QStringLiteral("  行号  |                          原因                          "));
     for (qsizetype i = 0; i < m_plan.refusals.size() && i < kListedRefusals; ++i)
         m_refusals->insertRow(m_refusals->rows(),
                               {QString::number(m_plan.refusals.at(i).line), m_plan.refusals.at(i).reason});
