@@ -2,6 +2,7 @@
 
 #include "db/NetworkShare.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -240,7 +242,12 @@ BackupOutcome backupDataFile(const QString &dataFile, const QString &targetPath)
     if (!source)
         return failed(error);
 
-    const QString partPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    // Named per process and call, so that two backups to one name never write into one file.
+    static std::atomic<int> serial{0};
+    const QString partPath = QStringLiteral("%1/.%2.%3-%4.part")
+                                 .arg(target.absolutePath(), target.fileName())
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(++serial);
     removeWithCompanions(partPath);
     {
         Connection copy(partPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);

@@ -10,12 +10,15 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QThread>
+
+#include <functional>
 
 namespace quorin::ui {
 
@@ -28,6 +31,24 @@ public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// Copies and checks of a large file take seconds: they run on a thread of their own while the
+// window keeps painting, locked against other commands, with the progress panel saying what runs.
+void runBesideTheWindow(QWidget *window, const QString &progress, const std::function<void()> &work)
+{
+    WaitCursor wait;
+    ProgressPanel::instance().setText(progress);
+    window->setEnabled(false);
+    QEventLoop loop;
+    QThread *thread = QThread::create(work);
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    window->setEnabled(true);
+    ProgressPanel::instance().setText(QString());
+}
 
 QAction *addCommand(QMainWindow *window, const char *menuName, const QString &caption, const QString &name)
 {
@@ -68,12 +89,7 @@ void DataSafetyActions::backUp()
     if (target.isEmpty())
         return;
     db::BackupOutcome outcome;
-    {
-        WaitCursor wait;
-        ProgressPanel::instance().setText(QStringLiteral("正在备份…"));
-        outcome = db::backupDataFile(dataFile, target);
-        ProgressPanel::instance().setText(QString());
-    }
+    runBesideTheWindow(m_window, QStringLiteral("正在备份…"), [&] { outcome = db::backupDataFile(dataFile, target); });
     dialogs().message(m_window, outcome.message);
 }
 
@@ -89,10 +105,8 @@ bool DataSafetyActions::restoreFrom(const QString &path, bool ask)
 {
     const QString dataFile = db::applicationDataFile();
     db::FileCheck check;
-    {
-        WaitCursor wait;
-        check = db::checkDataFile(path, db::CheckDepth::Full);
-    }
+    runBesideTheWindow(m_window, QStringLiteral("正在检查备份文件…"),
+                       [&] { check = db::checkDataFile(path, db::CheckDepth::Full); });
     if (!check.ok) {
         dialogs().message(m_window, QStringLiteral("不能用此文件恢复: %1\n当前数据未改变").arg(check.problem));
         return false;
@@ -110,12 +124,8 @@ bool DataSafetyActions::restoreFrom(const QString &path, bool ask)
     }
     db::closeApplicationDatabase();
     db::RestoreOutcome outcome;
-    {
-        WaitCursor wait;
-        ProgressPanel::instance().setText(QStringLiteral("正在恢复数据…"));
-        outcome = db::restoreDataFile(dataFile, path, QDateTime::currentDateTime());
-        ProgressPanel::instance().setText(QString());
-    }
+    runBesideTheWindow(m_window, QStringLiteral("正在恢复数据…"),
+                       [&] { outcome = db::restoreDataFile(dataFile, path, QDateTime::currentDateTime()); });
     dialogs().message(m_window, outcome.message);
     return outcome.ok;
 }
