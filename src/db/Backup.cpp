@@ -360,6 +360,8 @@ RestoreOutcome restoreDataFile(const QString &dataFile, const QString &fromPath,
         // the damaged file's journal files are set aside (they belong to the old contents).
         const QFileInfo info(dataFile);
         const QString partPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+        if (!QDir().mkpath(info.absolutePath()))
+            return failed(QStringLiteral("无法创建数据文件夹: %1").arg(QDir::toNativeSeparators(info.absolutePath())));
         removeWithCompanions(partPath);
         {
             Connection source(fromPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);

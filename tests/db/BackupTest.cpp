@@ -242,6 +242,22 @@ TEST(Restore, ReplacesADamagedDataFileAndKeepsItsBytes)
     EXPECT_EQ(recordCount(path), 2000);
 }
 
+TEST(Restore, IntoAMissingDataFileCreatesIt)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.mdb"));
+    {
+        auto store = openStore(dir.filePath(QStringLiteral("old/data/data.mdb")));
+        addRecords(store->database(), 0, 25);
+    }
+    ASSERT_TRUE(backupDataFile(dir.filePath(QStringLiteral("old/data/data.mdb")), saved).ok);
+    const QString path = dir.filePath(QStringLiteral("new/data/data.mdb"));
+    const RestoreOutcome outcome = restoreDataFile(path, saved, QDateTime::currentDateTime());
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.safetyBackup.isEmpty()); // nothing was replaced
+    EXPECT_EQ(recordCount(path), 25);
+}
+
 TEST(Restore, NewestGoodBackupSkipsDamagedOnes)
 {
     QTemporaryDir dir;
