@@ -365,10 +365,10 @@ QString importReport(const ImportPlan &plan, const ImportAnalysis &analysis, int
         text += QStringLiteral("前%1行:\n").arg(std::min<qsizetype>(firstRows, plan.rows.size()));
         for (qsizetype i = 0; i < plan.rows.size() && i < firstRows; ++i) {
             const FaultRecord &r = plan.rows.at(i).record;
+            // One pass: a "%1" typed in the file stays text.
             text += QStringLiteral("  第%1行: %2, %3, %4, %5, %6, %7\n")
-                        .arg(plan.rows.at(i).line)
-                        .arg(dateText(r.date), r.shift, r.equipment, r.faultName, formatTotal(r.faultTime))
-                        .arg(r.count);
+                        .arg(QString::number(plan.rows.at(i).line), dateText(r.date), r.shift, r.equipment,
+                             r.faultName, formatTotal(r.faultTime), formatWholeNumber(r.count));
         }
     }
     for (const ImportRefusal &refusal : plan.refusals)

@@ -140,7 +140,7 @@ protected:
     }
     TestDatabase database;
     const QString text = kHeading + QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1\n"
-                                                   "2024-01-06,白班,a001,LEAK,1,1\n"   // known, in other letter case
+                                                   "2024-01-06,%7,a001,LEAK,1,1\n"     // known, in other letter case
                                                    "2024-01-07,白班,A001,新故障,1,1\n"
                                                    "2024-01-08,白班,B009,新故障 ,2,1\n" // the same new name
                                                    "2024-01-09,白班,b009,NEW,2,1\n"
@@ -157,8 +157,10 @@ TEST_F(ImportWriting, AnalysisNamesNewcomersAndWritesNothing)
     EXPECT_EQ(analysis->unregisteredEquipment, QStringList{QStringLiteral("B009")});
     EXPECT_EQ(analysis->rowsWithUnregisteredEquipment, 3);
     EXPECT_EQ(analysis->newFaultNames, (QStringList{QStringLiteral("新故障"), QStringLiteral("NEW")}));
-    const QString report = importReport(plan, *analysis, 3);
+    const QString report = importReport(plan, *analysis, 7);
+    EXPECT_TRUE(report.contains(QStringLiteral("  第4行: 2024-01-07, 白班, A001, 新故障, 1, 1\n"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("正确记录: 6 行")));
+    EXPECT_TRUE(report.contains(QStringLiteral("  第3行: 2024-01-06, %7, a001, LEAK, 1, 1\n"))); // typed text stays text
     EXPECT_TRUE(report.contains(QStringLiteral("第8行: 请输入正确故障时间")));
     EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 0);
     EXPECT_EQ(database.count(QStringLiteral("故障字段表")), 2);
