@@ -6,6 +6,7 @@
 #include "db/Backup.h"
 #include "db/BackupRotation.h"
 #include "db/DataStore.h"
+#include "db/NetworkShare.h"
 
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"
@@ -161,4 +162,19 @@ TEST(DataSafety, ADamagedFileAtStartOffersTheNewestGoodBackup)
     const QStringList kept = QDir(db::backupFolderFor(database.path())).entryList({QStringLiteral("*-damaged.mdb")});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(fileBytes(db::backupFolderFor(database.path()) + u'/' + kept.first()), damaged);
+}
+
+TEST(DataSafety, ADataFileOnANetworkShareIsToldOnce)
+{
+    test::TestDatabase database;
+    addRecords(database, 3);
+    const db::FileSystemTypeProbe previous =
+        db::setFileSystemTypeProbe([](const QString &) { return std::optional<qint64>(0xFF534D42); }); // CIFS
+    test::RecordingDialogs::Installed dialogs;
+    MainWindow window;
+    window.dataSafety()->showStartupReport(db::runStartupChecks(database.path(), QDateTime::currentDateTime()));
+    window.dataSafety()->showStartupReport(db::runStartupChecks(database.path(), QDateTime::currentDateTime()));
+    db::setFileSystemTypeProbe(previous);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("数据文件位于网络共享上：多台电脑同时使用时请改用数据库服务器")});
+    ProgressPanel::instance().setText(QString());
 }
