@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,7 +22,7 @@ namespace quorin::db {
 namespace {
 
 constexpr int kBusyTimeoutMs = 8000;
-constexpr int kBackupRetries = 100; // × 100 ms while a writer holds the source
+constexpr std::chrono::seconds kBackupPatience{30};
 constexpr auto kDateTimeStamp = "yyyyMMdd-HHmmss";
 
 // The columns every part of the program relies on; a file that lacks one is not ours.
@@ -142,13 +143,16 @@ bool copyPages(sqlite3 *destination, sqlite3 *source, QString &error)
         error = QString::fromUtf8(sqlite3_errmsg(destination));
         return false;
     }
+    // Each step already waits the busy timeout for a lock; a writer busy for longer in total
+    // than the patience below makes the copy fail rather than hang.
+    const auto giveUp = std::chrono::steady_clock::now() + kBackupPatience;
     int status = SQLITE_OK;
-    for (int attempt = 0; attempt < kBackupRetries; ++attempt) {
+    do {
         status = sqlite3_backup_step(backup, -1);
         if (status != SQLITE_BUSY && status != SQLITE_LOCKED)
             break;
         sqlite3_sleep(100);
-    }
+    } while (std::chrono::steady_clock::now() < giveUp);
     const int finished = sqlite3_backup_finish(backup);
     if (status != SQLITE_DONE || finished != SQLITE_OK) {
         error = QString::fromUtf8(sqlite3_errstr(status != SQLITE_DONE ? status : finished));
