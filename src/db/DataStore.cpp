@@ -3,6 +3,7 @@
 #include "db/DataLocation.h"
 #include "db/NetworkShare.h"
 #include "db/Schema.h"
+#include "db/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,6 +100,9 @@ std::unique_ptr<DataStore> DataStore::open(const QString &filePath, OpenMode mod
                 return nullptr;
             }
             store->m_created = true;
+        } else {
+            // Files of earlier versions get the current indexes once; failing that, they still work.
+            upgradeIndexes(database);
         }
     }
     return store;

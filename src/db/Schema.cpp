@@ -36,21 +36,48 @@ CREATE TABLE 故障登记表 (
 
 // The cycle analysis reads one fault type's records of a period ordered by equipment, date and
 // 序号: covering, no temporary sort (序号 stands before 故障时间 so that same-day records come in
-// entry order straight from the index).
+// entry order straight from the index). The statistics group a long period by fault name in this
+// index's order; 故障次数 and 班次 at the end keep those sums on the index too.
 constexpr auto kIndexFaultTypeEquipmentDate = R"sql(
-CREATE INDEX 故障登记表_故障名称_设备编号_日期 ON 故障登记表 (故障名称, 设备编号, 日期, 序号, 故障时间))sql";
+CREATE INDEX IF NOT EXISTS 故障登记表_故障名称_设备编号_日期_时间_次数 ON 故障登记表 (故障名称, 设备编号, 日期, 序号, 故障时间, 故障次数, 班次))sql";
 
-// Period statistics select by date range; the cascade of an equipment deletion by number.
+// Period statistics select by date range. Every column is in it, in the period list's order, so the
+// list, its count and the period's sums are read from the index alone.
 constexpr auto kIndexDate = R"sql(
-CREATE INDEX 故障登记表_日期 ON 故障登记表 (日期))sql";
-constexpr auto kIndexEquipmentDate = R"sql(
-CREATE INDEX 故障登记表_设备编号_日期 ON 故障登记表 (设备编号, 日期))sql";
+CREATE INDEX IF NOT EXISTS 故障登记表_日期_全部 ON 故障登记表 (日期, 序号, 班次, 设备编号, 故障名称, 故障时间, 故障次数))sql";
 
-const QStringList &faultLogIndexes()
+// The cascade of an equipment deletion and one equipment's history find rows by number; the
+// equipment rankings of a long period group in this order.
+constexpr auto kIndexEquipmentDate = R"sql(
+CREATE INDEX IF NOT EXISTS 故障登记表_设备编号_日期_时间_次数 ON 故障登记表 (设备编号, 日期, 故障时间, 故障次数))sql";
+
+} // namespace
+
+const QStringList &faultLogIndexStatements()
 {
     static const QStringList statements = {QString::fromUtf8(kIndexFaultTypeEquipmentDate), QString::fromUtf8(kIndexDate),
                                            QString::fromUtf8(kIndexEquipmentDate)};
     return statements;
+}
+
+QString indexNameOf(const QString &createStatement)
+{
+    // "CREATE INDEX IF NOT EXISTS <name> ON …"
+    return createStatement.simplified().section(u' ', 5, 5);
+}
+
+const QStringList &supersededIndexNames()
+{
+    static const QStringList names = {QStringLiteral("故障登记表_故障名称_设备编号_日期"), QStringLiteral("故障登记表_日期"),
+                                      QStringLiteral("故障登记表_设备编号_日期")};
+    return names;
+}
+
+namespace {
+
+const QStringList &faultLogIndexes()
+{
+    return faultLogIndexStatements();
 }
 
 bool run(QSqlQuery &query, const QString &sql, QString &error)
@@ -95,7 +122,9 @@ bool dropFaultLogIndexes(const QSqlDatabase &database, QString &error)
 {
     QStringList drops;
     for (const QString &create : faultLogIndexes())
-        drops << QStringLiteral("DROP INDEX IF EXISTS ") + create.section(u' ', 2, 2);
+        drops << QStringLiteral("DROP INDEX IF EXISTS ") + indexNameOf(create);
+    for (const QString &name : supersededIndexNames())
+        drops << QStringLiteral("DROP INDEX IF EXISTS ") + name;
     return runAll(database, drops, error);
 }
 

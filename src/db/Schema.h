@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace quorin::db {
 
@@ -16,6 +17,12 @@ bool createSchema(const QSqlDatabase &database, QString &error);
 // than keeping them up to date row by row. Both run inside the caller's transaction.
 bool dropFaultLogIndexes(const QSqlDatabase &database, QString &error);
 bool createFaultLogIndexes(const QSqlDatabase &database, QString &error);
+
+// The fault log's indexes as "CREATE INDEX IF NOT EXISTS <name> ON …" statements; the name in one.
+const QStringList &faultLogIndexStatements();
+QString indexNameOf(const QString &createStatement);
+// Earlier indexes that those replace (each is a leading part of a current one).
+const QStringList &supersededIndexNames();
 
 // True when the database holds the three tables of this program.
 bool hasQuorinSchema(const QSqlDatabase &database);

@@ -47,7 +47,8 @@ ReportLayout makeFaultFrequencyReport()
                 {label(text("Label2"), 2268, 0, 3552, 330, r.title, L, heiTi15()),
                  line(text("Line1"), 135, 735, 8055),
                  label(text("vardate"), 5325, 420, 2835, 300, QString(), L),
-                 label(text("varws"), 405, 450, 2100, 270, QString(), L)}),
+                 label(text("varws"), 405, 450, 2100, 270, QString(), L),
+                 label(text("varbc"), 2700, 450, 2400, 270, QString(), L)}),
         section(SectionKind::PageHeader, kPageHeaderSection, 285,
                 {label(text("Label6"), 615, 0, 900, 240, text("故障类型"), C),
                  label(text("Label4"), 3600, 0, 795, 240, text("故障时间"), R),
@@ -75,6 +76,7 @@ ReportLayout makeEquipmentRankingReport()
     r.sections = {
         section(SectionKind::ReportHeader, kReportHeaderSection, 780,
                 {label(text("Label2"), 2835, 0, 3555, 330, r.title, L, heiTi15()),
+                 label(text("varbc"), 405, 450, 2400, 270, QString(), L),
                  label(text("vardate"), 5565, 420, 2595, 300, QString(), L),
                  line(text("Line1"), 150, 735, 8055)}),
         section(SectionKind::PageHeader, kPageHeaderSection, 315,
@@ -152,6 +154,11 @@ ReportLayout makeReport(const QString &name)
     return {};
 }
 
+QString shiftCaption(const QString &shift)
+{
+    return QStringLiteral("班次：") + shift;
+}
+
 QString periodCaption(const QDate &start, const QDate &end)
 {
     return dateText(start) + QStringLiteral(" 至 ") + dateText(end);
@@ -162,6 +169,7 @@ void fillStatisticsReport(ReportLayout &layout, const StatisticsReportInputs &in
     layout.setLabelCaption(kReportHeaderSection, QStringLiteral("vardate"), periodCaption(inputs.start, inputs.end));
     layout.setLabelCaption(kReportHeaderSection, QStringLiteral("varws"),
                            QStringLiteral("统计前") + inputs.rankedCountText + QStringLiteral("位故障类型"));
+    layout.setLabelCaption(kReportHeaderSection, QStringLiteral("varbc"), shiftCaption(inputs.shift));
     layout.setLabelCaption(kPageFooterSection, QStringLiteral("vartotalcs"),
                            QStringLiteral("共有记录") + formatWholeNumber(inputs.recordCount) +
                                QStringLiteral("项,累计故障时间") + inputs.totalHours +

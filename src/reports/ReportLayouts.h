@@ -29,17 +29,20 @@ ReportLayout makeReport(const QString &name);
 
 // "start 至 end", dates in the ISO text form.
 QString periodCaption(const QDate &start, const QDate &end);
+// "班次：夜班"
+QString shiftCaption(const QString &shift);
 
 // The statistics reports' variable labels and bindings.
 struct StatisticsReportInputs {
-    QDate start;                 // the period in the statistics window at the moment of printing
+    QDate start;                 // the period of the data the report shows
     QDate end;
     QString rankedCountText;     // the box's text, unchanged ("20" → 统计前20位故障类型)
     qint64 recordCount = 0;      // records of the period query
     QString totalHours;          // first column of the totals, as text
     QString totalCount;          // second column of the totals, as text
+    QString shift = QStringLiteral("所有"); // the shift of the data ("所有": every shift)
 };
-// vardate, varws (where the layout has it), vartotalcs; txt_lx / txt_sb, txt_shijian, txt_cishu bound to
+// vardate, varws (where the layout has it), varbc (班次：…), vartotalcs; txt_lx / txt_sb, txt_shijian, txt_cishu bound to
 // the data source's first three columns.
 void fillStatisticsReport(ReportLayout &layout, const StatisticsReportInputs &inputs,
                           const QStringList &dataColumns);

@@ -3,6 +3,7 @@
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorin::statistics {
@@ -22,11 +23,50 @@ const char *choose(const PeriodFilter &filter, const char *all, const char *ofSh
     return filter.allShifts() ? all : ofShift;
 }
 
+// Hours compare as shown (to the micro-hour), so sums that differ only by binary noise tie.
+double shownHours(double hours)
+{
+    return std::round(hours * 1e6);
+}
+
+QString totalText(const QVariant &value)
+{
+    return value.isNull() ? QString() : formatTotal(value.toDouble());
+}
+
+// Where the period's records lie, for choosing the index a grouped statement reads.
+PeriodReach reachOf(const QSqlDatabase &database, const QDate &start, const QDate &end)
+{
+    QString ignored;
+    const auto span = runQuery(database, {QString::fromUtf8(kDataSpan), {}}, ignored);
+    if (!span || span->isEmpty())
+        return PeriodReach::Short;
+    return periodReach(start, end, parseDateText(span->text(0, 0)), parseDateText(span->text(0, 1)));
+}
+
+const QStringList &rankingColumns()
+{
+    static const QStringList columns{QStringLiteral("故障字段"), QStringLiteral("累计时间"), QStringLiteral("累计次数")};
+    return columns;
+}
+
 } // namespace
 
 bool PeriodFilter::allShifts() const
 {
     return shift == QString::fromUtf8(kAllShifts);
+}
+
+PeriodReach periodReach(const QDate &start, const QDate &end, const QDate &dataFirst, const QDate &dataLast)
+{
+    if (!dataFirst.isValid() || !dataLast.isValid() || dataLast < dataFirst || end < start)
+        return PeriodReach::Short;
+    const QDate from = std::max(start, dataFirst);
+    const QDate to = std::min(end, dataLast);
+    if (to < from)
+        return PeriodReach::Short;
+    // Sorting a fifth of the records costs about as much as reading all of them in group order.
+    return from.daysTo(to) * 5 >= dataFirst.daysTo(dataLast) ? PeriodReach::Long : PeriodReach::Short;
 }
 
 qint64 rankedCount(const QString &boxText)
@@ -53,16 +93,16 @@ BoundStatement periodTotalsStatement(const PeriodFilter &filter)
     return {QString::fromUtf8(choose(filter, kPeriodTotals, kPeriodTotalsOfShift)), periodValues(filter)};
 }
 
-BoundStatement faultTypeRankingStatement(const PeriodFilter &filter, qint64 n)
+BoundStatement faultTypeCountsStatement(const PeriodFilter &filter, PeriodReach reach)
 {
-    QVariantList values = periodValues(filter);
-    values << n;
-    return {QString::fromUtf8(choose(filter, kFaultTypeRanking, kFaultTypeRankingOfShift)), values};
+    const char *text = reach == PeriodReach::Long ? choose(filter, kFaultTypeCountsLong, kFaultTypeCountsLongOfShift)
+                                                  : choose(filter, kFaultTypeCountsShort, kFaultTypeCountsShortOfShift);
+    return {QString::fromUtf8(text), periodValues(filter)};
 }
 
-BoundStatement equipmentRankingStatement(const QDate &start, const QDate &end, EquipmentOrder order)
+BoundStatement equipmentCountsStatement(const QDate &start, const QDate &end, PeriodReach reach)
 {
-    return {QString::fromUtf8(order == EquipmentOrder::ByCount ? kEquipmentRankingByCount : kEquipmentRankingByHours),
+    return {QString::fromUtf8(reach == PeriodReach::Long ? kEquipmentCountsLong : kEquipmentCountsShort),
             {dateText(start), dateText(end)}};
 }
 
@@ -77,7 +117,7 @@ BoundStatement monthlyFiguresStatement(int year, const QString &shift)
     return {QString::fromUtf8(choose(filter, kMonthlyFigures, kMonthlyFiguresOfShift)), periodValues(filter)};
 }
 
-std::optional<db::RecordSet> runQuery(const BoundStatement &statement, QString &message, const QSqlDatabase &database)
+std::optional<db::RecordSet> runQuery(const QSqlDatabase &database, const BoundStatement &statement, QString &message)
 {
     db::SqlOutcome outcome = db::ExecuteSql(database, statement.text, statement.values, message);
     if (!outcome || !outcome.records)
@@ -85,41 +125,119 @@ std::optional<db::RecordSet> runQuery(const BoundStatement &statement, QString &
     return std::move(*outcome.records);
 }
 
-std::optional<db::RecordSet> periodRecords(const PeriodFilter &filter, QString &message, const QSqlDatabase &database)
+std::optional<PeriodTotals> periodTotals(const QSqlDatabase &database, const PeriodFilter &filter, QString &message)
 {
-    return runQuery(periodRecordsStatement(filter), message, database);
-}
-
-std::optional<PeriodTotals> periodTotals(const PeriodFilter &filter, QString &message, const QSqlDatabase &database)
-{
-    const auto records = runQuery(periodTotalsStatement(filter), message, database);
+    const auto records = runQuery(database, periodTotalsStatement(filter), message);
     if (!records)
         return std::nullopt;
     PeriodTotals totals;
-    const auto total = [&](int column) {
-        const QVariant value = records->value(0, column);
-        return value.isNull() ? QString() : formatTotal(value.toDouble());
-    };
-    totals.hours = total(0);
-    totals.count = total(1);
+    totals.records = records->value(0, 0).toLongLong();
+    totals.hours = totalText(records->value(0, 1));
+    totals.count = totalText(records->value(0, 2));
     return totals;
 }
 
-std::optional<db::RecordSet> faultTypeRanking(const PeriodFilter &filter, qint64 n, QString &message,
-                                              const QSqlDatabase &database)
+std::optional<QList<TypeCount>> faultTypeCounts(const QSqlDatabase &database, const PeriodFilter &filter,
+                                                QString &message)
 {
-    return runQuery(faultTypeRankingStatement(filter, n), message, database);
+    const auto records =
+        runQuery(database, faultTypeCountsStatement(filter, reachOf(database, filter.start, filter.end)), message);
+    if (!records)
+        return std::nullopt;
+    QList<TypeCount> types;
+    types.reserve(records->recordCount());
+    for (qint64 r = 0; r < records->recordCount(); ++r)
+        types << TypeCount{records->text(r, 0), records->value(r, 1).toDouble(), records->value(r, 2).toLongLong()};
+    std::stable_sort(types.begin(), types.end(), [](const TypeCount &a, const TypeCount &b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        if (shownHours(a.hours) != shownHours(b.hours))
+            return shownHours(a.hours) > shownHours(b.hours);
+        return a.type.compare(b.type, Qt::CaseInsensitive) < 0;
+    });
+    return types;
 }
 
-std::optional<db::RecordSet> equipmentRanking(const QDate &start, const QDate &end, EquipmentOrder order,
-                                              QString &message, const QSqlDatabase &database)
+db::RecordSet rankedFaultTypes(const QList<TypeCount> &ranked, qint64 n)
 {
-    return runQuery(equipmentRankingStatement(start, end, order), message, database);
+    db::RecordSet table(rankingColumns(), {});
+    for (qsizetype i = 0; i < ranked.size(); ++i) {
+        const TypeCount &t = ranked[i];
+        // A type tied with the one before it shares its rank, so it stays in whenever that one does.
+        const bool tiedWithPrevious = i > 0 && ranked[i - 1].count == t.count
+            && shownHours(ranked[i - 1].hours) == shownHours(t.hours);
+        if (qint64(i) >= n && !tiedWithPrevious)
+            break;
+        table.appendRow({t.type, t.hours, t.count});
+    }
+    return table;
 }
 
-std::optional<QStringList> equipmentNumbers(QString &message, const QSqlDatabase &database)
+std::optional<db::RecordSet> faultTypeRanking(const QSqlDatabase &database, const PeriodFilter &filter, qint64 n,
+                                              QString &message)
 {
-    const auto records = runQuery({QString::fromUtf8(kEquipmentNumbers), {}}, message, database);
+    const auto types = faultTypeCounts(database, filter, message);
+    if (!types)
+        return std::nullopt;
+    return rankedFaultTypes(*types, n);
+}
+
+std::optional<EquipmentRanking> equipmentRanking(const QSqlDatabase &database, const QDate &start, const QDate &end,
+                                                 QString &message)
+{
+    const auto groups =
+        runQuery(database, equipmentCountsStatement(start, end, reachOf(database, start, end)), message);
+    if (!groups)
+        return std::nullopt;
+    struct Row {
+        QVariant number, hours, count;
+    };
+    QList<Row> rows;
+    rows.reserve(groups->recordCount());
+    EquipmentRanking ranking;
+    double hours = 0;
+    qint64 count = 0;
+    for (qint64 r = 0; r < groups->recordCount(); ++r) {
+        rows << Row{groups->value(r, 0), groups->value(r, 1), groups->value(r, 2)};
+        hours += groups->value(r, 1).toDouble();
+        count += groups->value(r, 2).toLongLong();
+        ranking.records += groups->value(r, 3).toLongLong();
+    }
+    if (ranking.records > 0) {
+        ranking.hours = formatTotal(hours);
+        ranking.count = formatTotal(double(count));
+    }
+    const auto byNumber = [](const Row &a, const Row &b) {
+        return a.number.toString().compare(b.number.toString(), Qt::CaseInsensitive) < 0;
+    };
+    const auto table = [](const QList<Row> &sorted) {
+        db::RecordSet set({QStringLiteral("设备编号"), QStringLiteral("累计时间"), QStringLiteral("累计次数")}, {});
+        for (const Row &row : sorted)
+            set.appendRow({row.number, row.hours, row.count});
+        return set;
+    };
+    std::sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        if (a.count.toLongLong() != b.count.toLongLong())
+            return a.count.toLongLong() > b.count.toLongLong();
+        if (shownHours(a.hours.toDouble()) != shownHours(b.hours.toDouble()))
+            return shownHours(a.hours.toDouble()) > shownHours(b.hours.toDouble());
+        return byNumber(a, b);
+    });
+    ranking.byCount = table(rows);
+    std::sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        if (shownHours(a.hours.toDouble()) != shownHours(b.hours.toDouble()))
+            return shownHours(a.hours.toDouble()) > shownHours(b.hours.toDouble());
+        if (a.count.toLongLong() != b.count.toLongLong())
+            return a.count.toLongLong() > b.count.toLongLong();
+        return byNumber(a, b);
+    });
+    ranking.byHours = table(rows);
+    return ranking;
+}
+
+std::optional<QStringList> equipmentNumbers(const QSqlDatabase &database, QString &message)
+{
+    const auto records = runQuery(database, {QString::fromUtf8(kEquipmentNumbers), {}}, message);
     if (!records)
         return std::nullopt;
     QStringList numbers;
@@ -128,22 +246,75 @@ std::optional<QStringList> equipmentNumbers(QString &message, const QSqlDatabase
     return numbers;
 }
 
-std::optional<db::RecordSet> equipmentHistory(const QString &equipment, const QDate &start, const QDate &end,
-                                              QString &message, const QSqlDatabase &database)
+std::optional<db::RecordSet> equipmentHistory(const QSqlDatabase &database, const QString &equipment,
+                                              const QDate &start, const QDate &end, QString &message)
 {
-    return runQuery(equipmentHistoryStatement(equipment, start, end), message, database);
+    return runQuery(database, equipmentHistoryStatement(equipment, start, end), message);
 }
 
-std::optional<db::RecordSet> monthlyFigures(const QString &yearText, const QString &shift, QString &message,
-                                            const QSqlDatabase &database)
+std::optional<db::RecordSet> monthlyFigures(const QSqlDatabase &database, const QString &yearText,
+                                            const QString &shift, QString &message)
 {
+    db::RecordSet months({QStringLiteral("月份"), QStringLiteral("累计故障时间"), QStringLiteral("累计故障次数")}, {});
     const std::optional<int> year = yearOf(yearText);
-    if (!year) {
-        // No year can match such a text: the empty result, as a year without records.
-        message = QStringLiteral("0");
-        return db::RecordSet({QStringLiteral("月份"), QStringLiteral("累计故障时间"), QStringLiteral("累计故障次数")}, {});
+    if (!year)
+        return months; // no year can match such a text: as a year without records
+    const auto figures = runQuery(database, monthlyFiguresStatement(*year, shift), message);
+    if (!figures)
+        return std::nullopt;
+    if (figures->isEmpty())
+        return months;
+    // Every month on the axis: one without records is 0, not left out.
+    qint64 next = 0;
+    for (int month = 1; month <= 12; ++month) {
+        if (next < figures->recordCount() && figures->value(next, 0).toInt() == month) {
+            months.appendRow({month, figures->value(next, 1), figures->value(next, 2)});
+            ++next;
+        } else {
+            months.appendRow({month, 0, 0});
+        }
     }
-    return runQuery(monthlyFiguresStatement(*year, shift), message, database);
+    return months;
+}
+
+std::optional<QList<int>> yearsWithRecords(const QSqlDatabase &database, QString &message)
+{
+    QList<int> years;
+    // One index probe per year instead of reading every record.
+    QString before = QStringLiteral("9999-99-99");
+    for (;;) {
+        const auto last = runQuery(database, {QString::fromUtf8(kLastDayBefore), {before}}, message);
+        if (!last)
+            return std::nullopt;
+        const QVariant day = last->value(0, 0);
+        if (day.isNull())
+            break;
+        const std::optional<int> year = yearOf(day.toString().left(4));
+        if (!year)
+            break; // the schema accepts only real dates; stop rather than loop on anything else
+        years << *year;
+        before = QStringLiteral("%1-01-01").arg(*year, 4, 10, QLatin1Char('0'));
+    }
+    return years;
+}
+
+QStringList yearChoices(const QList<int> &yearsWithRecords, int currentYear)
+{
+    QList<int> years = yearsWithRecords;
+    if (!years.contains(currentYear))
+        years << currentYear;
+    std::sort(years.begin(), years.end(), std::greater<>());
+    QStringList texts;
+    for (int year : years)
+        texts << QString::number(year);
+    return texts;
+}
+
+int startingYear(const QList<int> &yearsWithRecords, int currentYear)
+{
+    if (yearsWithRecords.isEmpty())
+        return currentYear;
+    return *std::max_element(yearsWithRecords.begin(), yearsWithRecords.end());
 }
 
 QString recordCountCaption(qint64 count)
@@ -161,9 +332,9 @@ QString noAnnualRecordsMessage(const QString &yearText)
     return QStringLiteral("抱歉！无") + yearText + QStringLiteral("年度故障统计记录!");
 }
 
-QString stripingProgressText(int percent)
+QString busyText()
 {
-    return QStringLiteral("数据处理中，请稍候...%1%").arg(percent);
+    return QStringLiteral("数据处理中，请稍候…");
 }
 
 } // namespace quorin::statistics

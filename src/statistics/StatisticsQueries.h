@@ -1,11 +1,13 @@
 #pragma once
 
-#include "db/DataStore.h"
 #include "db/RecordSet.h"
+#include "statistics/Pareto.h"
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -16,48 +18,63 @@ namespace quorin::statistics {
 inline constexpr const char *kAllShifts = "所有";
 
 // Statements in SQLite's dialect. Every value is bound; "?" in order as the builders below give them.
-// The period list is ordered by the date index's own order, so the lazy grid's pages stay stable.
+// A shift compares without regard to the letter case of Latin letters, as every other text does.
+//
+// The period list is ordered as the date index is (日期, 序号), and that index holds every column, so
+// the lazy grid counts and pages on the index alone.
 inline constexpr const char *kPeriodRecords =
     "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? ORDER BY 日期, 序号";
 inline constexpr const char *kPeriodRecordsOfShift =
-    "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ? ORDER BY 日期, 序号";
+    "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE ORDER BY 日期, 序号";
 
+// Records, hours and occurrences of a period.
 inline constexpr const char *kPeriodTotals =
-    "SELECT sum(故障时间), sum(故障次数) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?";
+    "SELECT count(*), sum(故障时间), sum(故障次数) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?";
 inline constexpr const char *kPeriodTotalsOfShift =
-    "SELECT sum(故障时间), sum(故障次数) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ?";
+    "SELECT count(*), sum(故障时间), sum(故障次数) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? "
+    "AND 班次 = ? COLLATE NOCASE";
 
-// First N fault types by occurrences, then hours; RANK keeps every type tied with the N-th. Hours
-// compare as shown (to the micro-hour), so sums that differ only by binary noise tie.
-// Only records whose fault name is in the catalogue take part (the join compares ignoring case).
-inline constexpr const char *kFaultTypeRanking = R"sql(
-SELECT 故障字段, 累计时间, 累计次数 FROM (
-    SELECT 故障字段表.故障字段 AS 故障字段, SUM(故障登记表.故障时间) AS 累计时间,
-           SUM(故障登记表.故障次数) AS 累计次数,
-           RANK() OVER (ORDER BY SUM(故障登记表.故障次数) DESC, ROUND(SUM(故障登记表.故障时间), 6) DESC) AS 名次
-    FROM 故障登记表 INNER JOIN 故障字段表 ON 故障登记表.故障名称 = 故障字段表.故障字段
-    WHERE 故障登记表.日期 BETWEEN ? AND ?
-    GROUP BY 故障字段表.故障字段)
-WHERE 名次 <= ? ORDER BY 名次, 故障字段)sql";
-inline constexpr const char *kFaultTypeRankingOfShift = R"sql(
-SELECT 故障字段, 累计时间, 累计次数 FROM (
-    SELECT 故障字段表.故障字段 AS 故障字段, SUM(故障登记表.故障时间) AS 累计时间,
-           SUM(故障登记表.故障次数) AS 累计次数,
-           RANK() OVER (ORDER BY SUM(故障登记表.故障次数) DESC, ROUND(SUM(故障登记表.故障时间), 6) DESC) AS 名次
-    FROM 故障登记表 INNER JOIN 故障字段表 ON 故障登记表.故障名称 = 故障字段表.故障字段
-    WHERE 故障登记表.日期 BETWEEN ? AND ? AND 故障登记表.班次 = ?
-    GROUP BY 故障字段表.故障字段)
-WHERE 名次 <= ? ORDER BY 名次, 故障字段)sql";
+// Every catalogued fault type of a period with its hours and occurrences, unordered (ranked in
+// memory). The records are grouped first and the catalogue joined to the groups: the join compares
+// ignoring case, so names written in another case count for their type. Two forms of one
+// statement: "+日期" keeps the planner off the date index, so a long period is grouped in the order
+// of the fault-name index without sorting; a short one is read from the date index and sorted.
+inline constexpr const char *kFaultTypeCountsShort = R"sql(
+SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
+FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数 FROM 故障登记表
+      WHERE 日期 BETWEEN ? AND ? GROUP BY 故障名称) AS 分组
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
+inline constexpr const char *kFaultTypeCountsShortOfShift = R"sql(
+SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
+FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数 FROM 故障登记表
+      WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE GROUP BY 故障名称) AS 分组
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
+inline constexpr const char *kFaultTypeCountsLong = R"sql(
+SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
+FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数 FROM 故障登记表
+      WHERE +日期 BETWEEN ? AND ? GROUP BY 故障名称) AS 分组
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
+inline constexpr const char *kFaultTypeCountsLongOfShift = R"sql(
+SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
+FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数 FROM 故障登记表
+      WHERE +日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE GROUP BY 故障名称) AS 分组
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
 
-// Equipment of the period (every shift), by count then hours, or by hours then count.
-inline constexpr const char *kEquipmentRankingByCount = R"sql(
-SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数
-FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?
-GROUP BY 设备编号 ORDER BY SUM(故障次数) DESC, ROUND(SUM(故障时间), 6) DESC, 设备编号)sql";
-inline constexpr const char *kEquipmentRankingByHours = R"sql(
-SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数
-FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?
-GROUP BY 设备编号 ORDER BY ROUND(SUM(故障时间), 6) DESC, SUM(故障次数) DESC, 设备编号)sql";
+// Every equipment of a period (every shift) with its hours, occurrences and records, unordered: one
+// statement serves both rankings, which are sorted in memory. Long and short forms as above.
+inline constexpr const char *kEquipmentCountsShort = R"sql(
+SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数, count(*) AS 记录数
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? GROUP BY 设备编号)sql";
+inline constexpr const char *kEquipmentCountsLong = R"sql(
+SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数, count(*) AS 记录数
+FROM 故障登记表 WHERE +日期 BETWEEN ? AND ? GROUP BY 设备编号)sql";
+
+// The data's first and last day (null when there are no records), read from the ends of the date index.
+// (Two subqueries: min and max together would read the whole index.)
+inline constexpr const char *kDataSpan =
+    "SELECT (SELECT min(日期) FROM 故障登记表), (SELECT max(日期) FROM 故障登记表)";
+// The last day with records before a day: the year list steps from year to year on the index.
+inline constexpr const char *kLastDayBefore = "SELECT max(日期) FROM 故障登记表 WHERE 日期 < ?";
 
 // The equipment numbers in table order, for the history's equipment box.
 inline constexpr const char *kEquipmentNumbers = "SELECT 设备编号 FROM 设备信息表 ORDER BY 序号";
@@ -66,15 +83,15 @@ inline constexpr const char *kEquipmentNumbers = "SELECT 设备编号 FROM 设�
 inline constexpr const char *kEquipmentHistory =
     "SELECT * FROM 故障登记表 WHERE 设备编号 = ? AND 日期 BETWEEN ? AND ? ORDER BY 日期 DESC, 序号 DESC";
 
-// Month-by-month sums of one year: one row per month that has records, months in numeric order.
-// The year is given as its first and last day, which lets the date index find the rows.
+// Month-by-month sums of one year, one row per month that has records. The year is given as its
+// first and last day, which lets the date index find the rows.
 inline constexpr const char *kMonthlyFigures = R"sql(
 SELECT CAST(strftime('%m', 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, SUM(故障次数) AS 累计故障次数
 FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?
 GROUP BY CAST(strftime('%m', 日期) AS INTEGER) ORDER BY 月份)sql";
 inline constexpr const char *kMonthlyFiguresOfShift = R"sql(
 SELECT CAST(strftime('%m', 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, SUM(故障次数) AS 累计故障次数
-FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ?
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE
 GROUP BY CAST(strftime('%m', 日期) AS INTEGER) ORDER BY 月份)sql";
 
 // A statement with the values for its placeholders.
@@ -87,11 +104,16 @@ struct BoundStatement {
 struct PeriodFilter {
     QDate start; // inclusive
     QDate end;   // inclusive
-    QString shift = QString::fromUtf8(kAllShifts); // "所有": every shift; any other text exactly
+    QString shift = QString::fromUtf8(kAllShifts); // "所有": every shift; any other text ignoring Latin case
     bool allShifts() const;
 };
 
-enum class EquipmentOrder { ByCount, ByHours };
+// Which index a grouped statement reads: the date index for a short period, the grouping index for
+// one that spans much of the data.
+enum class PeriodReach { Short, Long };
+// Long when the period covers at least a fifth of the data's days (span from kDataSpan); short
+// when the data span is unknown or empty.
+PeriodReach periodReach(const QDate &start, const QDate &end, const QDate &dataFirst, const QDate &dataLast);
 
 // The count box's text as N: the leading number, halves rounded to the even neighbour; 0 without one.
 qint64 rankedCount(const QString &boxText);
@@ -101,45 +123,69 @@ std::optional<int> yearOf(const QString &boxText);
 
 BoundStatement periodRecordsStatement(const PeriodFilter &filter);
 BoundStatement periodTotalsStatement(const PeriodFilter &filter);
-BoundStatement faultTypeRankingStatement(const PeriodFilter &filter, qint64 n);
-BoundStatement equipmentRankingStatement(const QDate &start, const QDate &end, EquipmentOrder order);
+BoundStatement faultTypeCountsStatement(const PeriodFilter &filter, PeriodReach reach);
+BoundStatement equipmentCountsStatement(const QDate &start, const QDate &end, PeriodReach reach);
 BoundStatement equipmentHistoryStatement(const QString &equipment, const QDate &start, const QDate &end);
 BoundStatement monthlyFiguresStatement(int year, const QString &shift);
 
 // Runs a bound statement; nothing (and the "查询错误: …" text in message) when it fails.
-std::optional<db::RecordSet> runQuery(const BoundStatement &statement, QString &message,
-                                      const QSqlDatabase &database = db::applicationDatabase());
+std::optional<db::RecordSet> runQuery(const QSqlDatabase &database, const BoundStatement &statement,
+                                      QString &message);
 
-// The totals of a period as they are shown: shortest number texts ("37.5", "2"); empty texts when
+// The figures of a period as they are shown: shortest number texts ("37.5", "2"); empty texts when
 // the period has no records.
 struct PeriodTotals {
+    qint64 records = 0;
     QString hours;
     QString count;
 };
 
 // Each: the result, or nothing with the "查询错误: …" text in message.
-std::optional<db::RecordSet> periodRecords(const PeriodFilter &filter, QString &message,
-                                           const QSqlDatabase &database = db::applicationDatabase());
-std::optional<PeriodTotals> periodTotals(const PeriodFilter &filter, QString &message,
-                                         const QSqlDatabase &database = db::applicationDatabase());
-std::optional<db::RecordSet> faultTypeRanking(const PeriodFilter &filter, qint64 n, QString &message,
-                                              const QSqlDatabase &database = db::applicationDatabase());
-std::optional<db::RecordSet> equipmentRanking(const QDate &start, const QDate &end, EquipmentOrder order,
-                                              QString &message,
-                                              const QSqlDatabase &database = db::applicationDatabase());
-std::optional<QStringList> equipmentNumbers(QString &message,
-                                            const QSqlDatabase &database = db::applicationDatabase());
-std::optional<db::RecordSet> equipmentHistory(const QString &equipment, const QDate &start, const QDate &end,
-                                              QString &message,
-                                              const QSqlDatabase &database = db::applicationDatabase());
-// Columns 月份, 累计故障时间, 累计故障次数. A year text that is no year gives an empty result.
-std::optional<db::RecordSet> monthlyFigures(const QString &yearText, const QString &shift, QString &message,
-                                            const QSqlDatabase &database = db::applicationDatabase());
+std::optional<PeriodTotals> periodTotals(const QSqlDatabase &database, const PeriodFilter &filter, QString &message);
+
+// Every catalogued fault type of the period with occurrences, in the ranking's order (count, then
+// hours as shown, then name).
+std::optional<QList<TypeCount>> faultTypeCounts(const QSqlDatabase &database, const PeriodFilter &filter,
+                                                QString &message);
+// The first n of them by that order, with every type tied with the n-th (RANK semantics); columns
+// 故障字段, 累计时间, 累计次数.
+db::RecordSet rankedFaultTypes(const QList<TypeCount> &ranked, qint64 n);
+// Both in one: the ranked table of the fault types of a period.
+std::optional<db::RecordSet> faultTypeRanking(const QSqlDatabase &database, const PeriodFilter &filter, qint64 n,
+                                              QString &message);
+
+// The equipment of a period (every shift), ranked both ways from one grouped statement; the
+// totals are those of the ranked table.
+struct EquipmentRanking {
+    db::RecordSet byCount; // 设备编号, 累计时间, 累计次数: count, then hours, then number
+    db::RecordSet byHours; // hours, then count, then number
+    qint64 records = 0;
+    QString hours;         // as shown; empty without records
+    QString count;
+};
+std::optional<EquipmentRanking> equipmentRanking(const QSqlDatabase &database, const QDate &start,
+                                                 const QDate &end, QString &message);
+
+std::optional<QStringList> equipmentNumbers(const QSqlDatabase &database, QString &message);
+std::optional<db::RecordSet> equipmentHistory(const QSqlDatabase &database, const QString &equipment,
+                                              const QDate &start, const QDate &end, QString &message);
+
+// The twelve months of a year (月份 1–12, 累计故障时间, 累计故障次数; a month without records is 0),
+// or no rows at all when the year has no records. A text that is no year gives no rows.
+std::optional<db::RecordSet> monthlyFigures(const QSqlDatabase &database, const QString &yearText,
+                                            const QString &shift, QString &message);
+
+// The years that hold records, newest first.
+std::optional<QList<int>> yearsWithRecords(const QSqlDatabase &database, QString &message);
+// The year box's list: those years and the current year, newest first.
+QStringList yearChoices(const QList<int> &yearsWithRecords, int currentYear);
+// The year the box starts on: the newest with records, else the current year.
+int startingYear(const QList<int> &yearsWithRecords, int currentYear);
 
 // The texts the window shows.
 QString recordCountCaption(qint64 count);            // 共有记录:  N 条
 QString annualChartTitle(const QString &yearText, const QString &shift); // 2006年月度夜班故障频率图表
 QString noAnnualRecordsMessage(const QString &yearText); // 抱歉！无2006年度故障统计记录!
-QString stripingProgressText(int percent);           // 数据处理中，请稍候...50%
+QString busyText();                                  // 数据处理中，请稍候…
 
 } // namespace quorin::statistics

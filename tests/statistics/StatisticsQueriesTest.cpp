@@ -79,11 +79,11 @@ TEST(StatisticsQueries, PeriodRecordsAndTotals)
     for (const auto &c : cases) {
         const PeriodFilter filter{c.start, c.end, c.shift};
         QString message;
-        const auto records = statistics::periodRecords(filter, message, f.db.database());
+        const auto records = statistics::runQuery(f.db.database(), statistics::periodRecordsStatement(filter), message);
         ASSERT_TRUE(records) << message.toStdString();
         EXPECT_EQ(records->recordCount(), c.records) << c.start.toString().toStdString() << c.shift.toStdString();
         EXPECT_EQ(records->columnNames(), (QStringList{"序号", "日期", "班次", "设备编号", "故障名称", "故障时间", "故障次数"}));
-        const auto totals = statistics::periodTotals(filter, message, f.db.database());
+        const auto totals = statistics::periodTotals(f.db.database(), filter, message);
         ASSERT_TRUE(totals) << message.toStdString();
         EXPECT_EQ(totals->hours, QString::fromUtf8(c.hours));
         EXPECT_EQ(totals->count, QString::fromUtf8(c.count));
@@ -95,7 +95,7 @@ TEST(StatisticsQueries, PeriodRecordsComeInDateOrder)
     PeriodFixture f;
     f.db.addRecord(QDate(2023, 6, 1), QStringLiteral("D"), QStringLiteral("F1"), 1, 1, kDay); // entered late
     QString message;
-    const auto records = statistics::periodRecords({QDate(2023, 1, 1), QDate(2024, 12, 31), kAll}, message, f.db.database());
+    const auto records = statistics::runQuery(f.db.database(), statistics::periodRecordsStatement({QDate(2023, 1, 1), QDate(2024, 12, 31), kAll}), message);
     ASSERT_TRUE(records);
     QStringList dates;
     for (qint64 r = 0; r < records->recordCount(); ++r)
@@ -133,7 +133,7 @@ TEST(StatisticsQueries, FaultTypeRankingKeepsTiesWithTheNthAndOnlyCatalogueTypes
     };
     for (const auto &c : cases) {
         QString message;
-        const auto ranking = statistics::faultTypeRanking({day, day, kAll}, c.n, message, db.database());
+        const auto ranking = statistics::faultTypeRanking(db.database(), {day, day, kAll}, c.n, message);
         ASSERT_TRUE(ranking) << message.toStdString();
         EXPECT_EQ(ranking->columnNames(), (QStringList{"故障字段", "累计时间", "累计次数"}));
         QStringList rows;
@@ -147,10 +147,10 @@ TEST(StatisticsQueries, FaultTypeRankingFollowsTheShift)
 {
     PeriodFixture f;
     QString message;
-    const auto night = statistics::faultTypeRanking({QDate(2024, 1, 1), QDate(2024, 3, 31), kNight}, 20, message, f.db.database());
+    const auto night = statistics::faultTypeRanking(f.db.database(), {QDate(2024, 1, 1), QDate(2024, 3, 31), kNight}, 20, message);
     ASSERT_TRUE(night);
     EXPECT_EQ(rowsOf(*night), (QList<QStringList>{{"F2", "7", "3"}, {"F1", "2.5", "1"}}));
-    const auto day = statistics::faultTypeRanking({QDate(2024, 1, 1), QDate(2024, 3, 31), kDay}, 20, message, f.db.database());
+    const auto day = statistics::faultTypeRanking(f.db.database(), {QDate(2024, 1, 1), QDate(2024, 3, 31), kDay}, 20, message);
     ASSERT_TRUE(day);
     EXPECT_EQ(rowsOf(*day), (QList<QStringList>{{"F2", "1", "2"}, {"F1", "3", "1"}}));
 }
@@ -169,13 +169,20 @@ TEST(StatisticsQueries, EquipmentRankingsCoverEveryShiftInBothOrders)
     db.addRecord(day, "R", "x", 20, 1, kNight);
     db.addRecord(day.addDays(1), "S", "x", 50, 9, kNight);
     QString message;
-    const auto byCount = statistics::equipmentRanking(day, day, statistics::EquipmentOrder::ByCount, message, db.database());
-    ASSERT_TRUE(byCount) << message.toStdString();
-    EXPECT_EQ(byCount->columnNames(), (QStringList{"设备编号", "累计时间", "累计次数"}));
-    EXPECT_EQ(rowsOf(*byCount), (QList<QStringList>{{"T", "20", "2"}, {"Q", "9", "2"}, {"P", "5", "2"}, {"R", "20", "1"}}));
-    const auto byHours = statistics::equipmentRanking(day, day, statistics::EquipmentOrder::ByHours, message, db.database());
-    ASSERT_TRUE(byHours);
-    EXPECT_EQ(rowsOf(*byHours), (QList<QStringList>{{"T", "20", "2"}, {"R", "20", "1"}, {"Q", "9", "2"}, {"P", "5", "2"}}));
+    const auto ranking = statistics::equipmentRanking(db.database(), day, day, message);
+    ASSERT_TRUE(ranking) << message.toStdString();
+    EXPECT_EQ(ranking->byCount.columnNames(), (QStringList{"设备编号", "累计时间", "累计次数"}));
+    EXPECT_EQ(rowsOf(ranking->byCount), (QList<QStringList>{{"T", "20", "2"}, {"Q", "9", "2"}, {"P", "5", "2"}, {"R", "20", "1"}}));
+    EXPECT_EQ(rowsOf(ranking->byHours), (QList<QStringList>{{"T", "20", "2"}, {"R", "20", "1"}, {"Q", "9", "2"}, {"P", "5", "2"}}));
+    // The totals are the ranked table's: every shift of the period, nothing outside it.
+    EXPECT_EQ(ranking->records, 6);
+    EXPECT_EQ(ranking->hours, QStringLiteral("54"));
+    EXPECT_EQ(ranking->count, QStringLiteral("7"));
+    const auto empty = statistics::equipmentRanking(db.database(), day.addDays(5), day.addDays(6), message);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->byCount.isEmpty());
+    EXPECT_EQ(empty->records, 0);
+    EXPECT_TRUE(empty->hours.isEmpty());
 
     // Hours tie as shown: 0.1 + 0.2 and 0.3 + 0 differ only by binary noise.
     test::TestDatabase noise;
@@ -185,7 +192,7 @@ TEST(StatisticsQueries, EquipmentRankingsCoverEveryShiftInBothOrders)
     noise.addRecord(day, "E1", "A", 0.2, 1, kDay);
     noise.addRecord(day, "E2", "B", 0.3, 1, kDay);
     noise.addRecord(day, "E2", "B", 0, 1, kDay);
-    const auto tied = statistics::faultTypeRanking({day, day, kAll}, 1, message, noise.database());
+    const auto tied = statistics::faultTypeRanking(noise.database(), {day, day, kAll}, 1, message);
     ASSERT_TRUE(tied) << message.toStdString();
     EXPECT_EQ(rowsOf(*tied), (QList<QStringList>{{"A", "0.3", "2"}, {"B", "0.3", "2"}}));
 }
@@ -199,13 +206,13 @@ TEST(StatisticsQueries, EquipmentHistoryNewestFirstWithinThePeriod)
     db.addRecord(QDate(2024, 2, 1), "O'Neil-1", "d", 4); // after the period
     db.addRecord(QDate(2024, 1, 6), "Other", "e", 5);
     QString message;
-    const auto history = statistics::equipmentHistory("O'NEIL-1", QDate(2024, 1, 1), QDate(2024, 1, 31), message, db.database());
+    const auto history = statistics::equipmentHistory(db.database(), "O'NEIL-1", QDate(2024, 1, 1), QDate(2024, 1, 31), message);
     ASSERT_TRUE(history) << message.toStdString();
     QStringList names;
     for (qint64 r = 0; r < history->recordCount(); ++r)
         names << history->text(r, history->columnIndex(QStringLiteral("故障名称")));
     EXPECT_EQ(names, (QStringList{"b", "c", "a"}));
-    const auto none = statistics::equipmentHistory("Nobody", QDate(2024, 1, 1), QDate(2024, 1, 31), message, db.database());
+    const auto none = statistics::equipmentHistory(db.database(), "Nobody", QDate(2024, 1, 1), QDate(2024, 1, 31), message);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isEmpty());
 }
@@ -216,7 +223,7 @@ TEST(StatisticsQueries, EquipmentNumbersInTableOrder)
     for (const char *number : {"C3", "a2", "B1"})
         db.addEquipment(QString::fromUtf8(number), QStringLiteral("机床"));
     QString message;
-    const auto numbers = statistics::equipmentNumbers(message, db.database());
+    const auto numbers = statistics::equipmentNumbers(db.database(), message);
     ASSERT_TRUE(numbers) << message.toStdString();
     EXPECT_EQ(*numbers, (QStringList{"C3", "a2", "B1"}));
 }
@@ -231,25 +238,123 @@ TEST(StatisticsQueries, MonthlyFiguresOfAYear)
     db.addRecord(QDate(2006, 11, 11), "A", "x", 6, 1, kDay);
     db.addRecord(QDate(2005, 12, 31), "A", "x", 100, 9, kNight);
     db.addRecord(QDate(2007, 1, 1), "A", "x", 100, 9, kNight);
+    // Months given: {month, hours, count}; every other month of a year with records is 0.
+    const auto twelve = [](QList<QStringList> given) {
+        QList<QStringList> rows;
+        for (int m = 1; m <= 12; ++m) {
+            QStringList row{QString::number(m), "0", "0"};
+            for (const QStringList &g : given) {
+                if (g[0] == row[0])
+                    row = g;
+            }
+            rows << row;
+        }
+        return rows;
+    };
     const struct {
         const char *year;
         QString shift;
         QList<QStringList> rows;
     } cases[] = {
-        {"2006", kAll, {{"3", "3.5", "3"}, {"9", "4", "1"}, {"10", "5", "3"}, {"11", "6", "1"}}},
-        {"2006", kNight, {{"3", "1.5", "1"}, {"9", "4", "1"}, {"10", "5", "3"}}},
-        {"2006", kDay, {{"3", "2", "2"}, {"11", "6", "1"}}},
+        {"2006", kAll, twelve({{"3", "3.5", "3"}, {"9", "4", "1"}, {"10", "5", "3"}, {"11", "6", "1"}})},
+        {"2006", kNight, twelve({{"3", "1.5", "1"}, {"9", "4", "1"}, {"10", "5", "3"}})},
+        {"2006", kDay, twelve({{"3", "2", "2"}, {"11", "6", "1"}})},
         {"2015", kAll, {}},
         {"abc", kAll, {}},
         {"2006", QStringLiteral("夜'班"), {}},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.year) + " " + c.shift.toStdString());
         QString message;
-        const auto figures = statistics::monthlyFigures(QString::fromUtf8(c.year), c.shift, message, db.database());
+        const auto figures = statistics::monthlyFigures(db.database(), QString::fromUtf8(c.year), c.shift, message);
         ASSERT_TRUE(figures) << message.toStdString();
         EXPECT_EQ(figures->columnNames(), (QStringList{"月份", "累计故障时间", "累计故障次数"}));
         EXPECT_EQ(rowsOf(*figures), c.rows) << c.year << " " << c.shift.toStdString();
     }
+}
+
+TEST(StatisticsQueries, ShiftIgnoresTheCaseOfLatinLetters)
+{
+    test::TestDatabase db;
+    db.addFaultType("F");
+    const QDate day(2024, 2, 1);
+    db.addRecord(day, "A", "F", 1, 1, QStringLiteral("Day"));
+    db.addRecord(day, "A", "F", 2, 1, QStringLiteral("DAY"));
+    db.addRecord(day, "A", "F", 4, 1, QStringLiteral("day"));
+    db.addRecord(day, "A", "F", 8, 1, QStringLiteral("Night"));
+    for (const char *shift : {"day", "Day", "DAY", "dAY"}) {
+        SCOPED_TRACE(shift);
+        const PeriodFilter filter{day, day, QString::fromUtf8(shift)};
+        QString message;
+        const auto totals = statistics::periodTotals(db.database(), filter, message);
+        ASSERT_TRUE(totals) << message.toStdString();
+        EXPECT_EQ(totals->records, 3);
+        EXPECT_EQ(totals->hours, QStringLiteral("7"));
+        const auto list = statistics::runQuery(db.database(), statistics::periodRecordsStatement(filter), message);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->recordCount(), 3);
+        const auto ranking = statistics::faultTypeRanking(db.database(), filter, 20, message);
+        ASSERT_TRUE(ranking);
+        EXPECT_EQ(rowsOf(*ranking), (QList<QStringList>{{"F", "7", "3"}}));
+        const auto months = statistics::monthlyFigures(db.database(), "2024", filter.shift, message);
+        ASSERT_TRUE(months);
+        ASSERT_EQ(months->recordCount(), 12);
+        EXPECT_EQ(months->text(1, 1), QStringLiteral("7"));
+    }
+}
+
+TEST(StatisticsQueries, YearsFromTheData)
+{
+    test::TestDatabase db;
+    QString message;
+    auto years = statistics::yearsWithRecords(db.database(), message);
+    ASSERT_TRUE(years) << message.toStdString();
+    EXPECT_TRUE(years->isEmpty());
+    EXPECT_EQ(statistics::yearChoices(*years, 2026), QStringList{"2026"});
+    EXPECT_EQ(statistics::startingYear(*years, 2026), 2026);
+
+    for (const QDate &d : {QDate(2019, 12, 31), QDate(2021, 1, 1), QDate(2021, 7, 7), QDate(2003, 5, 5)})
+        db.addRecord(d, "A", "F", 1);
+    years = statistics::yearsWithRecords(db.database(), message);
+    ASSERT_TRUE(years);
+    EXPECT_EQ(*years, (QList<int>{2021, 2019, 2003}));
+    const struct {
+        const char *name;
+        int currentYear;
+        QStringList choices;
+        int start;
+    } cases[] = {
+        {"this year has no records yet", 2026, {"2026", "2021", "2019", "2003"}, 2021},
+        {"this year has records", 2021, {"2021", "2019", "2003"}, 2021},
+        {"the clock is behind the data", 2010, {"2021", "2019", "2010", "2003"}, 2021},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(statistics::yearChoices(*years, c.currentYear), c.choices);
+        EXPECT_EQ(statistics::startingYear(*years, c.currentYear), c.start);
+    }
+}
+
+TEST(StatisticsQueries, PeriodReachChoosesTheIndex)
+{
+    const QDate first(2015, 1, 1), last(2024, 12, 31);
+    const struct {
+        const char *name;
+        QDate start, end;
+        statistics::PeriodReach reach;
+    } cases[] = {
+        {"all the data", first, last, statistics::PeriodReach::Long},
+        {"beyond the data on both sides", QDate(2000, 1, 1), QDate(2030, 1, 1), statistics::PeriodReach::Long},
+        {"three years of ten", QDate(2020, 1, 1), QDate(2022, 12, 31), statistics::PeriodReach::Long},
+        {"one year of ten", QDate(2020, 1, 1), QDate(2020, 12, 31), statistics::PeriodReach::Short},
+        {"a month", QDate(2020, 1, 1), QDate(2020, 1, 31), statistics::PeriodReach::Short},
+        {"outside the data", QDate(2030, 1, 1), QDate(2031, 1, 1), statistics::PeriodReach::Short},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(statistics::periodReach(c.start, c.end, first, last), c.reach);
+    }
+    EXPECT_EQ(statistics::periodReach(first, last, QDate(), QDate()), statistics::PeriodReach::Short) << "no data";
 }
 
 TEST(StatisticsQueries, SummedHoursCarryNoBinaryNoise)
@@ -264,16 +369,25 @@ TEST(StatisticsQueries, SummedHoursCarryNoBinaryNoise)
         "SELECT '2024-07-01', '白班', 'E', 'F', (i % 97) / 10.0, 1 FROM n")));
     QString message;
     const QDate day(2024, 7, 1);
-    const auto types = statistics::faultTypeRanking({day, day, kAll}, 20, message, db.database());
-    const auto equipment = statistics::equipmentRanking(day, day, statistics::EquipmentOrder::ByHours, message, db.database());
-    const auto months = statistics::monthlyFigures("2024", kAll, message, db.database());
-    const auto totals = statistics::periodTotals({day, day, kAll}, message, db.database());
+    const auto types = statistics::faultTypeRanking(db.database(), {day, day, kAll}, 20, message);
+    const auto ranking = statistics::equipmentRanking(db.database(), day, day, message);
+    ASSERT_TRUE(ranking);
+    const std::optional<db::RecordSet> equipment = ranking->byHours;
+    const auto months = statistics::monthlyFigures(db.database(), "2024", kAll, message);
+    const auto totals = statistics::periodTotals(db.database(), {day, day, kAll}, message);
     ASSERT_TRUE(types && equipment && months && totals);
     // The stored values themselves, as a grid bound to the result shows them.
-    for (const db::RecordSet *result : {&*types, &*equipment, &*months}) {
-        EXPECT_EQ(result->text(0, 1), QStringLiteral("95930.7"));
-        EXPECT_EQ(result->text(0, 2), QStringLiteral("20000"));
+    const struct {
+        const char *name;
+        const db::RecordSet *result;
+        qint64 row;
+    } shown[] = {{"types", &*types, 0}, {"equipment", &*equipment, 0}, {"July", &*months, 6}};
+    for (const auto &c : shown) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.result->text(c.row, 1), QStringLiteral("95930.7"));
+        EXPECT_EQ(c.result->text(c.row, 2), QStringLiteral("20000"));
     }
+    EXPECT_EQ(ranking->hours, QStringLiteral("95930.7"));
     EXPECT_EQ(totals->hours, QStringLiteral("95930.7"));
 }
 
@@ -283,12 +397,12 @@ TEST(StatisticsQueries, Texts)
     EXPECT_EQ(statistics::annualChartTitle("2006", kNight), QStringLiteral("2006年月度夜班故障频率图表"));
     EXPECT_EQ(statistics::annualChartTitle("2006", kAll), QStringLiteral("2006年月度所有故障频率图表"));
     EXPECT_EQ(statistics::noAnnualRecordsMessage("2015"), QStringLiteral("抱歉！无2015年度故障统计记录!"));
-    EXPECT_EQ(statistics::stripingProgressText(50), QStringLiteral("数据处理中，请稍候...50%"));
+    EXPECT_EQ(statistics::busyText(), QStringLiteral("数据处理中，请稍候…"));
 }
 
-// Statements that narrow by date or equipment reach the rows through an index, never by reading
-// the whole fault log.
-TEST(StatisticsQueries, QueryPlansSearchTheFaultLogIndexes)
+// Every statement reads the index it was written for: the period list, its count and sums from the
+// date index alone; long periods grouped in index order without a temporary sort.
+TEST(StatisticsQueries, QueryPlansUseTheIntendedIndexes)
 {
     test::TestDatabase db;
     db.addFaultType("F");
@@ -296,34 +410,51 @@ TEST(StatisticsQueries, QueryPlansSearchTheFaultLogIndexes)
         db.addRecord(QDate(2024, 1, 1).addDays(i * 7), QStringLiteral("E%1").arg(i % 5), "F", 1, 1, i % 2 ? kDay : kNight);
     const QDate start(2024, 3, 1), end(2024, 3, 31);
     const PeriodFilter all{start, end, kAll}, night{start, end, kNight};
-    const statistics::BoundStatement statements[] = {
-        statistics::periodRecordsStatement(all),
-        statistics::periodRecordsStatement(night),
-        statistics::periodTotalsStatement(all),
-        statistics::periodTotalsStatement(night),
-        statistics::faultTypeRankingStatement(all, 20),
-        statistics::faultTypeRankingStatement(night, 20),
-        statistics::equipmentRankingStatement(start, end, statistics::EquipmentOrder::ByCount),
-        statistics::equipmentRankingStatement(start, end, statistics::EquipmentOrder::ByHours),
-        statistics::equipmentHistoryStatement("E1", start, end),
-        statistics::monthlyFiguresStatement(2024, kAll),
-        statistics::monthlyFiguresStatement(2024, kNight),
+    const QString byDate = QStringLiteral("USING COVERING INDEX 故障登记表_日期_全部");
+    const QString byType = QStringLiteral("SCAN 故障登记表 USING COVERING INDEX 故障登记表_故障名称_设备编号_日期_时间_次数");
+    const QString byEquipment = QStringLiteral("SCAN 故障登记表 USING COVERING INDEX 故障登记表_设备编号_日期_时间_次数");
+    using statistics::PeriodReach;
+    const struct {
+        const char *name;
+        statistics::BoundStatement statement;
+        QString expected;
+        bool sortAllowed;
+    } cases[] = {
+        {"period list", statistics::periodRecordsStatement(all), byDate, false},
+        {"period list of a shift", statistics::periodRecordsStatement(night), byDate, false},
+        {"period totals", statistics::periodTotalsStatement(all), byDate, false},
+        {"period totals of a shift", statistics::periodTotalsStatement(night), byDate, false},
+        {"short type ranking", statistics::faultTypeCountsStatement(all, PeriodReach::Short), byDate, true},
+        {"short type ranking of a shift", statistics::faultTypeCountsStatement(night, PeriodReach::Short), byDate, true},
+        {"long type ranking", statistics::faultTypeCountsStatement(all, PeriodReach::Long), byType, false},
+        {"long type ranking of a shift", statistics::faultTypeCountsStatement(night, PeriodReach::Long), byType, false},
+        {"short equipment ranking", statistics::equipmentCountsStatement(start, end, PeriodReach::Short), byDate, true},
+        {"long equipment ranking", statistics::equipmentCountsStatement(start, end, PeriodReach::Long), byEquipment, false},
+        {"history", statistics::equipmentHistoryStatement("E1", start, end),
+         QStringLiteral("SEARCH 故障登记表 USING INDEX 故障登记表_设备编号_日期_时间_次数"), true},
+        {"months", statistics::monthlyFiguresStatement(2024, kAll), byDate, true},
+        {"months of a shift", statistics::monthlyFiguresStatement(2024, kNight), byDate, true},
+        {"year step", {QString::fromUtf8(statistics::kLastDayBefore), {QStringLiteral("2025-01-01")}}, byDate, false},
+        {"data span", {QString::fromUtf8(statistics::kDataSpan), {}}, byDate, false},
     };
-    const QRegularExpression searchesLog(QStringLiteral("^SEARCH 故障登记表 USING (COVERING )?INDEX 故障登记表_"));
-    for (const auto &statement : statements) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         QSqlQuery plan(db.database());
-        ASSERT_TRUE(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.text));
-        for (const QVariant &value : statement.values)
+        ASSERT_TRUE(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + c.statement.text));
+        for (const QVariant &value : c.statement.values)
             plan.addBindValue(value);
         ASSERT_TRUE(plan.exec());
         QStringList details;
         while (plan.next())
             details << plan.value(3).toString();
-        bool searched = false;
+        const QString text = details.join(u'\n');
+        EXPECT_TRUE(text.contains(c.expected)) << text.toStdString();
         for (const QString &detail : details) {
-            EXPECT_FALSE(detail.startsWith(QStringLiteral("SCAN 故障登记表"))) << detail.toStdString();
-            searched = searched || searchesLog.match(detail).hasMatch();
+            // Only the catalogue may be read whole (200 rows, after grouping).
+            EXPECT_FALSE(detail == QStringLiteral("SCAN 故障登记表")) << text.toStdString();
         }
-        EXPECT_TRUE(searched) << details.join(u'\n').toStdString() << "\n" << statement.text.toStdString();
+        if (!c.sortAllowed) {
+            EXPECT_FALSE(text.contains(QStringLiteral("TEMP B-TREE"))) << text.toStdString();
+        }
     }
 }

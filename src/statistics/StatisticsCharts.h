@@ -1,0 +1,59 @@
+#pragma once
+
+#include "statistics/Pareto.h"
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+
+namespace quorin::statistics {
+
+// The frequency chart's styles and the annual chart's lines.
+enum class ChartStyle { Pie, Bar, Scatter, Pareto, MonthlyLines };
+
+// Bars, slices and legend entries shown before the rest is folded into one.
+inline constexpr int kChartTypeLimit = 20;
+
+inline const QString kFrequencyChartTitle = QStringLiteral("故障发生频率图");
+
+// "其余N项": the label of the folded rest.
+QString foldedLabel(qsizetype n);
+
+// The first `limit` types as they are and, when there are more, one more entry "其余N项" with the
+// sums of the rest. The order is kept.
+QList<TypeCount> foldTypes(const QList<TypeCount> &types, int limit = kChartTypeLimit);
+
+// One month of the annual chart.
+struct MonthFigures {
+    int month = 0; // 1–12
+    double hours = 0;
+    double count = 0;
+};
+
+// What a chart shows; drawn the same on the screen, on paper and in a PDF.
+struct ChartData {
+    QString title;
+    ChartStyle style = ChartStyle::Bar;
+    QList<TypeCount> types;    // frequency styles, in rank order (folded when drawn)
+    QList<MonthFigures> months; // MonthlyLines
+    bool isEmpty() const;
+};
+
+// The names of the vital few under a Pareto chart ("关键少数（累计80%）：A、B"); empty without types.
+QString vitalFewCaption(const QList<TypeCount> &types);
+
+// Draws the chart as vectors into the rectangle (0, 0, size) of the painter's coordinates, where one
+// unit is one pixel of a 96 dpi screen: text, lines and shapes, never a picture.
+void paintChart(QPainter &painter, const QSizeF &size, const ChartData &chart);
+
+// The chart on one landscape page of the printer, as wide as the printable area. False (with a
+// reason) when the printer could not be started.
+bool printChart(const ChartData &chart, QPrinter &printer, QString *error = nullptr);
+
+// The same into a PDF file (A4 landscape); the file is replaced only when it was written whole.
+bool writeChartPdf(const ChartData &chart, const QString &path, QString *error = nullptr);
+
+} // namespace quorin::statistics

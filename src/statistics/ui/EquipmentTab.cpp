@@ -1,0 +1,150 @@
+#include "statistics/ui/EquipmentTab.h"
+
+#include "db/TextHelpers.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Grid.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorin::ui {
+
+EquipmentTab::EquipmentTab(StatisticsContext &context, PeriodSource period, QWidget *parent)
+    : QWidget(parent), m_context(context), m_period(std::move(period))
+{
+    m_byCount = resultGrid(QStringLiteral("dgrid_gzph1"), nullptr);
+    m_byHours = resultGrid(QStringLiteral("dgrid_gzph2"), nullptr);
+    QGroupBox *countFrame = framedGrid(QStringLiteral("Frame1"), QStringLiteral("故障次数排名："), m_byCount, this);
+    QGroupBox *hoursFrame = framedGrid(QStringLiteral("Frame2"), QStringLiteral("故障时间排名："), m_byHours, this);
+
+    QGroupBox *periodBox = frame(QStringLiteral("Frame10"), QString(), this);
+    m_periodStart = new QLabel(QStringLiteral("查询起始时间："), periodBox);
+    m_periodStart->setObjectName(QStringLiteral("lbmsg1"));
+    m_periodEnd = new QLabel(QStringLiteral("查询终止时间："), periodBox);
+    m_periodEnd->setObjectName(QStringLiteral("lbmsg2"));
+    m_print = button(QStringLiteral("cmd_pnt"), QStringLiteral("打印排名"), periodBox);
+    m_print->setEnabled(false);
+    m_buttonColumn = new QVBoxLayout;
+    m_buttonColumn->addWidget(m_print);
+    auto *periodLayout = new QVBoxLayout(periodBox);
+    periodLayout->addWidget(m_periodStart);
+    periodLayout->addWidget(m_periodEnd);
+    periodLayout->addLayout(m_buttonColumn);
+
+    QGroupBox *choice = frame(QStringLiteral("Frame8"), QStringLiteral("单机台历史故障查询"), this);
+    m_equipment = editableCombo(QStringLiteral("Combo3"), {}, QString(), choice);
+    m_equipment->setMinimumWidth(120);
+    m_equipment->installEventFilter(this);
+    QPushButton *accept = button(QStringLiteral("CMD_ACCEPT"), QStringLiteral("确定"), choice);
+    auto *choiceLayout = new QGridLayout(choice);
+    choiceLayout->addWidget(new QLabel(QStringLiteral("选择设备编号："), choice), 0, 0);
+    choiceLayout->addWidget(m_equipment, 0, 1);
+    choiceLayout->addWidget(accept, 1, 1);
+
+    m_history = resultGrid(QStringLiteral("dgrid_djt"), nullptr);
+    QGroupBox *historyFrame = framedGrid(QStringLiteral("Frame9"), QStringLiteral("单机台历史故障"), m_history, this);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(periodBox);
+    side->addWidget(choice);
+    side->addStretch();
+    auto *top = new QHBoxLayout;
+    top->addWidget(countFrame, 2);
+    top->addWidget(hoursFrame, 2);
+    top->addLayout(side, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addWidget(historyFrame, 1);
+
+    connect(m_print, &QPushButton::clicked, this, &EquipmentTab::printRanking);
+    connect(accept, &QPushButton::clicked, this, &EquipmentTab::showHistory);
+}
+
+bool EquipmentTab::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list is refilled when the user enters the box, not when its own popup hands the focus back
+    // (that would wipe the number just picked).
+    if (watched == m_equipment && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            refillEquipmentList();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EquipmentTab::runRanking()
+{
+    const auto [start, end] = m_period();
+    QString message;
+    std::optional<statistics::EquipmentRanking> ranking;
+    {
+        BusyScope busy;
+        ranking = statistics::equipmentRanking(m_context.database(), start, end, message);
+    }
+    if (!ranking) {
+        m_ranking = {};
+        m_byCount->bindRecordSet(db::RecordSet());
+        m_byHours->bindRecordSet(db::RecordSet());
+        m_print->setEnabled(false);
+        dialogs().message(this, message);
+        return;
+    }
+    m_ranking = std::move(*ranking);
+    m_shownStart = start;
+    m_shownEnd = end;
+    showStriped(*m_byCount, m_ranking.byCount);
+    showStriped(*m_byHours, m_ranking.byHours);
+    m_periodStart->setText(QStringLiteral("查询起始时间:  ") + dateText(start));
+    m_periodEnd->setText(QStringLiteral("查询终止时间:  ") + dateText(end));
+    m_print->setEnabled(!m_ranking.byCount.isEmpty());
+}
+
+void EquipmentTab::refillEquipmentList()
+{
+    m_equipment->clear();
+    m_equipment->clearEditText();
+    QString message;
+    const auto numbers = statistics::equipmentNumbers(m_context.database(), message);
+    if (!numbers) {
+        dialogs().message(this, message);
+        return;
+    }
+    m_equipment->addItems(*numbers);
+    m_equipment->setCurrentIndex(-1);
+    m_equipment->clearEditText();
+}
+
+void EquipmentTab::showHistory()
+{
+    const auto [start, end] = m_period();
+    const statistics::BoundStatement history =
+        statistics::equipmentHistoryStatement(m_equipment->currentText(), start, end);
+    QString message;
+    if (!m_history->bindQuery(history.text, history.values, message, m_context.database())) {
+        dialogs().message(this, message);
+        return;
+    }
+    m_history->setStriped(true);
+    m_history->redraw();
+}
+
+statistics::StatisticsReport EquipmentTab::rankingReport() const
+{
+    return statistics::equipmentRankingReport(m_shownStart, m_shownEnd, m_ranking);
+}
+
+void EquipmentTab::printRanking()
+{
+    // Once per ranking shown: entering the tab again ranks anew and allows the next print.
+    m_print->setEnabled(false);
+    const statistics::StatisticsReport report = rankingReport();
+    m_context.presentReport(report.layout, report.data);
+}
+
+} // namespace quorin::ui

@@ -1,0 +1,191 @@
+#include "statistics/ui/PeriodTab.h"
+
+#include "db/TextHelpers.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Grid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorin::ui {
+
+PeriodTab::PeriodTab(StatisticsContext &context, QWidget *parent) : QWidget(parent), m_context(context)
+{
+    auto *outer = new QFrame(this);
+    outer->setObjectName(QStringLiteral("Frame3"));
+
+    QGroupBox *conditions = frame(QStringLiteral("Frame4"), QStringLiteral("查询条件设置"), outer);
+    const QDate today = QDate::currentDate();
+    m_start = new QDateEdit(today, conditions);
+    m_start->setObjectName(QStringLiteral("Dp_start"));
+    m_end = new QDateEdit(today, conditions);
+    m_end->setObjectName(QStringLiteral("dp_end"));
+    for (QDateEdit *picker : {m_start, m_end}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
+        picker->setMinimumWidth(120);
+    }
+    m_shift = editableCombo(QStringLiteral("Combo2"), shiftChoices(), QStringLiteral("夜班"), conditions);
+    m_rankedCount = new QLineEdit(QStringLiteral("20"), conditions);
+    m_rankedCount->setObjectName(QStringLiteral("Text3"));
+    m_rankedCount->setMaximumWidth(60);
+    m_query = button(QStringLiteral("Command1"), QStringLiteral("确定"), conditions);
+    m_query->setDefault(true);
+    m_print = button(QStringLiteral("Command3"), QStringLiteral("打印"), conditions);
+    auto *conditionGrid = new QGridLayout(conditions);
+    conditionGrid->addWidget(new QLabel(QStringLiteral("起始时间："), conditions), 0, 0);
+    conditionGrid->addWidget(m_start, 0, 1);
+    conditionGrid->addWidget(new QLabel(QStringLiteral("终止时间："), conditions), 0, 2);
+    conditionGrid->addWidget(m_end, 0, 3);
+    conditionGrid->addWidget(new QLabel(QStringLiteral("班次："), conditions), 1, 0);
+    conditionGrid->addWidget(m_shift, 1, 1);
+    auto *countRow = new QHBoxLayout;
+    countRow->addWidget(new QLabel(QStringLiteral("统计前："), conditions));
+    countRow->addWidget(m_rankedCount);
+    countRow->addWidget(new QLabel(QStringLiteral("位"), conditions));
+    countRow->addStretch();
+    conditionGrid->addLayout(countRow, 1, 2, 1, 2);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addWidget(m_query);
+    m_buttonRow->addWidget(m_print);
+    conditionGrid->addLayout(m_buttonRow, 0, 4, 2, 1);
+
+    QGroupBox *results = frame(QStringLiteral("Frame7"), QStringLiteral("统计结果"), outer);
+    m_recordCount = new QLabel(QStringLiteral("共有记录："), results);
+    m_recordCount->setObjectName(QStringLiteral("Label_count"));
+    m_totalHours = new QLineEdit(results);
+    m_totalHours->setObjectName(QStringLiteral("Text1"));
+    m_totalCount = new QLineEdit(results);
+    m_totalCount->setObjectName(QStringLiteral("Text2"));
+    for (QLineEdit *box : {m_totalHours, m_totalCount})
+        box->setReadOnly(true); // results, not inputs
+    auto *resultLayout = new QGridLayout(results);
+    resultLayout->addWidget(m_recordCount, 0, 0, 1, 2);
+    resultLayout->addWidget(new QLabel(QStringLiteral("累计故障时间："), results), 1, 0);
+    resultLayout->addWidget(m_totalHours, 1, 1);
+    resultLayout->addWidget(new QLabel(QStringLiteral("累计故障次数："), results), 2, 0);
+    resultLayout->addWidget(m_totalCount, 2, 1);
+
+    // The work is single statements with no steps to count: a bar that cannot move is not shown.
+    m_progress = new QProgressBar(outer);
+    m_progress->setObjectName(QStringLiteral("progload"));
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+
+    m_records = resultGrid(QStringLiteral("hsfGrid_gzdjb"), nullptr);
+    m_ranking = resultGrid(QStringLiteral("flexgrid1"), nullptr);
+    QGroupBox *recordFrame = framedGrid(QStringLiteral("Frame5"), QStringLiteral("详细故障记录"), m_records, outer);
+    QGroupBox *rankFrame = framedGrid(QStringLiteral("Frame6"), QStringLiteral("故障频率统计结果"), m_ranking, outer);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(conditions, 3);
+    top->addWidget(results, 2);
+    auto *grids = new QHBoxLayout;
+    grids->addWidget(recordFrame, 3);
+    grids->addWidget(rankFrame, 2);
+    auto *outerLayout = new QVBoxLayout(outer);
+    outerLayout->addLayout(top);
+    outerLayout->addLayout(grids, 1);
+    auto *tabLayout = new QVBoxLayout(this);
+    tabLayout->addWidget(outer);
+
+    connect(m_query, &QPushButton::clicked, this, &PeriodTab::runQuery);
+    connect(m_print, &QPushButton::clicked, this, &PeriodTab::printRanking);
+    m_print->setEnabled(false);
+}
+
+QDate PeriodTab::startDate() const
+{
+    return m_start->date();
+}
+
+QDate PeriodTab::endDate() const
+{
+    return m_end->date();
+}
+
+void PeriodTab::clearResults()
+{
+    // Nothing of an earlier query stays beside this one's count: not on the screen, not in a print.
+    m_records->bindRecordSet(db::RecordSet());
+    m_ranking->bindRecordSet(db::RecordSet());
+    m_totalHours->clear();
+    m_totalCount->clear();
+    m_recordCount->setText(QStringLiteral("共有记录："));
+    m_totals = {};
+    m_rankedTable = db::RecordSet();
+    m_types.clear();
+    m_print->setEnabled(false);
+    emit typesChanged();
+}
+
+void PeriodTab::runQuery()
+{
+    if (m_start->date() > m_end->date()) {
+        dialogs().message(this, QStringLiteral("输入起始日期应小于终止日期！请重新输入"));
+        m_start->setFocus();
+        return;
+    }
+    const statistics::PeriodFilter filter{m_start->date(), m_end->date(), m_shift->currentText()};
+    const QSqlDatabase database = m_context.database();
+    QString message;
+    std::optional<statistics::PeriodTotals> totals;
+    std::optional<QList<statistics::TypeCount>> types;
+    bool listed = false;
+    {
+        BusyScope busy;
+        const statistics::BoundStatement records = statistics::periodRecordsStatement(filter);
+        listed = m_records->bindQuery(records.text, records.values, message, database);
+        if (listed)
+            totals = statistics::periodTotals(database, filter, message);
+        if (totals && totals->records > 0)
+            types = statistics::faultTypeCounts(database, filter, message);
+    }
+    if (!listed || !totals || (totals->records > 0 && !types)) {
+        clearResults();
+        dialogs().message(this, message);
+        return;
+    }
+    m_shownFilter = filter;
+    m_shownRankedCountText = m_rankedCount->text();
+    m_records->setStriped(true);
+    m_records->redraw();
+    m_recordCount->setText(statistics::recordCountCaption(totals->records));
+    if (totals->records == 0) {
+        clearResults();
+        m_recordCount->setText(statistics::recordCountCaption(0));
+        dialogs().message(this, QStringLiteral("没有此段时间的记录！请重新输入。"));
+        m_start->setFocus();
+        return;
+    }
+    m_totals = *totals;
+    m_totalHours->setText(m_totals.hours + QStringLiteral("小时"));
+    m_totalCount->setText(m_totals.count + QStringLiteral("次"));
+    m_types = *types;
+    m_rankedTable = statistics::rankedFaultTypes(m_types, statistics::rankedCount(m_shownRankedCountText));
+    showStriped(*m_ranking, m_rankedTable);
+    m_print->setEnabled(true);
+    emit typesChanged();
+}
+
+statistics::StatisticsReport PeriodTab::rankingReport() const
+{
+    return statistics::faultFrequencyReport(m_shownFilter, m_shownRankedCountText, m_totals, m_rankedTable);
+}
+
+void PeriodTab::printRanking()
+{
+    const statistics::StatisticsReport report = rankingReport();
+    m_context.presentReport(report.layout, report.data);
+}
+
+} // namespace quorin::ui

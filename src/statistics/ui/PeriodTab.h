@@ -1,0 +1,72 @@
+#pragma once
+
+#include "statistics/StatisticsQueries.h"
+#include "statistics/StatisticsReports.h"
+#include "statistics/ui/StatisticsUiParts.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace quorin::ui {
+
+class Grid;
+
+// 故障统计表: the records of a period and shift, their totals and the ranked fault types.
+class PeriodTab : public QWidget {
+    Q_OBJECT
+public:
+    PeriodTab(StatisticsContext &context, QWidget *parent = nullptr);
+
+    void runQuery();        // 确定
+    void printRanking();    // 打印
+
+    // arp_故障频率 for the shown result: the period and shift of the last query, not the controls' values.
+    statistics::StatisticsReport rankingReport() const;
+
+    // The period the pickers show now (the equipment tab ranks it).
+    QDate startDate() const;
+    QDate endDate() const;
+    // Every fault type of the last query's period in rank order (the frequency chart's data).
+    const QList<statistics::TypeCount> &shownTypes() const { return m_types; }
+    // The ranked table's types (the first N, ties kept), as the grid shows them.
+    QList<statistics::TypeCount> rankedTypes() const { return m_types.mid(0, m_rankedTable.recordCount()); }
+    // Where another tool's button goes, beside 打印.
+    QHBoxLayout *buttonRow() const { return m_buttonRow; }
+
+signals:
+    void typesChanged();
+
+private:
+    void clearResults();
+
+    StatisticsContext &m_context;
+    QDateEdit *m_start = nullptr;
+    QDateEdit *m_end = nullptr;
+    QComboBox *m_shift = nullptr;
+    QLineEdit *m_rankedCount = nullptr;
+    QPushButton *m_query = nullptr;
+    QPushButton *m_print = nullptr;
+    QHBoxLayout *m_buttonRow = nullptr;
+    Grid *m_records = nullptr;
+    Grid *m_ranking = nullptr;
+    QLabel *m_recordCount = nullptr;
+    QLineEdit *m_totalHours = nullptr;
+    QLineEdit *m_totalCount = nullptr;
+    QProgressBar *m_progress = nullptr;
+
+    // The shown result: what the report prints.
+    statistics::PeriodFilter m_shownFilter;
+    QString m_shownRankedCountText;
+    statistics::PeriodTotals m_totals;
+    db::RecordSet m_rankedTable;
+    QList<statistics::TypeCount> m_types;
+};
+
+} // namespace quorin::ui

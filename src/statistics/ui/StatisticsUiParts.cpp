@@ -1,0 +1,126 @@
+#include "statistics/ui/StatisticsUiParts.h"
+
+#include "statistics/StatisticsQueries.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Grid.h"
+#include "widgets/ProgressPanel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPainter>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorin::ui {
+
+QStringList shiftChoices()
+{
+    return {QStringLiteral("夜班"), QStringLiteral("白班"), QString::fromUtf8(statistics::kAllShifts)};
+}
+
+QComboBox *editableCombo(const QString &name, const QStringList &items, const QString &text, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert); // typed text is used as shown, not added to the list
+    box->addItems(items);
+    // On the item when the text is one, so that the wheel and the popup start from it.
+    if (const int item = box->findText(text); item >= 0)
+        box->setCurrentIndex(item);
+    box->setEditText(text);
+    box->setMinimumWidth(90);
+    return box;
+}
+
+QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QGroupBox *frame(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+Grid *resultGrid(const QString &name, QWidget *parent)
+{
+    auto *grid = new Grid(parent);
+    grid->setObjectName(name);
+    grid->setSelectWholeRows(true);
+    return grid;
+}
+
+QGroupBox *framedGrid(const QString &frameName, const QString &caption, Grid *grid, QWidget *parent)
+{
+    QGroupBox *box = frame(frameName, caption, parent);
+    grid->setParent(box);
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(grid);
+    return box;
+}
+
+void showStriped(Grid &grid, const db::RecordSet &records)
+{
+    grid.bindRecordSet(records);
+    grid.setStriped(true);
+    grid.redraw();
+}
+
+BusyScope::BusyScope()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ProgressPanel::instance().setText(statistics::busyText());
+    // The work that follows holds the event loop: let the pointer and the text show first.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+BusyScope::~BusyScope()
+{
+    ProgressPanel::instance().setText(QString());
+    QApplication::restoreOverrideCursor();
+}
+
+ChartWidget::ChartWidget(const QString &name, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(name);
+    setMinimumSize(360, 240);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    setPalette(colours);
+}
+
+void ChartWidget::setChart(const statistics::ChartData &chart)
+{
+    m_chart = chart;
+    update();
+}
+
+void ChartWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    statistics::paintChart(painter, QSizeF(size()), m_chart);
+}
+
+bool printChartWithChoice(QWidget *parent, const StatisticsContext &context, const statistics::ChartData &chart)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(chart.title);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (!context.choosePrinter(printer))
+        return false; // the user cancelled the print dialog: nothing was printed, nothing to confirm
+    const bool printed = statistics::printChart(chart, printer);
+    // Whatever happened on the way, the user is asked to check the printer.
+    dialogs().message(parent, QStringLiteral("请确认打印机正确设置和连接"));
+    return printed;
+}
+
+} // namespace quorin::ui
