@@ -131,13 +131,12 @@ void paintPage(QPainter &painter, const LaidOutReport &report, int pageIndex)
     if (pageIndex < 0 || pageIndex >= report.pageCount())
         return;
     painter.save();
-    QPen pen(Qt::black);
-    pen.setWidthF(10); // half a point
-    pen.setCapStyle(Qt::FlatCap);
-    painter.setPen(pen);
+    painter.setPen(Qt::black);
     for (const PlacedItem &item : report.pages[pageIndex].items) {
         if (item.kind == ControlKind::Line) {
-            painter.drawLine(QPointF(item.left, item.top), QPointF(item.left + item.width, item.top));
+            // A rule is a filled strip half a point high, not a stroked line: the print preview's
+            // recording of the first page drops wide pens, and a strip looks the same everywhere.
+            painter.fillRect(QRectF(item.left, item.top - 5, item.width, 10), Qt::black);
             continue;
         }
         if (item.text.isEmpty())

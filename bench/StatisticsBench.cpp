@@ -1,0 +1,363 @@
+// Every statistics action on ten years of a large plant, against a plain C program that scans the
+// fault log once through the SQLite C API and sums per fault name in its own hash table.
+//
+//   build/bin/quorin-cli sample --db /tmp/s1m.mdb --equipment 500 --types 200 --records 1000000
+//       --from 2015-01-01 --to 2024-12-31 --seed 7     (one command)
+//   QUORIN_BENCH_DATA=/tmp/s1m.mdb build/bin/bench_statistics
+//
+// Without QUORIN_BENCH_DATA the same million records are made in a temporary folder first.
+#include "db/DataStore.h"
+#include "db/LazySqlTableModel.h"
+#include "db/TextHelpers.h"
+#include "sample/SampleData.h"
+#include "statistics/StatisticsQueries.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QDate kFrom(2015, 1, 1);
+const QDate kTo(2024, 12, 31);
+
+struct Plant {
+    QTemporaryDir dir;
+    std::unique_ptr<quorin::db::DataStore> store;
+    QString path;
+    QString error;
+};
+
+std::unique_ptr<Plant> &plantHolder()
+{
+    static std::unique_ptr<Plant> holder;
+    return holder;
+}
+
+Plant &plant()
+{
+    std::unique_ptr<Plant> &holder = plantHolder();
+    if (holder)
+        return *holder;
+    holder = std::make_unique<Plant>();
+    Plant *p = holder.get();
+    const QString given = qEnvironmentVariable("QUORIN_BENCH_DATA");
+    if (!given.isEmpty()) {
+        p->path = given;
+        // Opening brings a file of an earlier version up to date with the indexes, once.
+        p->store = quorin::db::DataStore::open(given, quorin::db::DataStore::OpenMode::ExistingOnly, p->error);
+        return *p;
+    }
+    p->path = p->dir.filePath(QStringLiteral("bench.mdb"));
+    p->store = quorin::db::DataStore::open(p->path, quorin::db::DataStore::OpenMode::CreateIfMissing, p->error);
+    if (!p->store)
+        return *p;
+    quorin::db::SampleDataOptions options;
+    options.equipmentCount = 500;
+    options.faultTypeCount = 200;
+    options.recordCount = 1000000;
+    options.from = kFrom;
+    options.to = kTo;
+    options.seed = 7;
+    quorin::db::SampleDataSummary summary;
+    if (!quorin::db::fillSampleData(p->store->database(), options, summary, p->error))
+        p->store.reset();
+    return *p;
+}
+
+bool ready(benchmark::State &state)
+{
+    if (plant().store)
+        return true;
+    state.SkipWithError(plant().error.toStdString().c_str());
+    return false;
+}
+
+// ---- The plain C baseline: one scan of the table, a hash map of fault names. ----
+
+struct Bucket {
+    char *name;
+    double hours;
+    long long count;
+};
+
+struct HashMap {
+    Bucket *buckets;
+    size_t capacity;
+    size_t size;
+};
+
+unsigned long hashOf(const unsigned char *text, int length)
+{
+    unsigned long h = 5381;
+    for (int i = 0; i < length; ++i)
+        h = h * 33 + text[i];
+    return h;
+}
+
+Bucket *slotFor(HashMap *map, const unsigned char *name, int length)
+{
+    size_t i = hashOf(name, length) & (map->capacity - 1);
+    while (map->buckets[i].name) {
+        if ((int)strlen(map->buckets[i].name) == length && memcmp(map->buckets[i].name, name, (size_t)length) == 0)
+            return &map->buckets[i];
+        i = (i + 1) & (map->capacity - 1);
+    }
+    char *copy = (char *)malloc((size_t)length + 1);
+    memcpy(copy, name, (size_t)length);
+    copy[length] = 0;
+    map->buckets[i].name = copy;
+    ++map->size;
+    return &map->buckets[i];
+}
+
+// Sums hours and occurrences per fault name of the records in [from, to]; the number of names, or
+// -1 on failure.
+long long scanAndAggregate(const char *path, const char *from, const char *to, double *totalHours)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    sqlite3_stmt *statement = nullptr;
+    const char *sql = "SELECT 日期, 故障名称, 故障时间, 故障次数 FROM 故障登记表 NOT INDEXED";
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    HashMap map = {(Bucket *)calloc(4096, sizeof(Bucket)), 4096, 0};
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const char *date = (const char *)sqlite3_column_text(statement, 0);
+        if (!date || strcmp(date, from) < 0 || strcmp(date, to) > 0)
+            continue;
+        const unsigned char *name = sqlite3_column_text(statement, 1);
+        const int length = sqlite3_column_bytes(statement, 1);
+        Bucket *bucket = slotFor(&map, name ? name : (const unsigned char *)"", name ? length : 0);
+        bucket->hours += sqlite3_column_double(statement, 2);
+        bucket->count += sqlite3_column_int64(statement, 3);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    double hours = 0;
+    for (size_t i = 0; i < map.capacity; ++i) {
+        if (map.buckets[i].name) {
+            hours += map.buckets[i].hours;
+            free(map.buckets[i].name);
+        }
+    }
+    free(map.buckets);
+    *totalHours = hours;
+    return (long long)map.size;
+}
+
+void BM_C_ScanAndAggregate(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const QByteArray path = plant().path.toUtf8();
+    const QByteArray from = quorin::dateText(kFrom).toUtf8(), to = quorin::dateText(kTo).toUtf8();
+    for (auto _ : state) {
+        double hours = 0;
+        const long long names = scanAndAggregate(path.constData(), from.constData(), to.constData(), &hours);
+        if (names < 0) {
+            state.SkipWithError("the C scan failed");
+            return;
+        }
+        benchmark::DoNotOptimize(hours);
+        state.counters["names"] = double(names);
+    }
+}
+
+// ---- Every statistics action, as the window runs it. ----
+
+quorin::statistics::PeriodFilter tenYears(const char *shift = "所有")
+{
+    return {kFrom, kTo, QString::fromUtf8(shift)};
+}
+
+void BM_PeriodListFirstScreen(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const auto statement = quorin::statistics::periodRecordsStatement(tenYears());
+    for (auto _ : state) {
+        quorin::db::LazySqlTableModel model;
+        QString message;
+        if (!model.setQuery(plant().store->database(), statement.text, statement.values, message)) {
+            state.SkipWithError(message.toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(model.cellValue(0, 0));
+        state.counters["rows"] = model.rowCount();
+    }
+}
+
+void BM_PeriodListLastScreen(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const auto statement = quorin::statistics::periodRecordsStatement(tenYears());
+    for (auto _ : state) {
+        quorin::db::LazySqlTableModel model;
+        QString message;
+        if (!model.setQuery(plant().store->database(), statement.text, statement.values, message)) {
+            state.SkipWithError(message.toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(model.cellValue(model.rowCount() - 1, 0));
+    }
+}
+
+template <typename Action> void measure(benchmark::State &state, Action action)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state) {
+        QString message;
+        if (!action(plant().store->database(), message)) {
+            state.SkipWithError(message.toStdString().c_str());
+            return;
+        }
+    }
+}
+
+void BM_PeriodTotals(benchmark::State &state)
+{
+    measure(state, [](const QSqlDatabase &db, QString &message) {
+        return quorin::statistics::periodTotals(db, tenYears(), message).has_value();
+    });
+}
+
+void BM_PeriodTotalsNightShift(benchmark::State &state)
+{
+    measure(state, [](const QSqlDatabase &db, QString &message) {
+        return quorin::statistics::periodTotals(db, tenYears("夜班"), message).has_value();
+    });
+}
+
+void BM_FaultTypeRanking(benchmark::State &state)
+{
+    measure(state, [](const QSqlDatabase &db, QString &message) {
+        return quorin::statistics::faultTypeRanking(db, tenYears(), 20, message).has_value();
+    });
+}
+
+void BM_FaultTypeRankingNightShift(benchmark::State &state)
+{
+    measure(state, [](const QSqlDatabase &db, QString &message) {
+        return quorin::statistics::faultTypeRanking(db, tenYears("夜班"), 20, message).has_value();
+    });
+}
+
+void BM_FaultTypeRankingOneYear(benchmark::State &state)
+{
+    measure(state, [](const QSqlDatabase &db, QString &message) {
+        return quorin::statistics::faultTypeRanking(db, {QDate(2020, 1, 1), QDate(2020, 12, 31), QStringLiteral("所有")},
+                                                    20, message)
+            .has_value();
+    });
+}
+
+// Entering 单机台故障统计: one grouped statement, both orders.
+void BM_EquipmentRankings(benchmark::State &state)
+{
+    measure(state, [](const QSqlDatabase &db, QString &message) {
+        return quorin::statistics::equipmentRanking(db, kFrom, kTo, message).has_value();
+    });
+}
+
+void BM_EquipmentHistory(benchmark::State &state)
+{
+    measure(state, [](const QSqlDatabase &db, QString &message) {
+        const auto numbers = quorin::statistics::equipmentNumbers(db, message);
+        return numbers && quorin::statistics::equipmentHistory(db, numbers->value(0), kFrom, kTo, message).has_value();
+    });
+}
+
+void BM_AnnualFigures(benchmark::State &state)
+{
+    measure(state, [](const QSqlDatabase &db, QString &message) {
+        return quorin::statistics::monthlyFigures(db, QStringLiteral("2020"), QStringLiteral("所有"), message).has_value();
+    });
+}
+
+void BM_AnnualFiguresNightShift(benchmark::State &state)
+{
+    measure(state, [](const QSqlDatabase &db, QString &message) {
+        return quorin::statistics::monthlyFigures(db, QStringLiteral("2020"), QStringLiteral("夜班"), message).has_value();
+    });
+}
+
+void BM_YearList(benchmark::State &state)
+{
+    measure(state, [](const QSqlDatabase &db, QString &message) {
+        return quorin::statistics::yearsWithRecords(db, message).has_value();
+    });
+}
+
+BENCHMARK(BM_C_ScanAndAggregate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PeriodListFirstScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PeriodListLastScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PeriodTotals)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PeriodTotalsNightShift)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FaultTypeRanking)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FaultTypeRankingNightShift)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FaultTypeRankingOneYear)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EquipmentRankings)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EquipmentHistory)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AnnualFigures)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AnnualFiguresNightShift)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_YearList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The plans the statements got on this file, so that a figure can be read with its plan.
+void printQueryPlans()
+{
+    if (!plant().store)
+        return;
+    using namespace quorin::statistics;
+    const struct {
+        const char *name;
+        BoundStatement statement;
+    } statements[] = {
+        {"period list", periodRecordsStatement(tenYears())},
+        {"period totals", periodTotalsStatement(tenYears("夜班"))},
+        {"type ranking (long)", faultTypeCountsStatement(tenYears(), PeriodReach::Long)},
+        {"type ranking (short)", faultTypeCountsStatement(tenYears(), PeriodReach::Short)},
+        {"equipment (long)", equipmentCountsStatement(kFrom, kTo, PeriodReach::Long)},
+        {"months", monthlyFiguresStatement(2020, QStringLiteral("夜班"))},
+    };
+    for (const auto &s : statements) {
+        QSqlQuery plan(plant().store->database());
+        plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + s.statement.text);
+        for (const QVariant &value : s.statement.values)
+            plan.addBindValue(value);
+        if (!plan.exec())
+            continue;
+        while (plan.next())
+            std::fprintf(stderr, "plan of %s: %s\n", s.name, plan.value(3).toString().toUtf8().constData());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    printQueryPlans();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    plantHolder().reset(); // closes the file and removes the temporary folder while Qt is still up
+    return 0;
+}
