@@ -343,7 +343,13 @@ void paintPareto(QPainter &painter, const QRectF &area, const ChartData &chart)
     const Axis axis = valueAxis(double(top));
     const Axis percent{100, 20};
     const QString vital = vitalFewCaption(chart.types);
-    const double legend = 26, vitalLine = 24;
+    // Every vital type is named: the line wraps (up to three lines) before anything is cut.
+    const QFont vitalFont = chartFont(12);
+    const double vitalWidth = area.width() - 40;
+    const QRectF vitalNeeds = QFontMetricsF(vitalFont).boundingRect(QRectF(0, 0, vitalWidth, 1000),
+                                                                     Qt::AlignCenter | Qt::TextWordWrap, vital);
+    const double legend = 26;
+    const double vitalLine = std::min(vitalNeeds.height(), 3 * QFontMetricsF(vitalFont).lineSpacing()) + 6;
     QRectF plot(area.left() + 90, area.top() + 44, area.width() - 180, 0);
     const double labelSpace = categoryLabelSpace(labels, plot.width(), area.height() * 0.28);
     plot.setBottom(area.bottom() - legend - vitalLine - labelSpace - 6);
@@ -387,9 +393,12 @@ void paintPareto(QPainter &painter, const QRectF &area, const ChartData &chart)
     }
     drawCategoryLabels(painter, plot, labels, labelSpace);
     painter.setPen(Qt::black);
-    painter.setFont(chartFont(12));
-    const QRectF vitalRow(area.left() + 20, area.bottom() - legend - vitalLine, area.width() - 40, vitalLine);
-    painter.drawText(vitalRow, Qt::AlignCenter, QFontMetricsF(painter.font()).elidedText(vital, Qt::ElideRight, vitalRow.width()));
+    painter.setFont(vitalFont);
+    const QRectF vitalRow(area.left() + 20, area.bottom() - legend - vitalLine, vitalWidth, vitalLine);
+    painter.save();
+    painter.setClipRect(vitalRow);
+    painter.drawText(vitalRow, Qt::AlignCenter | Qt::TextWordWrap, vital);
+    painter.restore();
     drawLegendRow(painter, QRectF(area.left(), area.bottom() - legend, area.width(), legend),
                   {{QStringLiteral("故障次数"), kHoursColour}, {QStringLiteral("累计百分比"), kLineColour, true}});
 }
