@@ -343,13 +343,20 @@ void paintPareto(QPainter &painter, const QRectF &area, const ChartData &chart)
     const Axis axis = valueAxis(double(top));
     const Axis percent{100, 20};
     const QString vital = vitalFewCaption(chart.types);
-    // Every vital type is named: the line wraps (up to three lines) before anything is cut.
-    const QFont vitalFont = chartFont(12);
+    // Every vital type is named: the text wraps over up to three lines, in a smaller font when it
+    // needs more; only beyond the smallest size is the end cut.
     const double vitalWidth = area.width() - 40;
-    const QRectF vitalNeeds = QFontMetricsF(vitalFont).boundingRect(QRectF(0, 0, vitalWidth, 1000),
-                                                                     Qt::AlignCenter | Qt::TextWordWrap, vital);
+    QFont vitalFont = chartFont(12);
+    double vitalHeight = 0;
+    for (double size = 12; size >= 7; size -= 0.5) {
+        vitalFont = chartFont(size);
+        const QFontMetricsF metrics(vitalFont);
+        vitalHeight = metrics.boundingRect(QRectF(0, 0, vitalWidth, 10000), Qt::AlignLeft | Qt::TextWordWrap, vital).height();
+        if (vitalHeight <= 3 * metrics.lineSpacing() + 1)
+            break;
+    }
     const double legend = 26;
-    const double vitalLine = std::min(vitalNeeds.height(), 3 * QFontMetricsF(vitalFont).lineSpacing()) + 6;
+    const double vitalLine = std::min(vitalHeight, 3 * QFontMetricsF(vitalFont).lineSpacing()) + 6;
     QRectF plot(area.left() + 90, area.top() + 44, area.width() - 180, 0);
     const double labelSpace = categoryLabelSpace(labels, plot.width(), area.height() * 0.28);
     plot.setBottom(area.bottom() - legend - vitalLine - labelSpace - 6);
@@ -397,7 +404,7 @@ void paintPareto(QPainter &painter, const QRectF &area, const ChartData &chart)
     const QRectF vitalRow(area.left() + 20, area.bottom() - legend - vitalLine, vitalWidth, vitalLine);
     painter.save();
     painter.setClipRect(vitalRow);
-    painter.drawText(vitalRow, Qt::AlignCenter | Qt::TextWordWrap, vital);
+    painter.drawText(vitalRow, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, vital);
     painter.restore();
     drawLegendRow(painter, QRectF(area.left(), area.bottom() - legend, area.width(), legend),
                   {{QStringLiteral("故障次数"), kHoursColour}, {QStringLiteral("累计百分比"), kLineColour, true}});
