@@ -335,6 +335,42 @@ TEST(StatisticsQueries, YearsFromTheData)
     }
 }
 
+// Both forms of a grouped statement (read by date, or grouped in index order) give the same groups.
+TEST(StatisticsQueries, ShortAndLongFormsAgree)
+{
+    PeriodFixture f;
+    f.db.addRecord(QDate(2024, 1, 20), QStringLiteral("a"), QStringLiteral("F2"), 0.5, 3, QStringLiteral("Night"));
+    const auto sortedRows = [](const db::RecordSet &records) {
+        QList<QStringList> rows = rowsOf(records);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const struct {
+        const char *name;
+        PeriodFilter filter;
+    } cases[] = {
+        {"every shift", {QDate(2024, 1, 1), QDate(2024, 2, 29), kAll}},
+        {"one shift", {QDate(2024, 1, 1), QDate(2024, 3, 1), kNight}},
+        {"a shift in another case", {QDate(2023, 1, 1), QDate(2024, 12, 31), QStringLiteral("NIGHT")}},
+        {"nothing", {QDate(2030, 1, 1), QDate(2030, 12, 31), kAll}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString message;
+        using statistics::PeriodReach;
+        const auto typesShort = statistics::runQuery(f.db.database(), statistics::faultTypeCountsStatement(c.filter, PeriodReach::Short), message);
+        const auto typesLong = statistics::runQuery(f.db.database(), statistics::faultTypeCountsStatement(c.filter, PeriodReach::Long), message);
+        ASSERT_TRUE(typesShort && typesLong) << message.toStdString();
+        EXPECT_EQ(sortedRows(*typesShort), sortedRows(*typesLong));
+        const auto equipmentShort = statistics::runQuery(
+            f.db.database(), statistics::equipmentCountsStatement(c.filter.start, c.filter.end, PeriodReach::Short), message);
+        const auto equipmentLong = statistics::runQuery(
+            f.db.database(), statistics::equipmentCountsStatement(c.filter.start, c.filter.end, PeriodReach::Long), message);
+        ASSERT_TRUE(equipmentShort && equipmentLong) << message.toStdString();
+        EXPECT_EQ(sortedRows(*equipmentShort), sortedRows(*equipmentLong));
+    }
+}
+
 TEST(StatisticsQueries, PeriodReachChoosesTheIndex)
 {
     const QDate first(2015, 1, 1), last(2024, 12, 31);
