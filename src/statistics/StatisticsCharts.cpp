@@ -2,6 +2,7 @@
 
 #include "db/TextHelpers.h"
 #include "reports/ReportPainter.h"
+#include "statistics/StatisticsQueries.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -484,6 +485,22 @@ QList<TypeCount> foldTypes(const QList<TypeCount> &types, int limit)
     }
     shown << rest;
     return shown;
+}
+
+ChartData frequencyChartData(ChartStyle style, const QList<TypeCount> &rankedTypes, const QList<TypeCount> &allTypes)
+{
+    return {kFrequencyChartTitle, style, style == ChartStyle::Pareto ? allTypes : rankedTypes, {}};
+}
+
+ChartData annualChartData(const QString &yearText, const QString &shift, const db::RecordSet &months)
+{
+    ChartData chart{QString(), ChartStyle::MonthlyLines, {}, {}};
+    if (months.isEmpty())
+        return chart;
+    chart.title = annualChartTitle(yearText, shift);
+    for (qint64 r = 0; r < months.recordCount(); ++r)
+        chart.months << MonthFigures{months.value(r, 0).toInt(), months.value(r, 1).toDouble(), months.value(r, 2).toDouble()};
+    return chart;
 }
 
 bool ChartData::isEmpty() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/RecordSet.h"
 #include "statistics/Pareto.h"
 
 #include <QList>
@@ -41,6 +42,12 @@ struct ChartData {
     QList<MonthFigures> months; // MonthlyLines
     bool isEmpty() const;
 };
+
+// The frequency chart of a period: a Pareto chart shows the shares of every type of the period
+// (allTypes), the other styles the ranked table (rankedTypes).
+ChartData frequencyChartData(ChartStyle style, const QList<TypeCount> &rankedTypes, const QList<TypeCount> &allTypes);
+// The annual chart of the twelve months monthlyFigures gives (empty figures: an empty chart, no title).
+ChartData annualChartData(const QString &yearText, const QString &shift, const db::RecordSet &months);
 
 // The names of the vital few under a Pareto chart ("关键少数（累计80%）：A、B"); empty without types.
 QString vitalFewCaption(const QList<TypeCount> &types);

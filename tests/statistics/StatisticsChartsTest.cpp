@@ -147,3 +147,22 @@ TEST(StatisticsCharts, ScreenDrawingMarksEveryBar)
     }
     EXPECT_EQ(runs, 21);
 }
+
+TEST(StatisticsCharts, ChartDataOfThePeriodAndTheYear)
+{
+    const QList<TypeCount> all = manyTypes(5);
+    const QList<TypeCount> ranked = all.mid(0, 2);
+    EXPECT_EQ(frequencyChartData(ChartStyle::Bar, ranked, all).types.size(), 2);
+    EXPECT_EQ(frequencyChartData(ChartStyle::Pareto, ranked, all).types.size(), 5) << "shares of every type";
+    EXPECT_EQ(frequencyChartData(ChartStyle::Pie, ranked, all).title, kFrequencyChartTitle);
+
+    const db::RecordSet months({"月份", "累计故障时间", "累计故障次数"}, {{1, 2.5, 3}, {2, 0, 0}});
+    const ChartData year = annualChartData(QStringLiteral("2024"), QStringLiteral("夜班"), months);
+    EXPECT_EQ(year.title, QStringLiteral("2024年月度夜班故障频率图表"));
+    ASSERT_EQ(year.months.size(), 2);
+    EXPECT_EQ(year.months[0].hours, 2.5);
+    EXPECT_EQ(year.months[0].count, 3);
+    const ChartData none = annualChartData(QStringLiteral("2015"), QStringLiteral("夜班"), db::RecordSet());
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_TRUE(none.title.isEmpty());
+}

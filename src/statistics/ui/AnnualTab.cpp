@@ -109,11 +109,7 @@ void AnnualTab::runQuery()
     m_months->bindRecordSet(*figures);
     m_months->setFormatString(QStringLiteral("月份|累计故障时间|累计故障次数"));
     m_months->redraw();
-    statistics::ChartData chart{statistics::annualChartTitle(year, shift), statistics::ChartStyle::MonthlyLines, {}, {}};
-    for (qint64 r = 0; r < figures->recordCount(); ++r)
-        chart.months << statistics::MonthFigures{figures->value(r, 0).toInt(), figures->value(r, 1).toDouble(),
-                                                 figures->value(r, 2).toDouble()};
-    m_chart->setChart(chart);
+    m_chart->setChart(statistics::annualChartData(year, shift, *figures));
     m_shownYear = year;
     m_shownShift = shift;
 }

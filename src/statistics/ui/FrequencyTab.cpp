@@ -63,9 +63,7 @@ void FrequencyTab::setStyle(statistics::ChartStyle style)
 
 void FrequencyTab::redraw()
 {
-    // A Pareto chart's shares are of every type of the period; the other styles show the ranked table.
-    m_chart->setChart({statistics::kFrequencyChartTitle, m_style,
-                       m_style == statistics::ChartStyle::Pareto ? m_all : m_ranked, {}});
+    m_chart->setChart(statistics::frequencyChartData(m_style, m_ranked, m_all));
 }
 
 void FrequencyTab::printChart()
