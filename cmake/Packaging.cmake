@@ -39,7 +39,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORIN_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The linked libraries (Qt Widgets, Charts, Print Support, SQL, SQLite) come from dpkg-shlibdeps;
+# The linked libraries (Qt Widgets, Print Support, SQL, SQLite) come from dpkg-shlibdeps;
 # these are what is loaded at run time or called: the SQLite driver, the SVG image plugin for the
 # pictures, the X11 platform plugin, Qt's Chinese texts, the fonts the reports ask for, and
 # xdg-open for the help.

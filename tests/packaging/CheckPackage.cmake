@@ -49,7 +49,7 @@ endif()
 # What it needs at run time, beyond what dpkg-shlibdeps finds: the SQLite driver and SVG plugin are
 # loaded, not linked; the fonts are those the reports ask for.
 execute_process(COMMAND dpkg-deb -f "${debs}" Depends OUTPUT_VARIABLE depends)
-foreach(package libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins libqt6charts6 libqt6printsupport6 libqt6widgets6
+foreach(package libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins libqt6printsupport6 libqt6widgets6
                 fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xdg-utils)
   if(NOT depends MATCHES "(^|, )${package}( |,|\n|$)")
     fault("Depends lacks ${package}: ${depends}")
