@@ -3,7 +3,6 @@
 #include "db/SchemaUpgrade.h"
 #include "statistics/StatisticsQueries.h"
 
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -95,20 +94,30 @@ TEST(IndexUpgrade, ANewFileHasTheCurrentIndexesAndNothingToUpgrade)
     EXPECT_TRUE(upgrade.created.isEmpty());
 }
 
-TEST(IndexUpgrade, AFileThatCannotBeWrittenStillOpensAndAnswers)
+TEST(IndexUpgrade, AFileThatCannotBeWrittenIsLeftWholeAndStillAnswers)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("readonly.mdb"));
     makeEarlierFile(path);
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    if (QFile(path).open(QIODevice::ReadWrite))
-        GTEST_SKIP() << "running as a user who may write any file";
-    QString error;
-    auto store = db::DataStore::open(path, db::DataStore::OpenMode::ExistingOnly, error);
-    ASSERT_TRUE(store) << error.toStdString();
-    const db::IndexUpgrade upgrade = db::upgradeIndexes(store->database());
-    EXPECT_FALSE(upgrade.ok);
-    QString message;
-    const auto ranking = statistics::faultTypeRanking(store->database(), {QDate(2024, 1, 1), QDate(2024, 1, 31), QStringLiteral("所有")}, 20, message);
-    EXPECT_TRUE(ranking) << message.toStdString();
+    const QString name = QStringLiteral("read-only-connection");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = ON")); // as a file nobody may write
+        const QStringList before = indexesOf(db);
+        const db::IndexUpgrade upgrade = db::upgradeIndexes(db);
+        EXPECT_FALSE(upgrade.ok);
+        EXPECT_FALSE(upgrade.error.isEmpty());
+        EXPECT_TRUE(upgrade.created.isEmpty());
+        EXPECT_EQ(indexesOf(db), before) << "nothing half done";
+        QString message;
+        const auto ranking = statistics::faultTypeRanking(db, {QDate(2024, 1, 1), QDate(2024, 1, 31), QStringLiteral("所有")}, 20, message);
+        EXPECT_TRUE(ranking) << message.toStdString();
+        const auto totals = statistics::periodTotals(db, {QDate(2024, 1, 1), QDate(2024, 1, 31), QStringLiteral("所有")}, message);
+        ASSERT_TRUE(totals) << message.toStdString();
+        EXPECT_EQ(totals->records, 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
