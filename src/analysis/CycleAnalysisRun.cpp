@@ -29,27 +29,6 @@ WHERE 故障名称 = ? AND 日期 BETWEEN ? AND ?
 ORDER BY 设备编号, 日期, 序号)sql";
 
 
-// The calendar date of a stored yyyy-MM-dd text (the schema checks the form); invalid otherwise.
-// Read by hand: a million records make the database's date functions and QDate::fromString
-// the larger part of a run.
-QDate storedDate(QByteArrayView text)
-{
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return {};
-    int parts[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8};
-    const int lengths[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p) {
-        for (int k = starts[p]; k < starts[p] + lengths[p]; ++k) {
-            const char digit = text[k];
-            if (digit < '0' || digit > '9')
-                return {};
-            parts[p] = parts[p] * 10 + (digit - '0');
-        }
-    }
-    return QDate(parts[0], parts[1], parts[2]);
-}
-
 struct FetchedRecord {
     QString equipmentNo;
     QDate date;
@@ -205,7 +184,7 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
                 }
                 if (groupIndex < 0)
                     continue;
-                const QDate date = storedDate(query.textBytes(1));
+                const QDate date = parseStoredDate(query.textBytes(1));
                 if (!date.isValid()) { // not a date: only a file written by another tool
                     query.reset();
                     return fail(db::queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(groupNumber)));

@@ -31,10 +31,19 @@ QString csvCell(const QString &text)
 
 QByteArray cycleResultCsv(const QList<CycleResultRow> &rows, CsvByteOrderMark mark)
 {
-    QString text;
-    appendLine(text, cycleResultHeadings());
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
     for (const CycleResultRow &row : rows)
-        appendLine(text, row.cells());
+        cells << row.cells();
+    return csvTable(cycleResultHeadings(), cells, mark);
+}
+
+QByteArray csvTable(const QStringList &headings, const QList<QStringList> &rows, CsvByteOrderMark mark)
+{
+    QString text;
+    appendLine(text, headings);
+    for (const QStringList &row : rows)
+        appendLine(text, row);
     QByteArray bytes = mark == CsvByteOrderMark::Write ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     bytes += text.toUtf8();
     return bytes;

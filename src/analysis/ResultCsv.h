@@ -20,6 +20,10 @@ QByteArray cycleResultCsv(const QList<CycleResultRow> &rows, CsvByteOrderMark ma
 bool writeCycleResultCsv(QIODevice &device, const QList<CycleResultRow> &rows,
                          CsvByteOrderMark mark = CsvByteOrderMark::Write);
 
+// Any table in the same form: the headings, then the rows.
+QByteArray csvTable(const QStringList &headings, const QList<QStringList> &rows,
+                    CsvByteOrderMark mark = CsvByteOrderMark::Write);
+
 // One cell as it is written.
 QString csvCell(const QString &text);
 

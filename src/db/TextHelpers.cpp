@@ -89,6 +89,24 @@ QDate parseDateText(const QString &text)
     return QDate::fromString(text.trimmed(), QLatin1StringView(kDateFormat));
 }
 
+QDate parseStoredDate(QByteArrayView text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int k = starts[p]; k < starts[p] + lengths[p]; ++k) {
+            const char digit = text[k];
+            if (digit < '0' || digit > '9')
+                return {};
+            parts[p] = parts[p] * 10 + (digit - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 namespace {
 const QCollator &listCollator()
 {

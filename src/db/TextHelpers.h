@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -26,6 +27,9 @@ QString formatTotal(double value);
 inline constexpr const char *kDateFormat = "yyyy-MM-dd";
 QString dateText(const QDate &date);
 QDate parseDateText(const QString &text); // invalid QDate when the text is not a valid ISO date
+// A date as the data file stores it (exactly yyyy-MM-dd, UTF-8 bytes); invalid otherwise. Read by
+// hand: over a million records QDate::fromString would be the larger part of a bulk read.
+QDate parseStoredDate(QByteArrayView text);
 
 // Ascending text order of the sorted list boxes, shared by windows and the CLI. Chinese collation
 // (pinyin order) with letter case ignored, fixed to the zh_CN locale so that the order does not

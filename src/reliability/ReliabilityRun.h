@@ -1,0 +1,59 @@
+#pragma once
+
+#include "analysis/CycleAnalysisRun.h"
+#include "reliability/ReliabilityFigures.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quorin::reliability {
+
+// The cycle analysis's inputs (texts, as the boxes hold them) plus the cost ratio box.
+struct ReliabilityRequest {
+    analysis::CycleAnalysisRequest cycle;
+    QString costRatio = QString::fromLatin1(kDefaultCostRatioText);
+
+    static constexpr const char *kDefaultCostRatioText = "5";
+};
+
+inline constexpr const char *kRefuseCostRatio = "费用比应为大于0的数！请重新输入！";
+
+// One fault type's result: its figures and the lives they were fitted to (for the plots).
+struct ReliabilityRow {
+    qint64 number = 0; // 序号, in fault type list order
+    QString faultType;
+    ReliabilityFigures figures;
+    std::vector<double> completeDays;
+    std::vector<double> suspensionDays;
+};
+
+struct ReliabilityResult {
+    analysis::CycleRunStatus status = analysis::CycleRunStatus::Refused;
+    QString message;
+    analysis::AnalysisParameters parameters;
+    ReliabilitySettings settings;
+    QList<ReliabilityRow> rows; // in fault type list order
+    bool completed() const { return status == analysis::CycleRunStatus::Completed; }
+};
+
+struct ReliabilityCallbacks {
+    std::function<void(int percent)> progress; // at most once per whole percent
+    std::function<void(const ReliabilityRow &row)> rowProduced;
+};
+
+// Reads the request and checks it: the cycle analysis's checks in their order, then the cost ratio.
+std::optional<QString> checkReliabilityRequest(const ReliabilityRequest &request,
+                                               analysis::AnalysisParameters &parameters,
+                                               ReliabilitySettings &settings);
+
+// Per selected fault type, in list order, the records of the selected equipment in the period (the
+// cycle analysis's statement, read once per type); an equipment with fewer records than the minimum
+// frequency takes no part. A row for every fault type with at least one failure.
+ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, const QSqlDatabase &database,
+                                         const ReliabilityCallbacks &callbacks = {});
+
+} // namespace quorin::reliability
