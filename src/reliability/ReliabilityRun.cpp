@@ -133,6 +133,9 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
                            parameters.startDate, parameters.endDate);
             }
             if (sample.failures > 0) {
+                // Sorted once here rather than in each fit.
+                std::sort(sample.completeDays.begin(), sample.completeDays.end());
+                std::sort(sample.suspensionDays.begin(), sample.suspensionDays.end());
                 ReliabilityRow row;
                 row.number = nextRowNumber++;
                 row.faultType = faultType;

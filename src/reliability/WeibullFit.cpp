@@ -7,15 +7,26 @@ namespace quorin::reliability {
 
 namespace {
 
+// Callers that fit one sample twice pass it sorted; a sorted sample is only checked.
+std::vector<double> sortedCopy(const std::vector<double> &values)
+{
+    std::vector<double> sorted(values);
+    if (!std::is_sorted(sorted.begin(), sorted.end()))
+        std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
 bool allPositive(const std::vector<double> &values)
 {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v) && v > 0; });
 }
 
 // The profile likelihood equation of the shape and its slope. Logarithms are taken relative to the
-// longest time, so that t^beta never overflows for any shape the bracket visits.
+// longest time, so that t^beta never overflows for any shape the bracket visits. Lives in days repeat
+// a lot, so each distinct time is held once with its count.
 struct ProfileEquation {
-    std::vector<double> logTimes; // every life, failures first, relative to the longest
+    std::vector<double> logTimes; // distinct lives, relative to the longest
+    std::vector<double> counts;   // how many lives (failed or suspended) share each
     std::size_t failures = 0;
     double meanFailureLog = 0;
 
@@ -23,8 +34,9 @@ struct ProfileEquation {
     void evaluate(double beta, double &value, double &slope, double &weightSum) const
     {
         double s0 = 0, s1 = 0, s2 = 0;
-        for (double x : logTimes) {
-            const double w = std::exp(beta * x);
+        for (std::size_t i = 0; i < logTimes.size(); ++i) {
+            const double x = logTimes[i];
+            const double w = counts[i] * std::exp(beta * x);
             s0 += w;
             s1 += w * x;
             s2 += w * x * x;
@@ -67,15 +79,29 @@ std::optional<WeibullFit> fitWeibullMle(const std::vector<double> &completeDays,
 
     ProfileEquation equation;
     equation.failures = completeDays.size();
-    equation.logTimes.reserve(completeDays.size() + suspensionDays.size());
-    for (double t : completeDays) {
-        const double x = std::log(t) - logLongest;
-        equation.logTimes.push_back(x);
-        equation.meanFailureLog += x;
+    const std::vector<double> failed = sortedCopy(completeDays);
+    const std::vector<double> suspended = sortedCopy(suspensionDays);
+    std::vector<double> lives(failed.size() + suspended.size());
+    std::merge(failed.begin(), failed.end(), suspended.begin(), suspended.end(), lives.begin());
+    for (std::size_t i = 0; i < lives.size();) {
+        std::size_t j = i + 1;
+        while (j < lives.size() && lives[j] == lives[i])
+            ++j;
+        equation.logTimes.push_back(std::log(lives[i]) - logLongest);
+        equation.counts.push_back(double(j - i));
+        i = j;
     }
-    equation.meanFailureLog /= double(equation.failures);
-    for (double t : suspensionDays)
-        equation.logTimes.push_back(std::log(t) - logLongest);
+    {
+        double logSum = 0;
+        for (std::size_t i = 0; i < failed.size();) {
+            std::size_t j = i + 1;
+            while (j < failed.size() && failed[j] == failed[i])
+                ++j;
+            logSum += double(j - i) * (std::log(failed[i]) - logLongest);
+            i = j;
+        }
+        equation.meanFailureLog = logSum / double(equation.failures);
+    }
 
     // g → −∞ as beta → 0 and → −mean log ≥ 0 as beta → ∞: a root exists exactly when some failure
     // lies below the longest time.
@@ -129,31 +155,21 @@ std::optional<WeibullFit> fitWeibullMle(const std::vector<double> &completeDays,
 std::vector<MedianRankPoint> medianRankPoints(const std::vector<double> &completeDays,
                                               const std::vector<double> &suspensionDays)
 {
-    struct Life {
-        double days;
-        bool failed;
-    };
-    std::vector<Life> lives;
-    lives.reserve(completeDays.size() + suspensionDays.size());
-    for (double t : completeDays)
-        lives.push_back({t, true});
-    for (double t : suspensionDays)
-        lives.push_back({t, false});
-    // At equal times a failure comes first: the suspended unit was known to survive that long.
-    std::sort(lives.begin(), lives.end(), [](const Life &a, const Life &b) {
-        return a.days != b.days ? a.days < b.days : (a.failed && !b.failed);
-    });
+    const std::vector<double> failed = sortedCopy(completeDays);
+    const std::vector<double> suspended = sortedCopy(suspensionDays);
 
-    const double n = double(lives.size());
+    const double n = double(failed.size() + suspended.size());
     std::vector<MedianRankPoint> points;
-    points.reserve(completeDays.size());
+    points.reserve(failed.size());
     double rank = 0;
-    for (std::size_t i = 0; i < lives.size(); ++i) {
-        if (!lives[i].failed)
-            continue;
-        const double reverseRank = n - double(i); // this life and every later one
+    std::size_t s = 0;
+    for (std::size_t f = 0; f < failed.size(); ++f) {
+        // At equal times a failure comes first: the suspended unit was known to survive that long.
+        while (s < suspended.size() && suspended[s] < failed[f])
+            ++s;
+        const double reverseRank = n - double(f + s); // this life and every later one
         rank += (n + 1 - rank) / (1 + reverseRank);
-        points.push_back({lives[i].days, (rank - 0.3) / (n + 0.4)});
+        points.push_back({failed[f], (rank - 0.3) / (n + 0.4)});
     }
     return points;
 }
@@ -166,17 +182,21 @@ std::optional<WeibullFit> fitWeibullRegression(const std::vector<double> &comple
     const std::vector<MedianRankPoint> points = medianRankPoints(completeDays, suspensionDays);
 
     // X on Y: the times carry the scatter, the ranks are taken as exact.
+    std::vector<double> xs(points.size()), ys(points.size());
     double meanX = 0, meanY = 0;
-    for (const MedianRankPoint &p : points) {
-        meanX += std::log(p.days);
-        meanY += std::log(-std::log1p(-p.unreliability));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        // Equal days in a row share their logarithm.
+        xs[i] = (i > 0 && points[i].days == points[i - 1].days) ? xs[i - 1] : std::log(points[i].days);
+        ys[i] = std::log(-std::log1p(-points[i].unreliability));
+        meanX += xs[i];
+        meanY += ys[i];
     }
     meanX /= double(points.size());
     meanY /= double(points.size());
     double sxy = 0, syy = 0;
-    for (const MedianRankPoint &p : points) {
-        const double dx = std::log(p.days) - meanX;
-        const double dy = std::log(-std::log1p(-p.unreliability)) - meanY;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double dx = xs[i] - meanX;
+        const double dy = ys[i] - meanY;
         sxy += dx * dy;
         syy += dy * dy;
     }
