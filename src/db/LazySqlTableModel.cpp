@@ -33,11 +33,14 @@ bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const QString &st
     } else {
         QSqlQuery count(database);
         count.setForwardOnly(true);
-        if (count.prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(inner))) {
+        // A statement that cannot be prepared (a damaged file, a missing table) says why; running
+        // it anyway would only report that there is no query.
+        const bool prepared = count.prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(inner));
+        if (prepared) {
             for (const QVariant &value : values)
                 count.addBindValue(value);
         }
-        if (count.exec() && count.next()) {
+        if (prepared && count.exec() && count.next()) {
             m_rowCount = count.value(0).toLongLong();
             // Column names from a page of no rows: the statement is prepared, nothing is read.
             QSqlQuery names(database);

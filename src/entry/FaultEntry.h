@@ -26,8 +26,17 @@ struct EntryRefusal {
     QString message;
 };
 
-// The checks in their order; the first that fails is the refusal. Nothing when all pass.
+// The largest fault time (hours) and count one record may hold: anything larger is a typing
+// slip, and sums of such values would overflow the period totals.
+inline constexpr double kMaximumHours = 9999;
+inline constexpr qint64 kMaximumCount = 9999;
+
+// The checks in their order; the first that fails is the refusal. Nothing when all pass. The one
+// rule for every way a record comes in: the entry window, the import, the command-line tool.
 std::optional<EntryRefusal> validateFaultEntry(const FaultEntryInput &input);
+
+// 故障次数 as typed: a whole number from 1 to kMaximumCount ("2.0" is one); nothing otherwise.
+std::optional<qint64> faultCountFrom(const QString &text);
 
 // The row the log receives for a valid input.
 struct FaultRecord {
@@ -54,6 +63,13 @@ struct SaveResult {
 // Checks the input, then writes the catalogue row (when the name is new; letter case ignored) and
 // the log row in one transaction: both or neither.
 SaveResult saveFaultEntry(const FaultEntryInput &input);
+
+// True when the number is in the register (letter case ignored, blanks around it not part of
+// it); nothing (and the status message) when the lookup fails.
+std::optional<bool> isRegisteredEquipment(const QString &number, QString &message);
+
+// "设备编号X不在设备信息表中，仍要保存吗？": asked before a record of an unregistered number is saved.
+QString unregisteredEquipmentQuestion(const QString &number);
 
 // Equipment numbers in the register's own order; nothing (and the status message) on failure.
 std::optional<QStringList> equipmentNumbers(QString &message);

@@ -15,9 +15,6 @@ namespace quorin::entry {
 
 namespace {
 
-constexpr double kMaximumHours = 9999;
-constexpr qint64 kMaximumCount = 9999;
-
 constexpr auto kEquipmentNumbers = "select 设备编号 from 设备信息表";
 constexpr auto kFaultTypeNames = "select 故障字段 from 故障字段表";
 constexpr auto kInsertEquipment = "insert into 设备信息表 (设备编号, 设备名称) values (?, '')";
@@ -130,18 +127,9 @@ QDate parseImportDate(const QString &text)
 
 std::optional<QString> importRowRefusal(const FaultEntryInput &input)
 {
-    // The entry window's own checks first, so a row is refused for what the window would refuse.
+    // The entry window's own rule, limits included: a row is refused for what the window refuses.
     if (const std::optional<EntryRefusal> refusal = validateFaultEntry(input))
         return refusal->message;
-    // Its limits, kept here in one place until the window's checks carry them.
-    for (const QString *text : {&input.shift, &input.equipment, &input.faultName, &input.faultTime, &input.count}) {
-        if (text->contains(QChar(0)))
-            return QStringLiteral("文本中含有空字符");
-    }
-    if (leadingNumber(input.faultTime) > kMaximumHours)
-        return QStringLiteral("请输入正确故障时间");
-    if (faultRecordFrom(input).count > kMaximumCount)
-        return QStringLiteral("请输入正确故障次数");
     return std::nullopt;
 }
 

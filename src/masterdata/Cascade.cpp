@@ -11,6 +11,21 @@ QString cascadeCountMessage(qint64 faultRecords)
     return QStringLiteral("同时删除该设备故障记录%1个!").arg(faultRecords);
 }
 
+std::optional<QString> cascadeOutcomeMessage(const CascadeResult &result, qint64 announcedFaultRecords)
+{
+    if (!result.ok)
+        return nothingDeletedMessage(result.message);
+    // Counted and deleted in the deletion's own transaction: this is what really went.
+    if (result.faultRecords != announcedFaultRecords)
+        return QStringLiteral("实际删除该设备故障记录%1个").arg(result.faultRecords);
+    return std::nullopt;
+}
+
+QString nothingDeletedMessage(const QString &statusMessage)
+{
+    return QStringLiteral("%1\n没有删除任何记录").arg(statusMessage);
+}
+
 CascadeTarget findCascadeTarget(const char *findStatement, const QVariant &lookup, const char *countStatement)
 {
     CascadeTarget target;

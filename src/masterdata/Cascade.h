@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace quorin::masterdata {
 
 enum class LookupStatus { Found, NotFound, Failed };
@@ -18,6 +20,13 @@ struct CascadeResult {
 
 // "同时删除该设备故障记录N个!" (the same text for equipment and fault types).
 QString cascadeCountMessage(qint64 faultRecords);
+
+// What to tell the user after a cascade whose count was announced: that nothing was deleted when
+// it failed; the real number when another user changed the log in between; nothing otherwise.
+std::optional<QString> cascadeOutcomeMessage(const CascadeResult &result, qint64 announcedFaultRecords);
+
+// A failed deletion's status message, saying that nothing was deleted (all or nothing).
+QString nothingDeletedMessage(const QString &statusMessage);
 
 // A register row (an equipment or a fault type) about to go with its fault records.
 struct CascadeTarget {

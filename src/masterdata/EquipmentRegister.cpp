@@ -21,6 +21,8 @@ AddEquipmentResult addEquipment(const QString &name, const QString &number)
         return {AddEquipmentOutcome::NameMissing, QStringLiteral("设备名称不能为空")};
     if (!HasText(number))
         return {AddEquipmentOutcome::NumberMissing, QStringLiteral("设备编号不能为空")};
+    if (name.contains(QChar(0)) || number.contains(QChar(0)))
+        return {AddEquipmentOutcome::TextWithNul, QStringLiteral("文本中含有空字符")};
     const QString trimmedName = name.trimmed();
     const QString trimmedNumber = number.trimmed();
     const QString duplicate = QStringLiteral("已经存在相同的设备编号,请重新输入!");

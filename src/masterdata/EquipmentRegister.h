@@ -14,7 +14,7 @@ inline constexpr const char *kEquipmentListHeadings = " 序 号 |设 备 编 号
 // The whole equipment register in stored order; nothing (and the status message) on failure.
 std::optional<db::RecordSet> listEquipment(QString &message);
 
-enum class AddEquipmentOutcome { Added, NameMissing, NumberMissing, DuplicateNumber, Failed };
+enum class AddEquipmentOutcome { Added, NameMissing, NumberMissing, TextWithNul, DuplicateNumber, Failed };
 
 struct AddEquipmentResult {
     AddEquipmentOutcome outcome = AddEquipmentOutcome::Failed;
@@ -22,8 +22,8 @@ struct AddEquipmentResult {
     QString message;
 };
 
-// Adds an equipment with the trimmed name and number. Refused when either is blank or when the
-// number exists already (letter case ignored).
+// Adds an equipment with the trimmed name and number. Refused when either is blank, holds a NUL
+// (the file compares text only up to it), or when the number exists already (letter case ignored).
 AddEquipmentResult addEquipment(const QString &name, const QString &number);
 
 } // namespace quorin::masterdata

@@ -7,9 +7,11 @@
 #include "db/LazySqlTableModel.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace quorin::ui {
 
@@ -174,6 +176,23 @@ QString Grid::text(int row, int column) const
     return isLazy() ? m_lazy->cellText(row - 1, column) : m_cells->cell(row - 1, column);
 }
 
+QVariant Grid::value(int row, int column) const
+{
+    if (row == 0)
+        return text(0, column);
+    return isLazy() ? m_lazy->cellValue(row - 1, column) : QVariant(m_cells->cell(row - 1, column));
+}
+
+QString Grid::cellToolTip(int row, int column) const
+{
+    if (row < 1 || row >= rows() || column < 0 || column >= cols())
+        return {};
+    const QString shown = text(row, column);
+    // The delegate's margins around the text, as it draws a cell.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    return fontMetrics().horizontalAdvance(shown) + margin > columnWidth(column) ? shown : QString();
+}
+
 void Grid::setText(int row, int column, const QString &text)
 {
     useCells();
@@ -274,6 +293,39 @@ void Grid::mouseReleaseEvent(QMouseEvent *event)
     m_selectionEndRow = index.row() + 1;
     m_selectionEndColumn = index.column();
     emit selectionEnded(m_selectionEndRow, m_selectionEndColumn);
+}
+
+void Grid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    emit highlightedRowChanged(highlightedRow());
+}
+
+int Grid::highlightedRow() const
+{
+    const QItemSelectionModel *selection = selectionModel();
+    if (!selection)
+        return 0;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selection->isSelected(current))
+        return current.row() + 1;
+    const QModelIndexList selected = selection->selectedIndexes();
+    return selected.isEmpty() ? 0 : selected.first().row() + 1;
+}
+
+bool Grid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip = index.isValid() ? cellToolTip(index.row() + 1, index.column()) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void Grid::setBusy(bool busy)

@@ -50,6 +50,10 @@ public:
     int columnWidthTwips(int column) const;
 
     QString text(int row, int column) const;
+    // The cell's value as the data holds it (a number stays a number), not its shown text.
+    QVariant value(int row, int column) const;
+    // The whole text of a cell too long for its column (drawn with an ellipsis); empty otherwise.
+    QString cellToolTip(int row, int column) const;
     void setText(int row, int column, const QString &text);
     void insertRow(int row, const QStringList &cells);
     void clearCells(); // empties every cell, headings included
@@ -60,6 +64,9 @@ public:
     int currentColumnNumber() const;
     void setSelectionEnd(int row, int column);
     int selectionEndRow() const;
+    // The highlighted data row: the current one when it is selected, else the first selected; 0
+    // when nothing is selected.
+    int highlightedRow() const;
 
     void setSelectWholeRows(bool whole);
     // Odd data rows light green, even rows white, drawn per visible row.
@@ -82,9 +89,13 @@ signals:
     void cellClicked(int row, int column);
     // A mouse selection ended (a click or a drag released), on this cell.
     void selectionEnded(int row, int column);
+    // The highlighted (selected) data row changed, by mouse or keyboard; 0 when none is.
+    void highlightedRowChanged(int row);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void useCells();

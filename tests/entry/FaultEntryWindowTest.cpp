@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -40,7 +41,7 @@ struct FaultEntryFixture {
     QDateEdit *date = nullptr;
     QComboBox *shift = nullptr;
     QComboBox *equipment = nullptr;
-    QLineEdit *name = nullptr;
+    QComboBox *name = nullptr;
     QLineEdit *time = nullptr;
     QComboBox *count = nullptr;
     QGroupBox *frame = nullptr;
@@ -77,13 +78,30 @@ struct FaultEntryFixture {
         find(types, "List1");
     }
 
+    // Types into a box key by key, as a user does (completion reacts to keys, not to set texts).
+    static void type(QComboBox *box, const QString &text)
+    {
+        QLineEdit *line = box->lineEdit();
+        // Completion follows the focused box, as on a real screen.
+        box->window()->activateWindow();
+        line->setFocus();
+        QApplication::processEvents();
+        for (const QChar ch : text) {
+            const int key = ch.toUpper().unicode();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(line, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(line, &release);
+        }
+    }
+
     void enter(const Inputs &in)
     {
         add->click();
         date->setDate(kDay);
         shift->setEditText(QString::fromUtf8(in.shift));
         equipment->setEditText(QString::fromUtf8(in.equipment));
-        name->setText(QString::fromUtf8(in.name));
+        name->setEditText(QString::fromUtf8(in.name));
         time->setText(QString::fromUtf8(in.time));
         count->setEditText(QString::fromUtf8(in.count));
         add->setFocus(); // a refusal must move the focus away from here
@@ -185,6 +203,14 @@ TEST(FaultEntryWindow, RefusalsComeInTheirOrderFocusTheInputAndWriteNothing)
         {{"夜班", "A01", "漏油", "2", "1.5"}, "请输入正确故障次数", "Combo1"},
         {{"夜班", "A01", "漏油", "2", "两次"}, "请输入正确故障次数", "Combo1"},
         {{"夜班", "A01", "新故障", "2", "3次"}, "请输入正确故障次数", "Combo1"},
+        // Limits: a time above 0 and at most 9999 hours, a count from 1 to 9999.
+        {{"夜班", "A01", "漏油", "10000", "1"}, "请输入正确故障时间", "Text1"},
+        {{"夜班", "A01", "漏油", "9999.01", "1"}, "请输入正确故障时间", "Text1"},
+        {{"夜班", "A01", "漏油", "1234567890123456789012345678901234567890", "1"}, "请输入正确故障时间", "Text1"},
+        {{"夜班", "A01", "漏油", "1", "10000"}, "请输入正确故障次数", "Combo1"},
+        {{"夜班", "A01", "漏油", "1", "9223372036854775807"}, "请输入正确故障次数", "Combo1"},
+        {{"夜班", "A01", "漏油", "1", "1e400"}, "请输入正确故障次数", "Combo1"},
+        {{"夜班", "A01", "漏油", "1", "2.5"}, "请输入正确故障次数", "Combo1"},
     };
     FaultEntryFixture f;
     for (const auto &c : cases) {
@@ -217,11 +243,14 @@ TEST(FaultEntryWindow, SavesTheRowAsTheUserMeantIt)
         {{"夜班", "A01", "漏油", "1.5", "1"}, {"2024-06-03", "夜班", "A01", "漏油", 1.5, 1}},
         {{"夜班", "A01", "漏油", "2.5小时", "2"}, {"2024-06-03", "夜班", "A01", "漏油", 2.5, 2}},
         {{" 中班 ", " A01 ", " 漏油 ", " 0.25", " 3 "}, {"2024-06-03", "中班", "A01", "漏油", 0.25, 3}},
-        {{"白班", "Z99", "漏油", "4", "12"}, {"2024-06-03", "白班", "Z99", "漏油", 4.0, 12}}, // not in the register
+        {{"白班", "A01", "漏油", "9999", "9999"}, {"2024-06-03", "白班", "A01", "漏油", 9999.0, 9999}}, // the limits
+        {{"白班", "A01", "漏油", "1", "2.0"}, {"2024-06-03", "白班", "A01", "漏油", 1.0, 2}}, // a whole number
+        {{"白班", "a01", "bearing", "1", "1"}, {"2024-06-03", "白班", "A01", "Bearing", 1.0, 1}}, // as listed
         {{"白班", "O'Neil-1", "O'Ring 老化", "1", "1"}, {"2024-06-03", "白班", "O'Neil-1", "O'Ring 老化", 1.0, 1}},
         {{"早'班", "A01", "漏油", "1", "1"}, {"2024-06-03", "早'班", "A01", "漏油", 1.0, 1}},
     };
     FaultEntryFixture f;
+    f.database.addEquipment(QStringLiteral("O'Neil-1"), QStringLiteral("冲床"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in.time);
         f.dialogs->clear();
@@ -236,7 +265,7 @@ TEST(FaultEntryWindow, SavesTheRowAsTheUserMeantIt)
         EXPECT_TRUE(f.focused(f.add));
         EXPECT_EQ(f.time->text(), QString::fromUtf8(c.in.time));
     }
-    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 6);
+    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 8);
 }
 
 TEST(FaultEntryWindow, ANewFaultNameJoinsTheCatalogueOnceTrimmed)
@@ -253,11 +282,11 @@ TEST(FaultEntryWindow, ANewFaultNameJoinsTheCatalogueOnceTrimmed)
     EXPECT_EQ(f.listed().count(QStringLiteral("齿轮磨损")), 1);
     EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 3);
 
-    // Letter case does not make a new type; the log keeps the name as typed.
+    // Letter case does not make a new type; the log takes the catalogue's spelling.
     f.enter({"夜班", "A01", "BEARING", "1", "1"});
     f.save->click();
     EXPECT_EQ(f.database.count(QStringLiteral("故障字段表")), 4);
-    EXPECT_EQ(lastRecord().value(3), QStringLiteral("BEARING"));
+    EXPECT_EQ(lastRecord().value(3), QStringLiteral("Bearing"));
 
     // The list keeps its order with the new name in it, as a freshly opened window shows it.
     const QStringList shown = f.listed();
@@ -279,7 +308,7 @@ TEST(FaultEntryWindow, AddKeepsDateShiftAndCountAndClearsTheRest)
     EXPECT_EQ(f.shift->currentText(), QStringLiteral("白班"));
     EXPECT_EQ(f.count->currentText(), QStringLiteral("4"));
     EXPECT_TRUE(f.equipment->currentText().isEmpty());
-    EXPECT_TRUE(f.name->text().isEmpty());
+    EXPECT_TRUE(f.name->currentText().isEmpty());
     EXPECT_TRUE(f.time->text().isEmpty());
 }
 
@@ -287,13 +316,13 @@ TEST(FaultEntryWindow, AClickOnAFaultTypeFillsTheNameInEitherState)
 {
     FaultEntryFixture f;
     f.clickType(QStringLiteral("异响"));
-    EXPECT_EQ(f.name->text(), QStringLiteral("异响"));
+    EXPECT_EQ(f.name->currentText(), QStringLiteral("异响"));
     EXPECT_FALSE(f.name->isEnabled()); // viewing: the box stays locked
     f.add->click();
-    EXPECT_TRUE(f.name->text().isEmpty());
-    f.name->setText(QStringLiteral("别的"));
+    EXPECT_TRUE(f.name->currentText().isEmpty());
+    f.name->setEditText(QStringLiteral("别的"));
     f.clickType(QStringLiteral("Bearing"));
-    EXPECT_EQ(f.name->text(), QStringLiteral("Bearing"));
+    EXPECT_EQ(f.name->currentText(), QStringLiteral("Bearing"));
 }
 
 TEST(FaultEntryWindow, AFailingLogRowLeavesNoNewCatalogueRowBehind)
@@ -313,5 +342,99 @@ TEST(FaultEntryWindow, AFailingLogRowLeavesNoNewCatalogueRowBehind)
     EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 0);
     EXPECT_FALSE(f.listed().contains(QStringLiteral("全新故障")));
     EXPECT_TRUE(f.save->isEnabled()); // still entering, for another try
-    EXPECT_EQ(f.name->text(), QStringLiteral("全新故障"));
+    EXPECT_EQ(f.name->currentText(), QStringLiteral("全新故障"));
+}
+
+TEST(FaultEntryWindow, TypedTextThatBeginsOtherValuesIsSavedAsTyped)
+{
+    const QString longNumber = QStringLiteral("1234567890123456789012345678901234567890");
+    const struct {
+        const char *typedEquipment;
+        const char *typedName;
+        bool registered;
+        QString storedEquipment;
+        QString storedName;
+    } cases[] = {
+        {"A01", "漏油", true, QStringLiteral("A01"), QStringLiteral("漏油")},
+        {"C01", "漏油", true, QStringLiteral("C01"), QStringLiteral("漏油")}, // C010 was registered first
+        {"a01", "漏", true, QStringLiteral("A01"), QStringLiteral("漏")},     // case ignored; a new shorter name
+        {"A0", "Bear", false, QStringLiteral("A0"), QStringLiteral("Bear")},  // begins two numbers, is neither
+        {"1", "bearing", false, QStringLiteral("1"), QStringLiteral("Bearing")},
+        {"A010", "漏油管", true, QStringLiteral("A010"), QStringLiteral("漏油管")},
+    };
+    FaultEntryFixture f;
+    f.database.addEquipment(QStringLiteral("A010"), QStringLiteral("钻床"));
+    f.database.addEquipment(QStringLiteral("C010"), QStringLiteral("刨床"));
+    f.database.addEquipment(QStringLiteral("C01"), QStringLiteral("镗床"));
+    f.database.addEquipment(longNumber, QStringLiteral("磨床"));
+    f.database.addFaultType(QStringLiteral("漏油管"));
+    f.open();
+    f.window->show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typedEquipment);
+        f.dialogs->clear();
+        f.dialogs->confirmReplies = {true};
+        f.enter({"夜班", "", "", "1", "1"});
+        FaultEntryFixture::type(f.equipment, QString::fromUtf8(c.typedEquipment));
+        FaultEntryFixture::type(f.name, QString::fromUtf8(c.typedName));
+        EXPECT_EQ(f.equipment->currentText(), QString::fromUtf8(c.typedEquipment)); // nothing appended
+        f.save->click();
+        const QVariantList stored = lastRecord();
+        ASSERT_EQ(stored.size(), 6);
+        EXPECT_EQ(stored.value(2).toString(), c.storedEquipment);
+        EXPECT_EQ(stored.value(3).toString(), c.storedName);
+        EXPECT_EQ(f.dialogs->entries.size(), c.registered ? 0 : 1) << f.dialogs->texts().join(u',').toStdString();
+    }
+}
+
+TEST(FaultEntryWindow, AnUnregisteredNumberIsSavedOnlyWhenTheUserSaysSo)
+{
+    const QString question = QStringLiteral("设备编号Z99不在设备信息表中，仍要保存吗？");
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        FaultEntryFixture f;
+        f.window->show();
+        f.dialogs->confirmReplies = {answer};
+        f.enter({"白班", " Z99 ", "漏油", "4", "2"});
+        f.save->click();
+        ASSERT_EQ(f.dialogs->entries.size(), 1);
+        EXPECT_EQ(f.dialogs->entries[0].kind, QStringLiteral("confirm"));
+        EXPECT_EQ(f.dialogs->entries[0].text, question);
+        if (answer) {
+            EXPECT_EQ(lastRecord(), (QVariantList{"2024-06-03", "白班", "Z99", "漏油", 4.0, 2}));
+            EXPECT_FALSE(f.save->isEnabled());
+        } else {
+            EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 0);
+            EXPECT_TRUE(f.save->isEnabled());
+            EXPECT_TRUE(f.focused(f.equipment));
+            EXPECT_EQ(f.equipment->currentText(), QStringLiteral(" Z99 "));
+        }
+    }
+}
+
+TEST(FaultEntryWindow, TextWithANulIsRefusedAtItsBox)
+{
+    const QString nul = QStringLiteral("A") + QChar(0) + QStringLiteral("B");
+    const struct {
+        QString shift, equipment, name;
+        const char *focus;
+    } cases[] = {
+        {nul, QStringLiteral("A01"), QStringLiteral("漏油"), "Combo2"},
+        {QStringLiteral("白班"), nul, QStringLiteral("漏油"), "Combo3"},
+        {QStringLiteral("白班"), QStringLiteral("A01"), nul, "Text2"},
+    };
+    FaultEntryFixture f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.focus);
+        f.dialogs->clear();
+        f.enter({});
+        f.shift->setEditText(c.shift);
+        f.equipment->setEditText(c.equipment);
+        f.name->setEditText(c.name);
+        f.save->click();
+        EXPECT_EQ(f.dialogs->texts(), QStringList{QStringLiteral("文本中含有空字符")});
+        EXPECT_TRUE(f.focused(f.window->findChild<QWidget *>(QString::fromUtf8(c.focus))));
+    }
+    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 0);
+    EXPECT_EQ(f.database.count(QStringLiteral("故障字段表")), 3);
 }

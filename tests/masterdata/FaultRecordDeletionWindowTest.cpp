@@ -6,6 +6,11 @@
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -163,4 +168,93 @@ TEST(FaultRecordDeletionWindow, DeletingAllAsksFirstAndNoChangesNothing)
     EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 0);
     EXPECT_EQ(f.grid->rows(), 1);
     EXPECT_EQ(f.grid->text(0, 0), QStringLiteral("序号"));
+}
+
+namespace {
+struct KeyPress {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+void pressKeys(ui::Grid *grid, const QList<KeyPress> &keys)
+{
+    for (const KeyPress &k : keys) {
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+        QApplication::sendEvent(grid, &press);
+    }
+}
+} // namespace
+
+TEST(FaultRecordDeletionWindow, KeyboardMovesPickTheHighlightedRecord)
+{
+    const struct {
+        const char *moves;
+        QList<KeyPress> keys;
+        int row; // the grid row highlighted afterwards; 0: wherever a page move lands, not the start
+    } cases[] = {
+        {"↓ ↓", {{Qt::Key_Down}, {Qt::Key_Down}}, 7},
+        {"↑", {{Qt::Key_Up}}, 4},
+        {"Ctrl+End", {{Qt::Key_End, Qt::ControlModifier}}, 30},
+        {"Ctrl+Home", {{Qt::Key_Home, Qt::ControlModifier}}, 1},
+        {"Ctrl+↓", {{Qt::Key_Down, Qt::ControlModifier}}, 6},
+        {"End (same row, last column)", {{Qt::Key_End}}, 5},
+        {"Page Down", {{Qt::Key_PageDown}}, 0},
+        {"Page Down, Page Up, ↓", {{Qt::Key_PageDown}, {Qt::Key_PageUp}, {Qt::Key_Down}}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moves);
+        FaultRecordDeletionFixture f(30);
+        test::clickRow(f.grid, 5);
+        ASSERT_EQ(f.window->selectedRecord(), f.ids[4]);
+        pressKeys(f.grid, c.keys);
+
+        const int highlighted = f.grid->highlightedRow();
+        if (c.row > 0)
+            EXPECT_EQ(highlighted, c.row);
+        else
+            EXPECT_NE(highlighted, 0);
+        ASSERT_GE(highlighted, 1);
+        const qint64 shown = f.ids[highlighted - 1];
+        EXPECT_EQ(f.window->selectedRecord(), shown);
+
+        f.click("Command1");
+        EXPECT_EQ(f.dialogs->texts(), QStringList{kDeleted});
+        EXPECT_EQ(test::scalar(QStringLiteral("select count(*) from 故障登记表 where 序号 = ?"), {shown}), 0);
+        EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 29);
+    }
+}
+
+TEST(FaultRecordDeletionWindow, ALongCellKeepsItsColumnNarrowAndShowsItsTextAsATooltip)
+{
+    FaultRecordDeletionFixture f(3);
+    const QString longShift = QString(300, u'班');
+    f.database.addRecord(QDate(2024, 2, 1), QStringLiteral("A01"), QStringLiteral("漏油"), 1, 1, longShift);
+    f.open();
+    const int shiftColumn = 2;
+    const int width = f.grid->columnWidth(shiftColumn);
+    EXPECT_LE(width, f.window->columnWidthLimit());
+    EXPECT_GE(width, f.grid->headingWidth(QStringLiteral("班次")));
+    EXPECT_EQ(f.grid->cellToolTip(4, shiftColumn), longShift);
+    EXPECT_TRUE(f.grid->cellToolTip(1, shiftColumn).isEmpty());
+    EXPECT_EQ(f.grid->textElideMode(), Qt::ElideRight);
+    // The short columns still fit their contents.
+    EXPECT_TRUE(f.grid->cellToolTip(1, 1).isEmpty());
+}
+
+TEST(FaultRecordDeletionWindow, AnUnreadableFileSaysWhyInsteadOfNoQuery)
+{
+    test::TestDatabase database;
+    test::RecordingDialogs::Installed dialogs;
+    QFile file(database.path());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    db::setApplicationDataFile(database.path());
+
+    ui::FaultRecordDeletionWindow window;
+    ASSERT_EQ(dialogs->entries.size(), 1);
+    EXPECT_TRUE(db::isErrorMessage(dialogs->entries[0].text)) << dialogs->entries[0].text.toStdString();
+    EXPECT_TRUE(dialogs->entries[0].text.contains(QStringLiteral("file is not a database")))
+        << dialogs->entries[0].text.toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "widgets/ChildWindow.h"
 #include "widgets/Dialogs.h"
+#include "widgets/EditableCombo.h"
 #include "widgets/Twips.h"
 #include "db/TextHelpers.h"
 
@@ -20,20 +21,6 @@
 
 namespace quorin::ui {
 
-namespace {
-QComboBox *editableCombo(const QString &name, const QStringList &items, const QString &text, QWidget *parent)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    // Typed text is used as shown; it does not join the list.
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(items);
-    combo->setEditText(text);
-    return combo;
-}
-} // namespace
-
 FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frm故障登记"));
@@ -45,17 +32,17 @@ FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
     m_date->setObjectName(QStringLiteral("DTPicker1"));
     m_date->setDisplayFormat(QString::fromLatin1(kDateFormat));
     m_date->setCalendarPopup(true);
-    m_shift = editableCombo(QStringLiteral("Combo2"), {QStringLiteral("夜班"), QStringLiteral("白班")},
-                            QStringLiteral("夜班"), m_frame);
-    m_equipment = editableCombo(QStringLiteral("Combo3"), {}, QString(), m_frame);
-    m_faultName = new QLineEdit(m_frame);
-    m_faultName->setObjectName(QStringLiteral("Text2"));
+    m_shift = new EditableCombo(QStringLiteral("Combo2"), {QStringLiteral("夜班"), QStringLiteral("白班")},
+                                QStringLiteral("夜班"), m_frame);
+    m_equipment = new EditableCombo(QStringLiteral("Combo3"), {}, QString(), m_frame);
+    // The catalogue's names are offered as the name is typed; a new name is typed in full.
+    m_faultName = new EditableCombo(QStringLiteral("Text2"), {}, QString(), m_frame);
     m_faultTime = new QLineEdit(m_frame);
     m_faultTime->setObjectName(QStringLiteral("Text1"));
     QStringList counts;
     for (int n = 1; n <= 8; ++n)
         counts << QString::number(n);
-    m_count = editableCombo(QStringLiteral("Combo1"), counts, QStringLiteral("1"), m_frame);
+    m_count = new EditableCombo(QStringLiteral("Combo1"), counts, QStringLiteral("1"), m_frame);
 
     // Two rows of three labelled inputs, as on the paper form.
     auto *fields = new QGridLayout(m_frame);
@@ -116,7 +103,7 @@ FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
     connect(exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
     // Picking works in either state; in the viewing state the name box just stays locked.
     connect(m_faultTypes, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { m_faultName->setText(item->text()); });
+            [this](QListWidgetItem *item) { m_faultName->setEditText(item->text()); });
 
     loadLists();
     setEntering(false);
@@ -147,6 +134,7 @@ void FaultEntryWindow::loadLists()
         return;
     }
     m_faultTypes->addItems(*names);
+    m_faultName->setItems(*names);
 }
 
 void FaultEntryWindow::setEntering(bool entering)
@@ -160,7 +148,7 @@ void FaultEntryWindow::startEntry()
 {
     setEntering(true);
     m_faultTime->clear();
-    m_faultName->clear();
+    m_faultName->setEditText(QString());
     m_equipment->setEditText(QString());
     // A day's events are entered one after another: start at the equipment.
     m_equipment->setFocus();
@@ -185,13 +173,30 @@ QWidget *FaultEntryWindow::inputFor(entry::EntryField field) const
 
 void FaultEntryWindow::saveEntry()
 {
-    const entry::FaultEntryInput input{m_date->date(),      m_shift->currentText(),     m_equipment->currentText(),
-                                       m_faultName->text(), m_faultTime->text(),        m_count->currentText()};
+    const entry::FaultEntryInput input{m_date->date(),           m_shift->currentText(),
+                                       m_equipment->chosenText(), m_faultName->chosenText(),
+                                       m_faultTime->text(),       m_count->currentText()};
+    if (const std::optional<entry::EntryRefusal> refusal = entry::validateFaultEntry(input)) {
+        refuse(*refusal);
+        return;
+    }
+    // A number missing from the register is nearly always a typing slip, and its records would
+    // escape every later deletion of the equipment: saved only when the user says so.
+    QString message;
+    const std::optional<bool> registered = entry::isRegisteredEquipment(input.equipment, message);
+    if (!registered) {
+        dialogs().message(this, message);
+        return;
+    }
+    if (!*registered && !dialogs().confirm(this, entry::unregisteredEquipmentQuestion(input.equipment))) {
+        m_equipment->setFocus();
+        return;
+    }
+
     const entry::SaveResult result = entry::saveFaultEntry(input);
     switch (result.outcome) {
     case entry::SaveOutcome::Refused:
-        dialogs().warning(this, result.refusal->message);
-        inputFor(result.refusal->field)->setFocus();
+        refuse(*result.refusal);
         return;
     case entry::SaveOutcome::Failed:
         // Nothing was written; the inputs stay for another try.
@@ -206,12 +211,19 @@ void FaultEntryWindow::saveEntry()
     }
 }
 
+void FaultEntryWindow::refuse(const entry::EntryRefusal &refusal)
+{
+    dialogs().warning(this, refusal.message);
+    inputFor(refusal.field)->setFocus();
+}
+
 void FaultEntryWindow::addFaultTypeToList(const QString &name)
 {
     int row = 0;
     while (row < m_faultTypes->count() && !listTextLess(name, m_faultTypes->item(row)->text()))
         ++row;
     m_faultTypes->insertItem(row, name);
+    m_faultName->insertItem(row, name);
 }
 
 } // namespace quorin::ui

@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
@@ -12,6 +11,8 @@ class QListWidget;
 class QPushButton;
 
 namespace quorin::ui {
+
+class EditableCombo;
 
 // frm故障登记: enters fault events into the log; a new fault name joins the catalogue.
 // Viewing state: the inputs are locked; 添加 unlocks them (entering state), 保存 locks them again.
@@ -29,15 +30,16 @@ private:
     void startEntry();
     void saveEntry();
     QWidget *inputFor(entry::EntryField field) const;
+    void refuse(const entry::EntryRefusal &refusal);
     void addFaultTypeToList(const QString &name);
 
     QGroupBox *m_frame = nullptr;
     QDateEdit *m_date = nullptr;
-    QComboBox *m_shift = nullptr;
-    QComboBox *m_equipment = nullptr;
-    QLineEdit *m_faultName = nullptr;
+    EditableCombo *m_shift = nullptr;
+    EditableCombo *m_equipment = nullptr;
+    EditableCombo *m_faultName = nullptr;
     QLineEdit *m_faultTime = nullptr;
-    QComboBox *m_count = nullptr;
+    EditableCombo *m_count = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_save = nullptr;
     QListWidget *m_faultTypes = nullptr;

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "masterdata/ui/DeletionFrame.h"
 
 namespace quorin::ui {
 
-class Grid;
-
 // frmsbdel: deletes an equipment, asked for by number, with all of its fault records.
-class EquipmentDeletionWindow : public QWidget {
+class EquipmentDeletionWindow : public DeletionFrame {
     Q_OBJECT
 public:
     explicit EquipmentDeletionWindow(QWidget *parent = nullptr);
@@ -18,8 +16,6 @@ public:
 private:
     void refreshList();
     void deleteEquipment();
-
-    Grid *m_grid = nullptr;
 };
 
 } // namespace quorin::ui

@@ -1,50 +1,32 @@
 #include "masterdata/ui/FaultRecordDeletionWindow.h"
 
-#include "widgets/ChildWindow.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Grid.h"
 #include "masterdata/FaultDeletion.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace quorin::ui {
 
-FaultRecordDeletionWindow::FaultRecordDeletionWindow(QWidget *parent) : QWidget(parent)
+FaultRecordDeletionWindow::FaultRecordDeletionWindow(QWidget *parent)
+    : DeletionFrame(QStringLiteral("frm_deljl"), QStringLiteral("删除故障记录"), QString(),
+                    QStringLiteral("设备故障记录："),
+                    {{QStringLiteral("Command1"), QStringLiteral("删除")},
+                     {QStringLiteral("Command3"), QStringLiteral("删除所有")}},
+                    QStringLiteral("Command2"), parent)
 {
-    setObjectName(QStringLiteral("frm_deljl"));
-    setWindowTitle(QStringLiteral("删除故障记录"));
-
-    auto *listLabel = new QLabel(QStringLiteral("设备故障记录："), this);
-    m_grid = new Grid(this);
-    m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
-    auto *remove = new QPushButton(QStringLiteral("删除"), this);
-    remove->setObjectName(QStringLiteral("Command1"));
-    auto *removeAll = new QPushButton(QStringLiteral("删除所有"), this);
-    removeAll->setObjectName(QStringLiteral("Command3"));
-    auto *exit = new QPushButton(QStringLiteral("退出"), this);
-    exit->setObjectName(QStringLiteral("Command2"));
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(remove);
-    buttons->addWidget(removeAll);
-    buttons->addWidget(exit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(listLabel);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
-
-    connect(m_grid, &Grid::selectionEnded, this, [this](int row) { selectRecordAt(row); });
-    connect(remove, &QPushButton::clicked, this, &FaultRecordDeletionWindow::deleteSelectedRecord);
-    connect(removeAll, &QPushButton::clicked, this, &FaultRecordDeletionWindow::deleteAllRecords);
-    connect(exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+    // One whole row is highlighted at a time, and every move selects: Ctrl+End or Ctrl+↓ would
+    // otherwise move the focus without the highlight. The record to delete is the highlighted
+    // one, however the highlight got there (click, drag, arrows, pages, Home/End).
+    grid()->setSelectWholeRows(true);
+    grid()->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(grid(), &Grid::highlightedRowChanged, this, &FaultRecordDeletionWindow::selectRecordAt);
+    connect(actionButton(0), &QPushButton::clicked, this, &FaultRecordDeletionWindow::deleteSelectedRecord);
+    connect(actionButton(1), &QPushButton::clicked, this, &FaultRecordDeletionWindow::deleteAllRecords);
 
     refreshList();
     resize(sizeHint());
@@ -58,45 +40,55 @@ QSize FaultRecordDeletionWindow::sizeHint() const
 bool FaultRecordDeletionWindow::refreshList()
 {
     // The log may be very long: shown lazily, and the view stays where the user was.
-    const int scrolled = m_grid->verticalScrollBar()->value();
+    const int scrolled = grid()->verticalScrollBar()->value();
     QString message;
-    const bool ok = m_grid->bindQuery(QString::fromUtf8(masterdata::kFaultLogStatement), {}, message);
+    const bool ok = grid()->bindQuery(QString::fromUtf8(masterdata::kFaultLogStatement), {}, message);
     fitColumns();
-    m_grid->verticalScrollBar()->setValue(scrolled);
-    m_grid->redraw();
+    grid()->verticalScrollBar()->setValue(scrolled);
+    grid()->redraw();
     if (!ok)
         dialogs().message(this, message);
     return ok;
 }
 
+int FaultRecordDeletionWindow::columnWidthLimit() const
+{
+    // About 24 characters: a long shift or fault name must not push the other columns away.
+    return 24 * grid()->fontMetrics().averageCharWidth();
+}
+
 void FaultRecordDeletionWindow::fitColumns()
 {
     // Wide enough for the heading and the first and last rows only (the last hold the longest
-    // numbers): the log may be millions of rows long.
+    // numbers): the log may be millions of rows long. Cells wider than the limit show an ellipsis
+    // and their whole text as a tooltip.
     constexpr int kSampledRows = 50;
     QList<int> sampled;
-    for (int row = 1; row < m_grid->rows() && row <= kSampledRows; ++row)
+    for (int row = 1; row < grid()->rows() && row <= kSampledRows; ++row)
         sampled << row;
-    for (int row = std::max(kSampledRows + 1, m_grid->rows() - kSampledRows); row < m_grid->rows(); ++row)
+    for (int row = std::max(kSampledRows + 1, grid()->rows() - kSampledRows); row < grid()->rows(); ++row)
         sampled << row;
-    for (int column = 0; column < m_grid->cols(); ++column) {
-        int width = m_grid->headingWidth(m_grid->text(0, column));
+    for (int column = 0; column < grid()->cols(); ++column) {
+        const int headingWidth = grid()->headingWidth(grid()->text(0, column));
         // Cells draw their text with a wider margin than headings.
-        const int cellMargin = 4 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1);
+        const int cellMargin = 4 * (grid()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid()) + 1);
+        int cellWidth = 0;
         for (int row : sampled)
-            width = std::max(width, m_grid->fontMetrics().horizontalAdvance(m_grid->text(row, column)) + cellMargin);
-        m_grid->setColumnWidth(column, width);
+            cellWidth = std::max(cellWidth, grid()->fontMetrics().horizontalAdvance(grid()->text(row, column)) + cellMargin);
+        grid()->setColumnWidth(column, std::max(headingWidth, std::min(cellWidth, columnWidthLimit())));
     }
 }
 
 void FaultRecordDeletionWindow::selectRecordAt(int row)
 {
-    m_grid->setSelectWholeRows(true);
-    m_grid->setCurrentCell(row, 0);
+    // The 序号 as the data holds it, not as the cell shows it. A model reset after a deletion
+    // clears the highlight without a signal: the deleted record stays picked, and a second press
+    // says it is gone.
+    const QVariant id = row >= 1 ? grid()->value(row, 0) : QVariant();
     bool ok = false;
-    const qint64 id = m_grid->text(row, 0).toLongLong(&ok);
-    if (row >= 1 && ok)
-        m_selected = id;
+    const qint64 number = id.toLongLong(&ok);
+    if (ok && id.isValid() && !id.isNull())
+        m_selected = number;
     else
         m_selected.reset();
 }
@@ -128,7 +120,7 @@ void FaultRecordDeletionWindow::deleteAllRecords()
         return;
     QString message;
     if (!masterdata::deleteAllFaultRecords(message)) {
-        dialogs().message(this, message);
+        dialogs().message(this, masterdata::nothingDeletedMessage(message));
         return;
     }
     refreshList();

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "masterdata/ui/DeletionFrame.h"
 
 #include <optional>
 
 namespace quorin::ui {
 
-class Grid;
-
-// frm_deljl: the whole fault log; deletes the record picked in the grid, or every record.
-class FaultRecordDeletionWindow : public QWidget {
+// frm_deljl: the whole fault log; deletes the record highlighted in the grid, or every record.
+class FaultRecordDeletionWindow : public DeletionFrame {
     Q_OBJECT
 public:
     explicit FaultRecordDeletionWindow(QWidget *parent = nullptr);
@@ -17,8 +15,12 @@ public:
     // The size of its design: the main window's frame opens it at this size.
     QSize sizeHint() const override;
 
-    // The 序号 picked by the last click; nothing before the first click.
+    // The 序号 of the highlighted record (picked by click, drag or keyboard); nothing before the
+    // first pick.
     std::optional<qint64> selectedRecord() const { return m_selected; }
+
+    // The widest a column is made for its contents, in pixels; longer cells end in an ellipsis.
+    int columnWidthLimit() const;
 
 private:
     bool refreshList();
@@ -27,7 +29,6 @@ private:
     void deleteSelectedRecord();
     void deleteAllRecords();
 
-    Grid *m_grid = nullptr;
     std::optional<qint64> m_selected;
 };
 

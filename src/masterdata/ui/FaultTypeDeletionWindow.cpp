@@ -1,51 +1,24 @@
 #include "masterdata/ui/FaultTypeDeletionWindow.h"
 
-#include "widgets/ChildWindow.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Grid.h"
 #include "db/TextHelpers.h"
 #include "masterdata/FaultDeletion.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quorin::ui {
 
-FaultTypeDeletionWindow::FaultTypeDeletionWindow(QWidget *parent) : QWidget(parent)
+FaultTypeDeletionWindow::FaultTypeDeletionWindow(QWidget *parent)
+    : DeletionFrame(QStringLiteral("frmzddel"), QStringLiteral("删除故障字段"),
+                    QStringLiteral("注意！删除故障字段的同时，将删除设备故障记录中含有该故障类型的的所有记录"),
+                    QStringLiteral("故障字段列表："),
+                    {{QStringLiteral("Command1"), QStringLiteral("删除故障类型")},
+                     {QStringLiteral("Command3"), QStringLiteral("删除所有类型")}},
+                    QStringLiteral("Command2"), parent)
 {
-    setObjectName(QStringLiteral("frmzddel"));
-    setWindowTitle(QStringLiteral("删除故障字段"));
-
-    auto *warning =
-        new QLabel(QStringLiteral("注意！删除故障字段的同时，将删除设备故障记录中含有该故障类型的的所有记录"), this);
-    warning->setWordWrap(true);
-    auto *listLabel = new QLabel(QStringLiteral("故障字段列表："), this);
-    m_grid = new Grid(this);
-    m_grid->setObjectName(QStringLiteral("MSHFlexGrid1"));
-    auto *removeOne = new QPushButton(QStringLiteral("删除故障类型"), this);
-    removeOne->setObjectName(QStringLiteral("Command1"));
-    auto *removeAll = new QPushButton(QStringLiteral("删除所有类型"), this);
-    removeAll->setObjectName(QStringLiteral("Command3"));
-    auto *exit = new QPushButton(QStringLiteral("退出"), this);
-    exit->setObjectName(QStringLiteral("Command2"));
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(removeOne);
-    buttons->addWidget(removeAll);
-    buttons->addWidget(exit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(warning);
-    layout->addWidget(listLabel);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
-
-    connect(removeOne, &QPushButton::clicked, this, &FaultTypeDeletionWindow::deleteFaultType);
-    connect(removeAll, &QPushButton::clicked, this, &FaultTypeDeletionWindow::deleteAllFaultTypes);
-    connect(exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
-
+    connect(actionButton(0), &QPushButton::clicked, this, &FaultTypeDeletionWindow::deleteFaultType);
+    connect(actionButton(1), &QPushButton::clicked, this, &FaultTypeDeletionWindow::deleteAllFaultTypes);
     refreshList(masterdata::kFaultTypeHeadingsOnOpen);
     resize(sizeHint());
 }
@@ -63,10 +36,10 @@ bool FaultTypeDeletionWindow::refreshList(const char *formatString)
         dialogs().message(this, message);
         return false;
     }
-    m_grid->bindRecordSet(*records);
+    grid()->bindRecordSet(*records);
     if (formatString)
-        m_grid->setFormatString(QString::fromUtf8(formatString));
-    m_grid->redraw();
+        grid()->setFormatString(QString::fromUtf8(formatString));
+    grid()->redraw();
     return true;
 }
 
@@ -91,10 +64,10 @@ void FaultTypeDeletionWindow::deleteFaultType()
         // Shown before the deletion starts, so no write lock is held while the box is open.
         dialogs().message(this, masterdata::cascadeCountMessage(type.faultRecords));
         const masterdata::CascadeResult result = masterdata::deleteFaultType(type);
-        if (!result.ok) {
-            dialogs().message(this, result.message);
+        if (const std::optional<QString> after = masterdata::cascadeOutcomeMessage(result, type.faultRecords))
+            dialogs().message(this, *after);
+        if (!result.ok)
             return;
-        }
     }
     refreshList(masterdata::kFaultTypeHeadingsAfterDeletion);
 }
@@ -105,7 +78,7 @@ void FaultTypeDeletionWindow::deleteAllFaultTypes()
         return;
     const masterdata::CascadeResult result = masterdata::deleteAllFaultTypes();
     if (!result.ok) {
-        dialogs().message(this, result.message);
+        dialogs().message(this, masterdata::nothingDeletedMessage(result.message));
         return;
     }
     refreshList(nullptr);

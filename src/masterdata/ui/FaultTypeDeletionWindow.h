@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "masterdata/ui/DeletionFrame.h"
 
 namespace quorin::ui {
 
-class Grid;
-
 // frmzddel: deletes a fault type, asked for by its 序号, with every fault record of its name; or
 // the whole catalogue with the whole fault log.
-class FaultTypeDeletionWindow : public QWidget {
+class FaultTypeDeletionWindow : public DeletionFrame {
     Q_OBJECT
 public:
     explicit FaultTypeDeletionWindow(QWidget *parent = nullptr);
@@ -21,8 +19,6 @@ private:
     bool refreshList(const char *formatString);
     void deleteFaultType();
     void deleteAllFaultTypes();
-
-    Grid *m_grid = nullptr;
 };
 
 } // namespace quorin::ui

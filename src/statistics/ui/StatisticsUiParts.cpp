@@ -2,6 +2,7 @@
 
 #include "statistics/StatisticsQueries.h"
 #include "widgets/Dialogs.h"
+#include "widgets/EditableCombo.h"
 #include "widgets/Grid.h"
 #include "widgets/ProgressPanel.h"
 
@@ -23,15 +24,8 @@ QStringList shiftChoices()
 
 QComboBox *editableCombo(const QString &name, const QStringList &items, const QString &text, QWidget *parent)
 {
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert); // typed text is used as shown, not added to the list
-    box->addItems(items);
-    // On the item when the text is one, so that the wheel and the popup start from it.
-    if (const int item = box->findText(text); item >= 0)
-        box->setCurrentIndex(item);
-    box->setEditText(text);
+    // Offers the list as the user types, never extends the typed text on its own.
+    auto *box = new EditableCombo(name, items, text, parent);
     box->setMinimumWidth(90);
     return box;
 }
