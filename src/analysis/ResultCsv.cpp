@@ -1,58 +1,56 @@
 #include "analysis/ResultCsv.h"
 
+#include <QBuffer>
+
 namespace quorin::analysis {
 
-namespace {
-void appendLine(QString &out, const QStringList &cells)
+QList<CsvRow> cycleResultCells(const QList<CycleResultRow> &rows)
 {
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            out += u',';
-        out += csvCell(cells[i]);
+    QList<CsvRow> lines;
+    lines.reserve(rows.size());
+    for (const CycleResultRow &row : rows) {
+        const QStringList cells = row.cells();
+        CsvRow line = csvTextRow(cells);
+        if (!line.isEmpty())
+            line[0] = CsvCell::number(cells[0]);
+        lines << line;
     }
-    out += QStringLiteral("\r\n");
-}
-} // namespace
-
-QString csvCell(const QString &text)
-{
-    QString cell = text;
-    if (!cell.isEmpty()) {
-        const QChar first = cell.front();
-        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
-            cell.prepend(u'\'');
-    }
-    if (cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') || cell.contains(u'\r')) {
-        cell.replace(u'"', QStringLiteral("\"\""));
-        cell = u'"' + cell + u'"';
-    }
-    return cell;
+    return lines;
 }
 
-QByteArray cycleResultCsv(const QList<CycleResultRow> &rows, CsvByteOrderMark mark)
+bool writeCycleResultCsv(QIODevice &device, const QList<CycleResultRow> &rows, CsvForm form)
 {
-    QList<QStringList> cells;
-    cells.reserve(rows.size());
-    for (const CycleResultRow &row : rows)
-        cells << row.cells();
-    return csvTable(cycleResultHeadings(), cells, mark);
+    CsvWriter writer(device, form);
+    writer.writeTextRow(cycleResultHeadings());
+    for (const CsvRow &line : cycleResultCells(rows))
+        writer.writeRow(line);
+    return writer.ok();
+}
+
+QByteArray cycleResultCsv(const QList<CycleResultRow> &rows, CsvForm form)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeCycleResultCsv(buffer, rows, form);
+    return bytes;
 }
 
 QByteArray csvTable(const QStringList &headings, const QList<QStringList> &rows, CsvByteOrderMark mark)
 {
-    QString text;
-    appendLine(text, headings);
-    for (const QStringList &row : rows)
-        appendLine(text, row);
-    QByteArray bytes = mark == CsvByteOrderMark::Write ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    bytes += text.toUtf8();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CsvWriter writer(buffer, mark == CsvByteOrderMark::Write ? CsvForm::Spreadsheet : CsvForm::Stream);
+    writer.writeTextRow(headings);
+    for (const QStringList &row : rows) {
+        CsvRow cells;
+        cells.reserve(row.size());
+        for (const QString &text : row)
+            cells << CsvCell::number(text);
+        writer.writeRow(cells);
+    }
     return bytes;
-}
-
-bool writeCycleResultCsv(QIODevice &device, const QList<CycleResultRow> &rows, CsvByteOrderMark mark)
-{
-    const QByteArray bytes = cycleResultCsv(rows, mark);
-    return device.write(bytes) == bytes.size();
 }
 
 } // namespace quorin::analysis

@@ -1,30 +1,26 @@
 #pragma once
 
 #include "analysis/CycleStatistics.h"
+#include "db/CsvWriter.h"
 
 #include <QIODevice>
 #include <QList>
-#include <QString>
 
 namespace quorin::analysis {
 
-enum class CsvByteOrderMark { Write, Omit };
-
-// The result table as CSV (RFC 4180: comma separated, CRLF line ends, a cell with a comma, quote or
-// line break in double quotes with quotes doubled): the nine headings, then the rows in the order
-// given. A cell that begins with =, +, -, @, a tab or a carriage return gets a leading apostrophe,
-// so that a spreadsheet shows it as text instead of running it as a formula. With the byte order
-// mark Excel reads the file as UTF-8.
-QByteArray cycleResultCsv(const QList<CycleResultRow> &rows, CsvByteOrderMark mark = CsvByteOrderMark::Write);
+// The result table as CSV through the common writer: the nine headings, then the rows in the order
+// given. The row number is a number; the other cells are the texts the window shows (with their
+// units), guarded like every text cell.
+QByteArray cycleResultCsv(const QList<CycleResultRow> &rows, CsvForm form = CsvForm::Spreadsheet);
+// The rows as CSV cells (the headings are cycleResultHeadings()).
+QList<CsvRow> cycleResultCells(const QList<CycleResultRow> &rows);
 // Writes the same to a device opened for writing; false when the device did not take every byte.
-bool writeCycleResultCsv(QIODevice &device, const QList<CycleResultRow> &rows,
-                         CsvByteOrderMark mark = CsvByteOrderMark::Write);
+bool writeCycleResultCsv(QIODevice &device, const QList<CycleResultRow> &rows, CsvForm form = CsvForm::Spreadsheet);
 
-// Any table in the same form: the headings, then the rows.
+// Any table of texts in the same form: the headings, then the rows. A cell that is a plain decimal
+// number is written as a number; every other cell as guarded text.
+enum class CsvByteOrderMark { Write, Omit };
 QByteArray csvTable(const QStringList &headings, const QList<QStringList> &rows,
                     CsvByteOrderMark mark = CsvByteOrderMark::Write);
-
-// One cell as it is written.
-QString csvCell(const QString &text);
 
 } // namespace quorin::analysis

@@ -23,7 +23,8 @@ void printError(const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &description, int &exitCode)
+bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &description, int &exitCode,
+                    qsizetype operands)
 {
     parser.setApplicationDescription(description);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
@@ -47,8 +48,8 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &args, const Q
         return false;
     }
     const QStringList extra = parser.positionalArguments();
-    if (extra.size() > 1) {
-        printError(QStringLiteral("quorin-cli %1: unexpected argument '%2'").arg(args.value(0), extra.value(1)));
+    if (extra.size() > 1 + operands) {
+        printError(QStringLiteral("quorin-cli %1: unexpected argument '%2'").arg(args.value(0), extra.value(1 + operands)));
         exitCode = kExitUsage;
         return false;
     }

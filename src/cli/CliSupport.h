@@ -21,8 +21,10 @@ void printError(const QString &text); // one line to standard error
 
 // Parses a subcommand's arguments (args[0] is the subcommand). On "--help" prints the help and
 // sets exitCode to 0; on a bad argument prints one line and sets exitCode to 2. Returns true when
-// the command should go on.
-bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &description, int &exitCode);
+// the command should go on. `operands`: how many words besides the options the command takes (they
+// follow the command's name in positionalArguments()).
+bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &description, int &exitCode,
+                    qsizetype operands = 0);
 
 // The --db option every subcommand has; defaults to the program's own data file.
 QCommandLineOption databaseOption();

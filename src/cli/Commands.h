@@ -11,5 +11,6 @@ int runCycle(const QStringList &args);
 int runBackup(const QStringList &args);
 int runRestore(const QStringList &args);
 int runImport(const QStringList &args);
+int runStats(const QStringList &args);
 
 } // namespace quorin::cli

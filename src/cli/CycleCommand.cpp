@@ -90,7 +90,11 @@ int runCycle(const QStringList &args)
                                  QStringLiteral("Write the printed report (设备故障周期统计报表, A4 unless a default printer "
                                                 "says otherwise) to FILE instead of CSV to standard output."),
                                  QStringLiteral("FILE"));
-    parser.addOptions({from, to, minFrequency, minInterval, cycle, equipment, type, sort, descending, pdf});
+    const QCommandLineOption output(QStringLiteral("output"),
+                                    QStringLiteral("Write the result table to FILE for a spreadsheet (UTF-8 with byte order "
+                                                   "mark, formula-like text guarded), whole or not at all."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({from, to, minFrequency, minInterval, cycle, equipment, type, sort, descending, pdf, output});
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
@@ -104,6 +108,11 @@ int runCycle(const QStringList &args)
                 "print. A PDF file that cannot be written exits with 3."),
             exitCode))
         return exitCode;
+
+    if (parser.isSet(pdf) && parser.isSet(output)) {
+        printError(QStringLiteral("quorin-cli cycle: give either --pdf or --output"));
+        return kExitUsage;
+    }
 
     analysis::CycleAnalysisRequest request;
     QDate start = analysis::defaultStartDate();
@@ -169,8 +178,17 @@ int runCycle(const QStringList &args)
         }
         return kExitOk;
     }
+    if (parser.isSet(output)) {
+        QString error;
+        if (!writeCsvFile(parser.value(output), analysis::cycleResultHeadings(), analysis::cycleResultCells(result.rows),
+                          error)) {
+            printError(error);
+            return kExitFileError;
+        }
+        return kExitOk;
+    }
     // No byte order mark on a stream: its first line is the header.
-    printOut(QString::fromUtf8(analysis::cycleResultCsv(result.rows, analysis::CsvByteOrderMark::Omit)));
+    printOut(QString::fromUtf8(analysis::cycleResultCsv(result.rows, CsvForm::Stream)));
     return kExitOk;
 }
 

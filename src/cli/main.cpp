@@ -16,18 +16,19 @@ struct Command {
     const char *name;
     int (*run)(const QStringList &args);
     const char *summary;
-    // The option that makes the command paint (a PDF report): painting needs a GUI application,
-    // which runs headless; without it the command stays a plain console program.
-    const char *paintingOption;
+    // The options that make the command paint (a PDF report, a chart): painting needs a GUI
+    // application, which runs headless; without them the command stays a plain console program.
+    QStringList paintingOptions;
 };
 
 const Command kCommands[] = {
-    {"init", quorin::cli::runInit, "create an empty data file", nullptr},
-    {"sample", quorin::cli::runSample, "fill an empty data file with realistic sample data", nullptr},
-    {"cycle", quorin::cli::runCycle, "run the preventive-maintenance cycle analysis, CSV to standard output or a PDF report", "--pdf"},
-    {"backup", quorin::cli::runBackup, "make a consistent, checked copy of the data file (safe while Quorin runs)", nullptr},
-    {"restore", quorin::cli::runRestore, "replace the data by a checked backup, keeping a copy of what it replaces", nullptr},
-    {"import", quorin::cli::runImport, "import a fault log kept as CSV (UTF-8 or GB18030), every row checked", nullptr},
+    {"init", quorin::cli::runInit, "create an empty data file", {}},
+    {"sample", quorin::cli::runSample, "fill an empty data file with realistic sample data", {}},
+    {"cycle", quorin::cli::runCycle, "run the preventive-maintenance cycle analysis, CSV to standard output or a PDF report", {"--pdf"}},
+    {"stats", quorin::cli::runStats, "a result of the statistics as CSV, a report as PDF, a chart as PDF or PNG", {"--pdf", "--chart"}},
+    {"backup", quorin::cli::runBackup, "make a consistent, checked copy of the data file (safe while Quorin runs)", {}},
+    {"restore", quorin::cli::runRestore, "replace the data by a checked backup, keeping a copy of what it replaces", {}},
+    {"import", quorin::cli::runImport, "import a fault log kept as CSV (UTF-8 or GB18030), every row checked", {}},
 };
 
 QString usage()
@@ -64,10 +65,10 @@ int main(int argc, char *argv[])
         if (args.first() != QLatin1String(command.name))
             continue;
         std::unique_ptr<QCoreApplication> app;
-        const bool paints = command.paintingOption
-            && std::any_of(args.cbegin(), args.cend(), [&](const QString &arg) {
-                   return arg.startsWith(QLatin1String(command.paintingOption));
-               });
+        const bool paints = std::any_of(args.cbegin(), args.cend(), [&](const QString &arg) {
+            return std::any_of(command.paintingOptions.cbegin(), command.paintingOptions.cend(),
+                               [&](const QString &option) { return arg.startsWith(option); });
+        });
         if (paints) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");

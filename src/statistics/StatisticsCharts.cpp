@@ -580,8 +580,7 @@ bool writeChartPdf(const ChartData &chart, const QString &path, QString *error)
         writer.setTitle(chart.title);
         writer.setCreator(QStringLiteral("Quorin"));
         writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(15, 15, 15, 15),
-                                         QPageLayout::Millimeter));
+        writer.setPageLayout(chartPageLayout());
         QPainter painter;
         if (!painter.begin(&writer)) {
             if (error)
@@ -598,6 +597,50 @@ bool writeChartPdf(const ChartData &chart, const QString &path, QString *error)
         return false;
     }
     return true;
+}
+
+QPageLayout chartPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(15, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
+QSize chartImageSize()
+{
+    return chartPageLayout().paintRectPixels(kChartImageDotsPerInch).size();
+}
+
+bool writeChartImage(const ChartData &chart, const QString &path, QString *error)
+{
+    QImage image(chartImageSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(qRound(kChartImageDotsPerInch / 0.0254));
+    image.setDotsPerMeterY(qRound(kChartImageDotsPerInch / 0.0254));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        paintOnPage(painter, QRectF(QPointF(0, 0), QSizeF(image.size())), chart);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool writeChartFile(const ChartData &chart, const QString &path, QString *error)
+{
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        return writeChartPdf(chart, path, error);
+    if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        return writeChartImage(chart, path, error);
+    if (error)
+        *error = QStringLiteral("图表文件须以 .pdf 或 .png 结尾：%1").arg(path);
+    return false;
 }
 
 } // namespace quorin::statistics

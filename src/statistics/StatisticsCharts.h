@@ -4,6 +4,8 @@
 #include "statistics/Pareto.h"
 
 #include <QList>
+#include <QPageLayout>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -62,5 +64,15 @@ bool printChart(const ChartData &chart, QPrinter &printer, QString *error = null
 
 // The same into a PDF file (A4 landscape); the file is replaced only when it was written whole.
 bool writeChartPdf(const ChartData &chart, const QString &path, QString *error = nullptr);
+
+// The page a chart file holds: A4 landscape with 15 mm margins, as the PDF has it.
+QPageLayout chartPageLayout();
+// A PNG picture of a chart: that page's drawing area at this resolution, on white.
+inline constexpr int kChartImageDotsPerInch = 150;
+QSize chartImageSize();
+bool writeChartImage(const ChartData &chart, const QString &path, QString *error = nullptr);
+
+// PDF or PNG by the file's ending (letter case ignored); anything else is refused with a reason.
+bool writeChartFile(const ChartData &chart, const QString &path, QString *error = nullptr);
 
 } // namespace quorin::statistics

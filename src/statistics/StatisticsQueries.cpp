@@ -173,6 +173,18 @@ db::RecordSet rankedFaultTypes(const QList<TypeCount> &ranked, qint64 n)
     return table;
 }
 
+QList<qint64> competitionRanks(const db::RecordSet &ranked)
+{
+    QList<qint64> ranks;
+    ranks.reserve(ranked.recordCount());
+    for (qint64 r = 0; r < ranked.recordCount(); ++r) {
+        const bool tied = r > 0 && ranked.value(r, 2).toLongLong() == ranked.value(r - 1, 2).toLongLong()
+            && shownHours(ranked.value(r, 1).toDouble()) == shownHours(ranked.value(r - 1, 1).toDouble());
+        ranks << (tied ? ranks.last() : r + 1);
+    }
+    return ranks;
+}
+
 std::optional<db::RecordSet> faultTypeRanking(const QSqlDatabase &database, const PeriodFilter &filter, qint64 n,
                                               QString &message)
 {

@@ -154,6 +154,10 @@ db::RecordSet rankedFaultTypes(const QList<TypeCount> &ranked, qint64 n);
 std::optional<db::RecordSet> faultTypeRanking(const QSqlDatabase &database, const PeriodFilter &filter, qint64 n,
                                               QString &message);
 
+// The rank of each row of a ranked table (累计时间 in column 1, 累计次数 in column 2): a row whose
+// count and hours as shown equal the row before it shares that row's rank (1, 2, 2, 4).
+QList<qint64> competitionRanks(const db::RecordSet &ranked);
+
 // The equipment of a period (every shift), ranked both ways from one grouped statement; the
 // totals are those of the ranked table.
 struct EquipmentRanking {

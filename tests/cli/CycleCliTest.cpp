@@ -6,6 +6,8 @@
 #include "db/DataStore.h"
 #include "db/TextHelpers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -82,7 +84,7 @@ TEST_F(CycleCli, WritesWhatTheAnalysisGivesAsCsv)
     request.faultTypes = {QStringLiteral("电机过热"), QStringLiteral("皮带断裂"), QStringLiteral("液压泄漏"),
                           QStringLiteral("轴承磨损")};
     const analysis::CycleAnalysisResult result = analysis::RunCycleAnalysis(request, store->database());
-    EXPECT_EQ(run.out, analysis::cycleResultCsv(result.rows, analysis::CsvByteOrderMark::Omit));
+    EXPECT_EQ(run.out, analysis::cycleResultCsv(result.rows, CsvForm::Stream));
 }
 
 TEST_F(CycleCli, OptionsSelectSortAndReadLikeTheBoxes)
@@ -198,4 +200,25 @@ TEST_F(CycleCli, PdfReportReadsBackWithTitleHeadingsAndARow)
                                                                              dir.filePath(QStringLiteral("no/such/dir/r.pdf"))});
     EXPECT_EQ(unwritable.exitCode, 3);
     EXPECT_FALSE(unwritable.err.isEmpty());
+}
+
+TEST_F(CycleCli, OutputWritesTheSpreadsheetFormWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cycle.csv"));
+    const CliRun streamed = runCycle(path(), kFixturePeriod);
+    const CliRun written = runCycle(path(), kFixturePeriod + QStringList{QStringLiteral("--output"), file});
+    ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_TRUE(written.out.isEmpty());
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBF") + streamed.out);
+
+    // A refused run, a file that cannot be written and --pdf beside it: no file, the right codes.
+    const QString other = dir.filePath(QStringLiteral("other.csv"));
+    EXPECT_EQ(runCycle(path(), kFixturePeriod + QStringList{"--cycle", "0", "--output", other}).exitCode, 2);
+    EXPECT_EQ(runCycle(path(), kFixturePeriod + QStringList{"--output", dir.filePath("no/such.csv")}).exitCode, 3);
+    EXPECT_EQ(runCycle(path(), kFixturePeriod + QStringList{"--output", other, "--pdf", dir.filePath("c.pdf")}).exitCode, 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cycle.csv")});
 }

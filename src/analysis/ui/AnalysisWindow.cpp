@@ -28,7 +28,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -394,9 +393,9 @@ void AnalysisWindow::exportResult()
     if (path.isEmpty())
         return;
     // Written whole or not at all: an existing file is replaced only when every byte is on disk.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !analysis::writeCycleResultCsv(file, m_rows) || !file.commit()) {
-        dialogs().message(this, QStringLiteral("无法写入文件：%1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString error;
+    if (!writeCsvFile(path, analysis::cycleResultHeadings(), analysis::cycleResultCells(m_rows), error)) {
+        dialogs().message(this, error);
         return;
     }
     dialogs().message(this, QStringLiteral("已输出至：%1").arg(QDir::toNativeSeparators(path)));

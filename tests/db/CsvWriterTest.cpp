@@ -1,0 +1,98 @@
+// The one CSV writer: quoting, the formula guard on text (never on numbers), the byte order mark,
+// and files that appear whole or not at all.
+#include "db/CsvWriter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quorin;
+
+TEST(CsvWriter, QuotingAndFormulaGuard)
+{
+    const struct {
+        CsvCell cell;
+        const char *written;
+    } cases[] = {
+        {CsvCell::text(QStringLiteral("轴承磨损")), "轴承磨损"},
+        {CsvCell::text(QStringLiteral("a,b")), "\"a,b\""},
+        {CsvCell::text(QStringLiteral("say \"hi\"")), "\"say \"\"hi\"\"\""},
+        {CsvCell::text(QStringLiteral("two\nlines")), "\"two\nlines\""},
+        {CsvCell::text(QStringLiteral("=1+2")), "'=1+2"},
+        {CsvCell::text(QStringLiteral("+1")), "'+1"},
+        {CsvCell::text(QStringLiteral("-1T")), "'-1T"},
+        {CsvCell::text(QStringLiteral("@SUM(A1)")), "'@SUM(A1)"},
+        {CsvCell::text(QStringLiteral("\tx")), "'\tx"},
+        {CsvCell::text(QStringLiteral("\rx")), "\"'\rx\""},
+        {CsvCell::text(QStringLiteral("=HYPERLINK(\"x\",\"y\")")), "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+        {CsvCell::text(QStringLiteral("a=b")), "a=b"},
+        {CsvCell::text(QString()), ""},
+        // Numbers stay numbers, negative ones too; a "number" with anything else in it is text.
+        {CsvCell::number(QStringLiteral("-3")), "-3"},
+        {CsvCell::number(QStringLiteral("37.5")), "37.5"},
+        {CsvCell::number(QStringLiteral("-1e3")), "'-1e3"},
+        {CsvCell::number(QStringLiteral("2小时")), "2小时"},
+        {CsvCell::number(QStringLiteral("=1")), "'=1"},
+        {CsvCell::fromValue(QVariant(-2.5)), "-2.5"},
+        {CsvCell::fromValue(QVariant(qint64(7))), "7"},
+        {CsvCell::fromValue(QVariant(2.0)), "2"},
+        {CsvCell::fromValue(QVariant(QStringLiteral("-7"))), "'-7"},
+        {CsvCell::fromValue(QVariant()), ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(csvField(c.cell), QString::fromUtf8(c.written)) << c.cell.value.toStdString();
+}
+
+TEST(CsvWriter, ByteOrderMarkOnlyForSpreadsheets)
+{
+    for (const CsvForm form : {CsvForm::Stream, CsvForm::Spreadsheet}) {
+        QBuffer buffer;
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        CsvWriter writer(buffer, form);
+        EXPECT_TRUE(writer.writeTextRow({QStringLiteral("名次"), QStringLiteral("故障字段")}));
+        EXPECT_TRUE(writer.writeRow({CsvCell::number(QStringLiteral("1")), CsvCell::text(QStringLiteral("F1"))}));
+        const QByteArray body = QStringLiteral("名次,故障字段\r\n1,F1\r\n").toUtf8();
+        EXPECT_EQ(buffer.data(), form == CsvForm::Spreadsheet ? QByteArray("\xEF\xBB\xBF") + body : body);
+    }
+}
+
+TEST(CsvWriter, ReportsADeviceThatTakesNothing)
+{
+    QBuffer readOnly;
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    CsvWriter writer(readOnly, CsvForm::Stream);
+    EXPECT_FALSE(writer.writeTextRow({QStringLiteral("x")}));
+    EXPECT_FALSE(writer.ok());
+}
+
+TEST(CsvWriter, FileIsWholeOrUntouched)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    QString error;
+    ASSERT_TRUE(writeCsvFile(path, {QStringLiteral("a")}, {{CsvCell::number(QStringLiteral("1"))}}, error))
+        << error.toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF" "a\r\n1\r\n"));
+    written.close();
+
+    // A cancelled export leaves the earlier file as it was, and no temporary file behind.
+    CsvFile cancelled(path);
+    ASSERT_TRUE(cancelled.open(error));
+    cancelled.writer().writeTextRow({QStringLiteral("half")});
+    cancelled.cancel();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF" "a\r\n1\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.csv")});
+
+    // A folder that does not exist: refused with the file named, nothing created.
+    const QString missing = dir.filePath(QStringLiteral("no/such/out.csv"));
+    EXPECT_FALSE(writeCsvFile(missing, {QStringLiteral("a")}, {}, error));
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(missing))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+}
