@@ -15,20 +15,20 @@
 
 namespace quorin::analysis {
 
-// What the analysis window holds when "确定" is pressed, as it holds it: texts.
+// The inputs of a run as the user typed and picked them: texts, read and checked by the run.
 struct CycleAnalysisRequest {
-    QString startDate = dateText(defaultStartDate()); // Dp_start, yyyy-MM-dd
-    QString endDate;                                     // dp_end, yyyy-MM-dd
-    QString minFrequency = QString::fromLatin1(kDefaultMinFrequencyText);         // txt_minfrq
-    QString minInterval = QString::fromLatin1(kDefaultMinIntervalText);           // Text4
-    QString maintenanceCycle = QString::fromLatin1(kDefaultMaintenanceCycleText); // Text3
-    QStringList equipmentNumbers; // the selected entries of lst_sb, in list order
-    QStringList faultTypes;       // the selected entries of lst_gzlx, in list order
-    // Every entry of lst_gzlx in list order, selected or not: progress follows the position in this
-    // list. Empty: the selected fault types are the list. A selected entry missing from it is
+    QString startDate = dateText(defaultStartDate()); // first day of the period, yyyy-MM-dd
+    QString endDate;                                     // last day of the period, yyyy-MM-dd
+    QString minFrequency = QString::fromLatin1(kDefaultMinFrequencyText);         // lowest fault frequency
+    QString minInterval = QString::fromLatin1(kDefaultMinIntervalText);           // shortest counted gap, days
+    QString maintenanceCycle = QString::fromLatin1(kDefaultMaintenanceCycleText); // planned cycle T, days
+    QStringList equipmentNumbers; // the chosen equipment, in list order
+    QStringList faultTypes;       // the chosen fault types, in list order
+    // Every fault type offered in list order, chosen or not: progress follows the position in this
+    // list. Empty: the chosen fault types are the list. A chosen entry missing from it is
     // analysed after the listed ones.
     QStringList faultTypeList;
-    // The sort controls: the rows come back sorted as the table shows them after a run.
+    // The chosen order: the rows come back sorted by this key and direction.
     QString sortKey = QStringLiteral("序号");
     SortDirection sortDirection = SortDirection::Ascending;
 };

@@ -59,6 +59,10 @@ int runSample(const QStringList &args)
     options.equipmentCount = int(equipmentCount);
     options.faultTypeCount = int(typeCount);
     options.seed = quint64(seedValue);
+    if (!db::validSampleOptions(options)) {
+        printError(QStringLiteral("quorin-cli sample: the options do not describe any sample data"));
+        return kExitUsage;
+    }
 
     const QString path = databasePath(parser);
     const bool existed = QFileInfo::exists(path);
@@ -82,8 +86,9 @@ int runSample(const QStringList &args)
     db::SampleDataSummary summary;
     QString message;
     if (!db::fillSampleData(store->database(), options, summary, message)) {
+        // The options were checked above: what is left is the data file refusing a statement.
         printError(message);
-        return db::isErrorMessage(message) ? kExitDatabaseError : kExitUsage;
+        return kExitDatabaseError;
     }
     printOut(QStringLiteral("%1: %2 equipment, %3 fault types, %4 fault records (%5 s)\n")
                  .arg(store->filePath())

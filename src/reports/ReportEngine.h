@@ -37,7 +37,7 @@ struct PlacedItem {
     int height = 0;
     QString text;
     Alignment alignment = Alignment::Left;
-    FontSpec font;
+    ReportFont font;
     qint64 record = -1; // detail items: the record shown; -1 elsewhere
     bool pageNumbers = false; // a layout caption whose "%p" / "%P" are resolved
 };

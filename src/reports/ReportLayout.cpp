@@ -2,18 +2,18 @@
 
 namespace quorin::reports {
 
-FontSpec songTi9()
+ReportFont songTi9()
 {
-    return FontSpec{QStringLiteral("宋体"), 9, false};
+    return ReportFont{QStringLiteral("宋体"), 9, false};
 }
 
-FontSpec heiTi15()
+ReportFont heiTi15()
 {
-    return FontSpec{QStringLiteral("黑体"), 15, false};
+    return ReportFont{QStringLiteral("黑体"), 15, false};
 }
 
 Control label(const QString &name, int left, int top, int width, int height, const QString &caption,
-              Alignment alignment, const FontSpec &font)
+              Alignment alignment, const ReportFont &font)
 {
     Control c;
     c.kind = ControlKind::Label;
@@ -29,7 +29,7 @@ Control label(const QString &name, int left, int top, int width, int height, con
 }
 
 Control textBox(const QString &name, int left, int top, int width, int height, const QString &field,
-                Alignment alignment, const FontSpec &font)
+                Alignment alignment, const ReportFont &font)
 {
     Control c = label(name, left, top, width, height, QString(), alignment, font);
     c.kind = ControlKind::TextBox;

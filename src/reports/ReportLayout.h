@@ -14,16 +14,16 @@ enum class Alignment { Left, Center, Right };
 enum class SectionKind { ReportHeader, PageHeader, Detail, PageFooter, ReportFooter };
 
 // A font as the layout asks for it; the painter maps the family to an installed one.
-struct FontSpec {
+struct ReportFont {
     QString family;
     double pointSize = 9;
     bool bold = false;
 
-    bool operator==(const FontSpec &) const = default;
+    bool operator==(const ReportFont &) const = default;
 };
 
-FontSpec songTi9();   // 宋体 9 pt, the text of every report
-FontSpec heiTi15();   // 黑体 15 pt, the titles
+ReportFont songTi9();   // 宋体 9 pt, the text of every report
+ReportFont heiTi15();   // 黑体 15 pt, the titles
 
 struct Control {
     ControlKind kind = ControlKind::Label;
@@ -36,13 +36,13 @@ struct Control {
     bool captionIsData = false; // filled at print time from data: printed as it stands
     QString field;         // text boxes: the bound field, found without regard to letter case
     Alignment alignment = Alignment::Left;
-    FontSpec font;
+    ReportFont font;
 };
 
 Control label(const QString &name, int left, int top, int width, int height, const QString &caption,
-              Alignment alignment = Alignment::Left, const FontSpec &font = songTi9());
+              Alignment alignment = Alignment::Left, const ReportFont &font = songTi9());
 Control textBox(const QString &name, int left, int top, int width, int height, const QString &field = {},
-                Alignment alignment = Alignment::Left, const FontSpec &font = songTi9());
+                Alignment alignment = Alignment::Left, const ReportFont &font = songTi9());
 Control line(const QString &name, int left, int top, int width);
 
 struct Section {

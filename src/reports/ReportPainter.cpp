@@ -85,14 +85,14 @@ QString installedFamily(const QString &requestedFamily)
     return chosen;
 }
 
-QFont reportFont(const FontSpec &fontSpec, int pixelSizeTwips)
+QFont toQFont(const ReportFont &requested, int pixelSizeTwips)
 {
-    const QString family = installedFamily(fontSpec.family);
+    const QString family = installedFamily(requested.family);
     QFont font(family);
     font.setFamilies({family, QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(pixelSizeTwips > 0 ? pixelSizeTwips : int(std::lround(fontSpec.pointSize * kTwipsPerPoint)));
+    font.setPixelSize(pixelSizeTwips > 0 ? pixelSizeTwips : int(std::lround(requested.pointSize * kTwipsPerPoint)));
     // 黑体 is a heavy face; the regular weight of its substitutes is much lighter.
-    const bool heavy = fontSpec.bold || (fontSpec.family == kHeiTi && !isOriginalCjkFamily(family));
+    const bool heavy = requested.bold || (requested.family == kHeiTi && !isOriginalCjkFamily(family));
     font.setWeight(heavy ? QFont::Bold : QFont::Normal);
     // Same metrics on every device, so that what fits when measured fits when printed.
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -100,9 +100,9 @@ QFont reportFont(const FontSpec &fontSpec, int pixelSizeTwips)
     return font;
 }
 
-FittedText fitText(const QString &text, const FontSpec &fontSpec, int boxWidthTwips)
+FittedText fitText(const QString &text, const ReportFont &requested, int boxWidthTwips)
 {
-    QFont font = reportFont(fontSpec);
+    QFont font = toQFont(requested);
     if (text.isEmpty() || advance(font, text) <= boxWidthTwips)
         return {font, false};
     int size = font.pixelSize();

@@ -19,7 +19,7 @@ namespace quorin::reports {
 QString installedFamily(const QString &requestedFamily);
 
 // The font of a layout, sized in twips (pixel size in the painter's twip coordinates).
-QFont reportFont(const FontSpec &fontSpec, int pixelSizeTwips = 0);
+QFont toQFont(const ReportFont &requested, int pixelSizeTwips = 0);
 
 // Smallest size text is shrunk to (5 pt); below it the text wraps instead.
 inline constexpr int kMinimumTextTwips = 100;
@@ -31,7 +31,7 @@ struct FittedText {
     QFont font;
     bool wrapped = false;
 };
-FittedText fitText(const QString &text, const FontSpec &fontSpec, int boxWidthTwips);
+FittedText fitText(const QString &text, const ReportFont &requested, int boxWidthTwips);
 
 // Draws one laid-out page. The painter's coordinates must be twips with 0,0 at the paper's corner
 // (see beginTwips).

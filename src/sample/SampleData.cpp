@@ -111,11 +111,16 @@ QStringList sampleFaultTypeNames(int count)
     return namesFrom(kFaultNames, int(std::size(kFaultNames)), count, combinations);
 }
 
+bool validSampleOptions(const SampleDataOptions &options)
+{
+    return options.equipmentCount >= 1 && options.faultTypeCount >= 1 && options.recordCount >= 0
+        && options.from.isValid() && options.to.isValid() && options.from <= options.to;
+}
+
 bool fillSampleData(const QSqlDatabase &database, const SampleDataOptions &options, SampleDataSummary &summary,
                     QString &message)
 {
-    if (options.equipmentCount < 1 || options.faultTypeCount < 1 || options.recordCount < 0
-        || !options.from.isValid() || !options.to.isValid() || options.to < options.from) {
+    if (!validSampleOptions(options)) {
         message = QStringLiteral("样本参数无效");
         return false;
     }

@@ -26,10 +26,15 @@ struct SampleDataSummary {
 QStringList sampleEquipmentNames(int count);
 QStringList sampleFaultTypeNames(int count);
 
+// At least one equipment and one fault type, no negative record count, a period of valid dates
+// whose end is not before its start.
+bool validSampleOptions(const SampleDataOptions &options);
+
 // Fills an empty database with equipment, fault types and fault records whose intervals per
 // equipment and fault type follow a renewal process (regular, erratic, or with next-day repeats).
 // One transaction, one prepared statement per table; the same seed gives the same rows.
-// False with message "查询错误: …" (or a plain reason) when it could not.
+// False with message "样本参数无效" for options that are not valid, else with "查询错误: …" when a
+// statement failed.
 bool fillSampleData(const QSqlDatabase &database, const SampleDataOptions &options, SampleDataSummary &summary,
                     QString &message);
 

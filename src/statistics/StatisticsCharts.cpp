@@ -31,7 +31,7 @@ const QColor kGridColour(225, 225, 225);
 
 QFont chartFont(double pixelSize, bool bold = false)
 {
-    QFont font = reports::reportFont(reports::songTi9(), 1);
+    QFont font = reports::toQFont(reports::songTi9(), 1);
     font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     return font;

@@ -294,11 +294,11 @@ TEST(Layouts, SettingCaptionsTouchesOnlyThatKindInThatSection)
 
 TEST(Fonts, ChineseFamiliesResolveToInstalledFontsWithChineseGlyphs)
 {
-    for (const FontSpec &fontSpec : {songTi9(), heiTi15()}) {
-        const QString family = installedFamily(fontSpec.family);
+    for (const ReportFont &requested : {songTi9(), heiTi15()}) {
+        const QString family = installedFamily(requested.family);
         EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
-        const QFont font = reportFont(fontSpec);
-        EXPECT_EQ(font.pixelSize(), int(fontSpec.pointSize * 20));
+        const QFont font = toQFont(requested);
+        EXPECT_EQ(font.pixelSize(), int(requested.pointSize * 20));
         const QRawFont raw = QRawFont::fromFont(font);
         ASSERT_TRUE(raw.isValid());
         for (const QChar ch : QStringLiteral("设备故障周期统计报表受控页至"))
