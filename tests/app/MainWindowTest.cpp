@@ -1,6 +1,7 @@
 #include "app/shell/ChildPlacement.h"
 #include "app/shell/HelpLauncher.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/ShowChildForm.h"
 #include "app/shell/WindowCatalog.h"
 #include "widgets/ProgressPanel.h"
 #include "widgets/Twips.h"
@@ -9,6 +10,7 @@
 #include "support/TestDatabase.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -30,6 +32,15 @@ QList<QMdiSubWindow *> openChildren(MainWindow &window)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return window.clientArea()->subWindowList();
 }
+
+// A child busy with work: it refuses to close while `busy` is set.
+class BusyChild : public QWidget {
+public:
+    bool busy = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override { event->setAccepted(!busy); }
+};
 } // namespace
 
 TEST(MainWindow, CaptionMenuTreeAndStatusBar)
@@ -149,6 +160,43 @@ TEST(MainWindow, OneChildAtATimeAndReopeningIsFresh)
     ASSERT_EQ(openChildren(window).size(), 1);
     EXPECT_EQ(pending->objectName(), QStringLiteral("frm未建"));
     EXPECT_TRUE(dialogs->entries.isEmpty());
+}
+
+TEST(MainWindow, StaysOpenWhileAChildRefusesToClose)
+{
+    // Shown or not: a child's refusal must not depend on whether it happens to be visible.
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "main window shown" : "main window never shown");
+        MainWindow window;
+        if (shown)
+            window.show();
+        auto *child = new BusyChild;
+        child->setObjectName(QStringLiteral("busyChild"));
+        ASSERT_NE(ShowChildForm(window.clientArea(), child, window.geometryInTwips()), nullptr);
+
+        EXPECT_FALSE(window.close());
+        EXPECT_EQ(window.isVisible(), shown);
+        ASSERT_EQ(openChildren(window).size(), 1);
+        EXPECT_EQ(openChildren(window).first()->widget(), child);
+
+        // Once the work is done the child closes, and the main window with it.
+        child->busy = false;
+        EXPECT_TRUE(window.close());
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(openChildren(window).isEmpty());
+    }
+}
+
+TEST(MainWindow, ClosesWithItsChildren)
+{
+    test::TestDatabase database;
+    test::RecordingDialogs::Installed dialogs;
+    registerProgramWindows();
+    MainWindow window;
+    window.show();
+    ASSERT_NE(window.openChildWindow(QStringLiteral("frmsb")), nullptr);
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(openChildren(window).isEmpty());
 }
 
 TEST(Help, MissingFileIsSaidAndPresentFileIsOpened)

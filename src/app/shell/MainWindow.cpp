@@ -158,13 +158,13 @@ QWidget *MainWindow::openChildWindow(const QString &name)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Every child closes with the main window, unless one is busy with work.
-    m_area->closeAllSubWindows();
-    if (m_area->subWindowList().isEmpty() || std::all_of(m_area->subWindowList().cbegin(), m_area->subWindowList().cend(),
-                                                          [](const QMdiSubWindow *w) { return !w->isVisible(); }))
-        event->accept();
-    else
-        event->ignore();
+    // Every child closes with the main window, unless one is busy with work: then the program
+    // stays open, whatever that child's visibility.
+    bool refused = false;
+    const QList<QMdiSubWindow *> children = m_area->subWindowList();
+    for (QMdiSubWindow *child : children)
+        refused = !child->close() || refused;
+    event->setAccepted(!refused);
 }
 
 } // namespace quorin::ui
