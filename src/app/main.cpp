@@ -1,4 +1,5 @@
 #include "app/shell/DataSafetyActions.h"
+#include "app/shell/InspectionActions.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/WindowCatalog.h"
 
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -24,5 +26,7 @@ int main(int argc, char *argv[])
     window.showMaximized();
     // After the window is up: the checks and today's backup never delay it.
     window.dataSafety()->startStartupChecks();
+    // Once the window is up and shown: the due inspections of today, when anything needs doing.
+    QTimer::singleShot(0, &window, [&window] { quorin::ui::openDueInspectionsAtStart(window, QDate::currentDate()); });
     return app.exec();
 }

@@ -25,6 +25,7 @@ const Command kCommands[] = {
     {"init", quorin::cli::runInit, "create an empty data file", {}},
     {"sample", quorin::cli::runSample, "fill an empty data file with realistic sample data", {}},
     {"cycle", quorin::cli::runCycle, "run the preventive-maintenance cycle analysis, CSV to standard output or a PDF report", {"--pdf"}},
+    {"due", quorin::cli::runDue, "list the inspections due (点检提示), CSV to standard output or a PDF report", {"--pdf"}},
     {"stats", quorin::cli::runStats, "a result of the statistics as CSV, a report as PDF, a chart as PDF or PNG", {"--pdf", "--chart"}},
     {"backup", quorin::cli::runBackup, "make a consistent, checked copy of the data file (safe while Quorin runs)", {}},
     {"restore", quorin::cli::runRestore, "replace the data by a checked backup, keeping a copy of what it replaces", {}},

@@ -51,11 +51,24 @@ public:
     {
         startPage();
         const Section *detail = m_layout.section(SectionKind::Detail);
+        const Section *group = m_layout.groupField.isEmpty() ? nullptr : m_layout.section(SectionKind::GroupHeader);
+        const int groupColumn = group ? m_data.columnIndex(m_layout.groupField) : -1;
         if (detail) {
+            QString currentGroup;
             for (qint64 record = 0; record < m_data.recordCount(); ++record) {
+                const QString groupValue = group ? m_data.text(record, groupColumn) : QString();
+                const bool startsGroup = group && (record == 0 || groupValue != currentGroup);
+                const int needed = detail->height + (startsGroup ? group->height : 0);
                 // A band that cannot fit even on a fresh page goes there anyway, so the report ends.
-                if (m_y + detail->height > m_footerTop && m_detailsOnPage > 0)
+                if (m_y + needed > m_footerTop && m_detailsOnPage > 0) {
                     startPage();
+                    if (group && !startsGroup)
+                        place(*group, record);
+                }
+                if (startsGroup) {
+                    place(*group, record);
+                    currentGroup = groupValue;
+                }
                 place(*detail, record);
                 ++m_detailsOnPage;
             }

@@ -72,7 +72,9 @@ struct LaidOutReport {
 
 // Lays a layout and its data out on pages: the report header once at the start, the page header at
 // the top and the page footer at the bottom of every page, one detail band per record in order and
-// never split across pages, the report footer once at the end; "%p" / "%P" resolved.
+// never split across pages, the report footer once at the end; "%p" / "%P" resolved. With a group
+// field and a group header section, the group header comes before the first record of every group,
+// never alone at the foot of a page, and again at the top of a page a group continues on.
 LaidOutReport layOutReport(const ReportLayout &layout, const db::RecordSet &data, const PageGeometry &page);
 
 // A data source from field names and rows of text (rows shorter than the fields read as empty).

@@ -11,7 +11,7 @@ inline constexpr int kTwipsPerPoint = 20;
 
 enum class ControlKind { Label, TextBox, Line };
 enum class Alignment { Left, Center, Right };
-enum class SectionKind { ReportHeader, PageHeader, Detail, PageFooter, ReportFooter };
+enum class SectionKind { ReportHeader, PageHeader, Detail, PageFooter, ReportFooter, GroupHeader };
 
 // A font as the layout asks for it; the painter maps the family to an installed one.
 struct ReportFont {
@@ -66,6 +66,8 @@ struct ReportLayout {
     int reportWidth = 0;
     StartupAction startup = StartupAction::None;
     QList<Section> sections; // one of each kind
+    // With a group header section: the field whose change starts a group (compared as text).
+    QString groupField;
 
     // Found without regard to letter case; nullptr when there is none.
     Section *section(const QString &name);

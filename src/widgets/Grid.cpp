@@ -259,6 +259,21 @@ void Grid::setStriped(bool striped)
     viewport()->update();
 }
 
+void Grid::setRowColour(int row, const QColor &colour)
+{
+    if (colour.isValid())
+        m_rowColours.insert(row, colour);
+    else
+        m_rowColours.remove(row);
+    viewport()->update();
+}
+
+void Grid::clearRowColours()
+{
+    m_rowColours.clear();
+    viewport()->update();
+}
+
 void Grid::setFixedFirstColumn(bool fixed)
 {
     m_fixedFirstColumn = fixed;
@@ -271,6 +286,8 @@ QColor Grid::cellBackground(int row, int column) const
         return {};
     if (m_fixedFirstColumn && column == 0)
         return palette().color(QPalette::Button);
+    if (const auto found = m_rowColours.constFind(row); found != m_rowColours.constEnd())
+        return *found;
     if (!m_striped)
         return {};
     return row % 2 == 1 ? kStripeColour : QColor(Qt::white);

@@ -4,6 +4,7 @@
 #include "db/RecordSet.h"
 
 #include <QColor>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QVariantList>
@@ -75,6 +76,10 @@ public:
     // Column 0 drawn as a heading column (and left out of the stripes).
     void setFixedFirstColumn(bool fixed);
     bool hasFixedFirstColumn() const { return m_fixedFirstColumn; }
+    // A whole data row drawn in a colour of its own (over the stripes); an invalid colour removes it.
+    // The colours stay with the row numbers until cleared (clear them when refilling the grid).
+    void setRowColour(int row, const QColor &colour);
+    void clearRowColours();
     // The colour a data cell is drawn with (for tests and printing).
     QColor cellBackground(int row, int column) const;
 
@@ -102,6 +107,7 @@ private:
 
     TextGridModel *m_cells = nullptr;
     db::LazySqlTableModel *m_lazy = nullptr;
+    QHash<int, QColor> m_rowColours;
     bool m_striped = false;
     bool m_fixedFirstColumn = false;
     int m_selectionEndRow = 0;

@@ -3,6 +3,7 @@
 #include "app/shell/BackgroundArea.h"
 #include "app/shell/DataSafetyActions.h"
 #include "app/shell/HelpLauncher.h"
+#include "app/shell/InspectionActions.h"
 #include "app/shell/ShowChildForm.h"
 #include "app/shell/WindowCatalog.h"
 #include "widgets/ProgressPanel.h"
@@ -65,7 +66,7 @@ void MainWindow::buildMenus()
           {"删除故障类型", "mnu_gzedit", "frmzddel"}}},
         {"故障统计", "mnu_tj0", {{"故障统计", "mnu_tj", "frm故障统计"}}},
         {"故障分析", "mnu_fx",
-         {{"点检周期预测", "mnu_yuce", "frmanalogy"}, {"点检项目报表", "mnu_djbb", nullptr}, {"点检提示", "mnu_djts", nullptr}}},
+         {{"点检周期预测", "mnu_yuce", "frmanalogy"}, {"点检项目报表", "mnu_djbb", nullptr}, {"点检提示", "mnu_djts", "frm点检提示"}}},
         {"帮助", "mnu_hlp", {{"使用帮助", "mnuhelp", nullptr}, {"关于", "mnu_about", "frmAbout"}}},
     };
     for (const Menu &menu : menus) {
@@ -85,9 +86,8 @@ void MainWindow::buildMenus()
             action->setObjectName(QString::fromUtf8(command.name));
         }
     }
-    // Not offered yet: shown, but unavailable.
-    findChild<QAction *>(QStringLiteral("mnu_djbb"))->setEnabled(false);
-    findChild<QAction *>(QStringLiteral("mnu_djts"))->setEnabled(false);
+    connect(findChild<QAction *>(QStringLiteral("mnu_djbb")), &QAction::triggered, this,
+            [this] { showInspectionReport(this, QDate::currentDate()); });
     QAction *help = findChild<QAction *>(QStringLiteral("mnuhelp"));
     help->setShortcut(QKeySequence::HelpContents);
     help->setShortcutContext(Qt::ApplicationShortcut);

@@ -4,6 +4,7 @@
 #include "app/shell/AboutWindow.h"
 #include "app/shell/PendingWindow.h"
 #include "entry/ui/FaultEntryWindow.h"
+#include "inspection/ui/InspectionWindow.h"
 #include "masterdata/ui/EquipmentDeletionWindow.h"
 #include "masterdata/ui/EquipmentWindow.h"
 #include "masterdata/ui/FaultRecordDeletionWindow.h"
@@ -45,6 +46,7 @@ void registerProgramWindows()
     registerChildWindow(QStringLiteral("frm_deljl"), [] { return new FaultRecordDeletionWindow; });
     registerChildWindow(QStringLiteral("frm故障登记"), [] { return new FaultEntryWindow; });
     registerChildWindow(QStringLiteral("frm故障统计"), [] { return new StatisticsWindow; });
+    registerChildWindow(kInspectionWindowName, [] { return new InspectionWindow; });
 }
 
 } // namespace quorin::ui

@@ -1,0 +1,193 @@
+#include "inspection/DueInspections.h"
+
+#include "db/SqlExecutor.h"
+#include "db/TextHelpers.h"
+#include "inspection/ReliabilityBridge.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace quorin::inspection {
+
+namespace {
+
+constexpr auto kSelectWindowRecords = R"sql(
+SELECT 设备编号, 故障名称, 日期
+FROM 故障登记表
+WHERE 日期 BETWEEN ? AND ?
+ORDER BY 日期, 序号)sql";
+
+constexpr auto kSelectRegister = R"sql(
+SELECT 设备编号, 设备名称 FROM 设备信息表)sql";
+
+constexpr auto kSelectPairHistory = R"sql(
+SELECT 序号, 日期, 班次, 故障时间, 故障次数
+FROM 故障登记表
+WHERE 故障名称 = ? AND 设备编号 = ?
+ORDER BY 日期 DESC, 序号 DESC)sql";
+
+// The data file compares these columns ignoring ASCII letter case only.
+QString folded(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return out;
+}
+
+bool chosen(const QStringList &names, const QString &value)
+{
+    if (names.isEmpty())
+        return true;
+    const QString key = folded(value);
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return folded(name) == key; });
+}
+
+struct PairRecords {
+    QString equipmentNo; // as first seen
+    QString faultType;
+    QList<QDate> dates;  // ascending (the statement's order)
+};
+
+bool readRegister(const QSqlDatabase &database, QHash<QString, QString> &names, QString &message)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.exec(QString::fromUtf8(kSelectRegister))) {
+        message = db::queryErrorMessage(query.lastError());
+        return false;
+    }
+    while (query.next())
+        names.insert(folded(query.value(0).toString()), query.value(1).toString());
+    return true;
+}
+
+bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QList<PairRecords> &pairs,
+               QString &message)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(QString::fromUtf8(kSelectWindowRecords))) {
+        message = db::queryErrorMessage(query.lastError());
+        return false;
+    }
+    query.addBindValue(dateText(parameters.lookBackStart()));
+    query.addBindValue(dateText(parameters.today));
+    if (!query.exec()) {
+        message = db::queryErrorMessage(query.lastError());
+        return false;
+    }
+    QHash<QString, qsizetype> index;
+    while (query.next()) {
+        const QString equipment = query.value(0).toString();
+        const QString faultType = query.value(1).toString();
+        const QDate date = parseDateText(query.value(2).toString());
+        if (!HasText(equipment) || !HasText(faultType) || !date.isValid())
+            continue;
+        // A separator no typed text holds keeps "A|B" + "C" apart from "A" + "B|C".
+        const QString key = folded(faultType) + QChar(0x1F) + folded(equipment);
+        auto found = index.constFind(key);
+        if (found == index.constEnd()) {
+            found = index.insert(key, pairs.size());
+            pairs.append(PairRecords{equipment, faultType, {}});
+        }
+        pairs[*found].dates.append(date);
+    }
+    if (query.lastError().isValid()) {
+        message = db::queryErrorMessage(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+qint64 DueResult::count(DueStatus status) const
+{
+    return std::count_if(rows.cbegin(), rows.cend(), [status](const DueRow &row) { return row.status == status; });
+}
+
+bool DueResult::needsAttention() const
+{
+    return count(DueStatus::Overdue) > 0 || count(DueStatus::Today) > 0;
+}
+
+QString dueRecordStatement()
+{
+    return QString::fromUtf8(kSelectWindowRecords);
+}
+
+QString pairHistoryStatement()
+{
+    return QString::fromUtf8(kSelectPairHistory);
+}
+
+DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &parameters, const DueFilter &filter)
+{
+    DueResult result;
+    if (!database.isOpen()) {
+        result.message = db::unopenedDatabaseMessage(database);
+        return result;
+    }
+    QHash<QString, QString> names;
+    QList<PairRecords> records;
+    if (!readRegister(database, names, result.message) || !readPairs(database, parameters, records, result.message))
+        return result;
+
+    // Failures per pair, and per fault type the intervals and suspensions its fit is made from.
+    QList<PairFailures> pairs;
+    pairs.reserve(records.size());
+    struct TypeSample {
+        QList<double> complete;
+        QList<double> suspensions;
+    };
+    QHash<QString, TypeSample> samples;
+    for (const PairRecords &pair : records) {
+        PairFailures failures{pair.equipmentNo, pair.faultType, failureDatesOf(pair.dates, parameters.minIntervalDays)};
+        TypeSample &sample = samples[folded(pair.faultType)];
+        for (qsizetype i = 1; i < failures.failureDates.size(); ++i)
+            sample.complete << double(failures.failureDates[i - 1].daysTo(failures.failureDates[i]));
+        if (!failures.failureDates.isEmpty()) {
+            const qint64 age = failures.failureDates.last().daysTo(parameters.today);
+            if (age > 0)
+                sample.suspensions << double(age);
+        }
+        pairs.append(std::move(failures));
+    }
+    QHash<QString, std::optional<TypeWeibull>> fits;
+    for (auto it = samples.cbegin(); it != samples.cend(); ++it)
+        fits.insert(it.key(), faultTypeFit(it->complete, it->suspensions));
+
+    for (const PairFailures &pair : pairs) {
+        std::optional<DueRow> row = dueRowFor(pair, fits.value(folded(pair.faultType)), parameters);
+        if (!row)
+            continue;
+        ++result.pairs;
+        if (row->status == DueStatus::NotListed || !chosen(filter.equipmentNumbers, pair.equipmentNo)
+            || !chosen(filter.faultTypes, pair.faultType))
+            continue;
+        row->equipmentName = names.value(folded(pair.equipmentNo));
+        result.rows.append(*row);
+    }
+    std::stable_sort(result.rows.begin(), result.rows.end(), dueRowLess);
+    result.ok = true;
+    return result;
+}
+
+bool pairHistory(const QSqlDatabase &database, const QString &equipmentNo, const QString &faultType,
+                 db::RecordSet &records, QString &message)
+{
+    const db::SqlOutcome outcome =
+        db::ExecuteSql(database, QString::fromUtf8(kSelectPairHistory).trimmed(), {faultType, equipmentNo}, message);
+    if (!outcome.ok || !outcome.records)
+        return false;
+    records = *outcome.records;
+    return true;
+}
+
+} // namespace quorin::inspection

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace quorin::inspection {
+
+// What decides which inspections are due. The window, the start-up check, the report and
+// `quorin-cli due` share these defaults.
+struct DueParameters {
+    QDate today;                 // injected, never read from the clock here
+    qint64 horizonDays = 14;     // 近期: inspect-by within today + horizon
+    qint64 leadDays = 3;         // inspect this many days before the expected failure
+    qint64 lookBackYears = 3;    // records of the last N years up to today
+    double minIntervalDays = 3;  // a shorter gap to the previous record is a repeat, not a failure
+    qint64 minFailures = 3;      // pairs with fewer failures in the look-back window are not listed
+
+    // First day of the look-back window.
+    QDate lookBackStart() const;
+};
+
+inline constexpr qint64 kDefaultHorizonDays = 14;
+inline constexpr qint64 kDefaultLeadDays = 3;
+inline constexpr qint64 kDefaultLookBackYears = 3;
+// Bounds the window's and the CLI's inputs are held to (a horizon beyond ten years says nothing).
+inline constexpr qint64 kMaxHorizonDays = 3650;
+inline constexpr qint64 kMaxLeadDays = 365;
+inline constexpr qint64 kMaxLookBackYears = 50;
+
+DueParameters defaultDueParameters(const QDate &today);
+
+enum class DueStatus {
+    Overdue,   // 已逾期: the inspect-by date is before today
+    Today,     // 今日
+    Upcoming,  // 近期: after today, within the horizon
+    NotListed, // beyond the horizon
+};
+QString dueStatusText(DueStatus status);
+
+// Where the interval between failures comes from.
+enum class IntervalBasis {
+    MeanInterval, // 平均间隔: the pair's own mean gap between failures
+    Weibull,      // 威布尔: the median life of the fault type's Weibull fit (β > 1)
+};
+QString intervalBasisText(IntervalBasis basis);
+
+// The filters of the window and the CLI: empty means every equipment / fault type. Names compare
+// as the data file compares them (ASCII letter case ignored).
+struct DueFilter {
+    QStringList equipmentNumbers;
+    QStringList faultTypes;
+};
+
+} // namespace quorin::inspection

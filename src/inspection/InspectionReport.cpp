@@ -1,0 +1,190 @@
+#include "inspection/InspectionReport.h"
+
+#include "db/TextHelpers.h"
+#include "reports/ReportPainter.h"
+
+#include <algorithm>
+
+namespace quorin::inspection {
+
+namespace {
+
+using reports::Alignment;
+using reports::SectionKind;
+
+const QString kEquipmentField = QStringLiteral("sb");
+
+// Columns of the sheet: field, heading, left, width (twips from the report's left edge).
+struct Column {
+    const char *field;
+    const char *heading;
+    int left;
+    int width;
+};
+constexpr Column kColumns[] = {
+    {"xh", "序号", 0, 450},
+    {"gzlx", "故障类型", 470, 2000},
+    {"sxcs", "失效次数", 2490, 700},
+    {"scgz", "上次故障", 3210, 1100},
+    {"jg", "间隔天", 4330, 700},
+    {"yj", "依据", 5050, 800},
+    {"yjxc", "预计下次故障", 5870, 1150},
+    {"djrq", "点检日期", 7040, 1100},
+    {"zt", "状态", 8160, 650},
+};
+constexpr int kTickLeft = 8830;
+constexpr int kTickWidth = 550;
+constexpr int kSignLeft = 9400;
+constexpr int kSignWidth = 1300;
+constexpr int kRuleWidth = kSignLeft + kSignWidth;
+
+reports::Section section(SectionKind kind, const char *name, int height)
+{
+    reports::Section s;
+    s.kind = kind;
+    s.name = QString::fromUtf8(name);
+    s.height = height;
+    return s;
+}
+
+QStringList fields()
+{
+    QStringList names{kEquipmentField};
+    for (const Column &column : kColumns)
+        names << QString::fromUtf8(column.field);
+    return names;
+}
+
+QString equipmentCaption(const DueRow &row)
+{
+    QString text = QStringLiteral("设备：") + row.equipmentNo;
+    if (HasText(row.equipmentName))
+        text += QStringLiteral("　") + row.equipmentName.trimmed();
+    return text;
+}
+
+QString scopeCaption(const DueParameters &parameters)
+{
+    return QStringLiteral("范围：已逾期、今日及%1天内  提前%2天点检  近%3年失效≥%4次")
+        .arg(parameters.horizonDays)
+        .arg(parameters.leadDays)
+        .arg(parameters.lookBackYears)
+        .arg(parameters.minFailures);
+}
+
+} // namespace
+
+reports::ReportLayout makeInspectionLayout()
+{
+    reports::ReportLayout layout;
+    layout.name = kInspectionReportName;
+    layout.title = kInspectionReportTitle;
+    layout.previewCaption = kInspectionReportTitle;
+    layout.leftMargin = 500;
+    layout.rightMargin = 400;
+    layout.topMargin = 720;
+    layout.bottomMargin = 720;
+    layout.startup = reports::StartupAction::FitWidthToPage;
+    layout.groupField = kEquipmentField;
+
+    auto bold = reports::songTi9();
+    bold.bold = true;
+    auto title = reports::heiTi15();
+
+    reports::Section header = section(SectionKind::ReportHeader, "Section4", 1080);
+    header.controls << reports::label(QStringLiteral("lbl_title"), 0, 60, kRuleWidth, 420, kInspectionReportTitle,
+                                      Alignment::Center, title)
+                    << reports::label(QStringLiteral("varws"), 0, 660, 7600, 270, QString())
+                    << reports::label(QStringLiteral("vardate"), 7700, 660, kRuleWidth - 7700, 270, QString(),
+                                      Alignment::Right);
+
+    reports::Section pageHeader = section(SectionKind::PageHeader, "Section2", 380);
+    for (const Column &column : kColumns) {
+        pageHeader.controls << reports::label(QStringLiteral("lbl_") + QString::fromUtf8(column.field), column.left, 60,
+                                              column.width, 240, QString::fromUtf8(column.heading), Alignment::Center,
+                                              bold);
+    }
+    pageHeader.controls << reports::label(QStringLiteral("lbl_jc"), kTickLeft, 60, kTickWidth, 240,
+                                          QStringLiteral("检查"), Alignment::Center, bold)
+                        << reports::label(QStringLiteral("lbl_qz"), kSignLeft, 60, kSignWidth, 240,
+                                          QStringLiteral("点检人签字"), Alignment::Center, bold)
+                        << reports::line(QStringLiteral("line_head"), 0, 350, kRuleWidth);
+
+    reports::Section group = section(SectionKind::GroupHeader, "GroupHeader1", 420);
+    group.controls << reports::textBox(QStringLiteral("txt_sb"), 0, 110, kRuleWidth, 270, kEquipmentField,
+                                       Alignment::Left, bold)
+                   << reports::line(QStringLiteral("line_group"), 0, 400, kRuleWidth);
+
+    // Rows tall enough to write in.
+    reports::Section detail = section(SectionKind::Detail, "Section1", 480);
+    for (const Column &column : kColumns) {
+        const bool left = QByteArrayView(column.field) == "gzlx";
+        detail.controls << reports::textBox(QStringLiteral("txt_") + QString::fromUtf8(column.field), column.left, 110,
+                                            column.width, 260, QString::fromUtf8(column.field),
+                                            left ? Alignment::Left : Alignment::Center);
+    }
+    auto box = reports::songTi9();
+    box.pointSize = 12;
+    detail.controls << reports::label(QStringLiteral("lbl_tick"), kTickLeft, 90, kTickWidth, 300, QStringLiteral("□"),
+                                      Alignment::Center, box)
+                    << reports::line(QStringLiteral("line_sign"), kSignLeft + 100, 380, kSignWidth - 200)
+                    << reports::line(QStringLiteral("line_row"), 0, 470, kRuleWidth);
+
+    reports::Section footer = section(SectionKind::PageFooter, "Section3", 280);
+    footer.controls << reports::label(QStringLiteral("vartotalcs"), 0, 20, 6000, 240, QString())
+                    << reports::label(QStringLiteral("lbl_pages"), kRuleWidth - 2400, 20, 2400, 240,
+                                      QStringLiteral("%p / %P 页"), Alignment::Right);
+
+    reports::Section reportFooter = section(SectionKind::ReportFooter, "Section5", 1250);
+    reportFooter.controls
+        << reports::label(QStringLiteral("lbl_basis"), 0, 120, kRuleWidth, 240,
+                          QStringLiteral("依据：平均间隔＝本设备本故障的平均失效间隔；威布尔＝该故障类型威布尔拟合"
+                                         "（β>1）的中位寿命 η·(ln2)^(1/β)。点检日期＝预计下次故障−提前天数。"))
+        << reports::label(QStringLiteral("lbl_inspector"), 0, 720, 3400, 270, QStringLiteral("点检人：______________"))
+        << reports::label(QStringLiteral("lbl_date"), 3600, 720, 3400, 270, QStringLiteral("完成日期：______________"))
+        << reports::label(QStringLiteral("lbl_check"), 7200, 720, kRuleWidth - 7200, 270,
+                          QStringLiteral("审核：______________"));
+
+    layout.sections = {header, pageHeader, group, detail, footer, reportFooter};
+    return layout;
+}
+
+InspectionReport makeInspectionReport(const QList<DueRow> &rows, const DueParameters &parameters)
+{
+    QList<DueRow> ordered = rows;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const DueRow &left, const DueRow &right) {
+        if (const int c = compareListText(left.equipmentNo, right.equipmentNo); c != 0)
+            return c < 0;
+        return dueRowLess(left, right);
+    });
+    QList<QVariantList> records;
+    records.reserve(ordered.size());
+    qint64 number = 0;
+    for (const DueRow &row : ordered) {
+        QVariantList record{equipmentCaption(row), ++number};
+        for (const QString &cell : row.cells().mid(1))
+            record << cell;
+        records << record;
+    }
+    InspectionReport report{makeInspectionLayout(), db::RecordSet(fields(), records)};
+    report.layout.setLabelCaption(QStringLiteral("Section4"), QStringLiteral("vardate"),
+                                  QStringLiteral("日期：") + dateText(parameters.today));
+    report.layout.setLabelCaption(QStringLiteral("Section4"), QStringLiteral("varws"), scopeCaption(parameters));
+    report.layout.setLabelCaption(QStringLiteral("Section3"), QStringLiteral("vartotalcs"),
+                                  QStringLiteral("共有点检项目%1项").arg(ordered.size()));
+    return report;
+}
+
+bool writeInspectionReportPdf(const QList<DueRow> &rows, const DueParameters &parameters, const QString &path,
+                              QString *error, const reports::PageGeometry &page)
+{
+    if (rows.isEmpty()) {
+        if (error)
+            *error = kNothingDueMessage;
+        return false;
+    }
+    const InspectionReport report = makeInspectionReport(rows, parameters);
+    return reports::writeReportPdf(report.layout, report.data, path, error, page);
+}
+
+} // namespace quorin::inspection

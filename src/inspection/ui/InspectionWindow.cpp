@@ -1,0 +1,220 @@
+#include "inspection/ui/InspectionWindow.h"
+
+#include "analysis/AnalysisLists.h"
+#include "db/DataStore.h"
+#include "db/TextHelpers.h"
+#include "inspection/DueInspections.h"
+#include "inspection/InspectionReport.h"
+#include "inspection/InspectionSettings.h"
+#include "reports/ui/ReportPreview.h"
+#include "widgets/ChildWindow.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Grid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace quorin::ui {
+
+namespace {
+
+const QString kAll = QStringLiteral("全部");
+
+QComboBox *filterBox(const QString &name, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setMinimumWidth(140);
+    box->addItem(kAll);
+    return box;
+}
+
+QSpinBox *daysBox(const QString &name, qint64 value, qint64 maximum, QWidget *parent)
+{
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(0, int(maximum));
+    box->setValue(int(value));
+    box->setSuffix(QStringLiteral(" 天"));
+    return box;
+}
+
+QStringList chosenFilter(const QComboBox *box)
+{
+    return box->currentIndex() <= 0 ? QStringList() : QStringList{box->currentText()};
+}
+
+} // namespace
+
+InspectionWindow::InspectionWindow(const QDate &today, QWidget *parent) : QWidget(parent), m_today(today)
+{
+    setObjectName(kInspectionWindowName);
+    setWindowTitle(QStringLiteral("点检提示"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1000, 620);
+
+    const inspection::DueParameters remembered = inspection::rememberedParameters(today);
+    m_equipment = filterBox(QStringLiteral("cbo_sb"), this);
+    m_faultType = filterBox(QStringLiteral("cbo_gzlx"), this);
+    m_horizon = daysBox(QStringLiteral("txt_horizon"), remembered.horizonDays, inspection::kMaxHorizonDays, this);
+    m_lead = daysBox(QStringLiteral("txt_lead"), remembered.leadDays, inspection::kMaxLeadDays, this);
+    m_refresh = new QPushButton(QStringLiteral("刷新"), this);
+    m_refresh->setObjectName(QStringLiteral("cmd_ok"));
+    m_print = new QPushButton(QStringLiteral("打印"), this);
+    m_print->setObjectName(QStringLiteral("cmd_print"));
+    m_exit = new QPushButton(QStringLiteral("退出"), this);
+    m_exit->setObjectName(QStringLiteral("cmd_exit"));
+    m_openAtStart = new QCheckBox(QStringLiteral("启动时有逾期或今日点检项目则自动打开"), this);
+    m_openAtStart->setObjectName(QStringLiteral("chk_auto"));
+    m_openAtStart->setChecked(inspection::openAtStart());
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("lbl_summary"));
+
+    m_list = new Grid(this);
+    m_list->setObjectName(QStringLiteral("grid_djts"));
+    m_list->setSelectWholeRows(true);
+    m_list->setToolTip(QStringLiteral("双击一行查看该设备该故障的历史记录"));
+    m_historyCaption = new QLabel(QStringLiteral("历史记录（双击上表一行）"), this);
+    m_historyCaption->setObjectName(QStringLiteral("lbl_history"));
+    m_history = new Grid(this);
+    m_history->setObjectName(QStringLiteral("grid_history"));
+    m_history->setSelectWholeRows(true);
+
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(new QLabel(QStringLiteral("设备："), this));
+    filters->addWidget(m_equipment);
+    filters->addWidget(new QLabel(QStringLiteral("故障类型："), this));
+    filters->addWidget(m_faultType);
+    filters->addWidget(new QLabel(QStringLiteral("范围："), this));
+    filters->addWidget(m_horizon);
+    filters->addWidget(new QLabel(QStringLiteral("提前："), this));
+    filters->addWidget(m_lead);
+    filters->addStretch(1);
+    filters->addWidget(m_refresh);
+    filters->addWidget(m_print);
+    filters->addWidget(m_exit);
+
+    auto *historyPanel = new QWidget(this);
+    auto *historyLayout = new QVBoxLayout(historyPanel);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->addWidget(m_historyCaption);
+    historyLayout->addWidget(m_history);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_list);
+    split->addWidget(historyPanel);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(m_summary);
+    layout->addWidget(split, 1);
+    layout->addWidget(m_openAtStart);
+
+    connect(m_refresh, &QPushButton::clicked, this, &InspectionWindow::refresh);
+    connect(m_print, &QPushButton::clicked, this, &InspectionWindow::printList);
+    connect(m_exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+    connect(m_openAtStart, &QCheckBox::toggled, this, [](bool on) { inspection::setOpenAtStart(on); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { showHistory(index.row() + 1); });
+
+    loadFilters();
+    refresh();
+}
+
+inspection::DueParameters InspectionWindow::parameters() const
+{
+    inspection::DueParameters parameters = inspection::defaultDueParameters(m_today);
+    parameters.horizonDays = m_horizon->value();
+    parameters.leadDays = m_lead->value();
+    return parameters;
+}
+
+void InspectionWindow::loadFilters()
+{
+    analysis::AnalysisLists lists;
+    QString message;
+    if (!analysis::loadAnalysisLists(db::applicationDatabase(), lists, message)) {
+        dialogs().message(this, message);
+        return;
+    }
+    m_equipment->addItems(lists.equipmentNumbers);
+    m_faultType->addItems(lists.faultTypes);
+}
+
+void InspectionWindow::refresh()
+{
+    const inspection::DueParameters current = parameters();
+    inspection::rememberParameters(current);
+    const inspection::DueFilter filter{chosenFilter(m_equipment), chosenFilter(m_faultType)};
+    const inspection::DueResult result = inspection::findDueInspections(db::applicationDatabase(), current, filter);
+    m_rows.clear();
+    m_list->clearRowColours();
+    m_history->setRows(1);
+    if (!result.ok) {
+        m_list->setRows(1);
+        m_summary->setText(result.message);
+        dialogs().message(this, result.message);
+        return;
+    }
+    m_rows = result.rows;
+    m_shown = current;
+    QStringList headings = inspection::dueHeadings();
+    headings.insert(1, QStringLiteral("设备名称"));
+    QList<QVariantList> cells;
+    for (const inspection::DueRow &row : m_rows) {
+        QStringList texts = row.cells();
+        texts.insert(1, row.equipmentName);
+        cells << QVariantList(texts.cbegin(), texts.cend());
+    }
+    m_list->bindRecordSet(db::RecordSet(headings, cells));
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].status == inspection::DueStatus::Overdue)
+            m_list->setRowColour(i + 1, kOverdueColour);
+        else if (m_rows[i].status == inspection::DueStatus::Today)
+            m_list->setRowColour(i + 1, kTodayColour);
+    }
+    m_list->resizeColumnsToContents();
+    m_summary->setText(QStringLiteral("今天：%1　已逾期 %2 项，今日 %3 项，%4天内 %5 项")
+                           .arg(dateText(m_today))
+                           .arg(result.count(inspection::DueStatus::Overdue))
+                           .arg(result.count(inspection::DueStatus::Today))
+                           .arg(current.horizonDays)
+                           .arg(result.count(inspection::DueStatus::Upcoming)));
+}
+
+void InspectionWindow::printList()
+{
+    if (m_rows.isEmpty()) {
+        dialogs().message(this, inspection::kNothingDueMessage);
+        return;
+    }
+    const inspection::InspectionReport report = inspection::makeInspectionReport(m_rows, m_shown);
+    reports::showReportPreview(report.layout, report.data, this);
+}
+
+void InspectionWindow::showHistory(int row)
+{
+    if (row < 1 || row > m_rows.size())
+        return;
+    const inspection::DueRow &due = m_rows[row - 1];
+    db::RecordSet records;
+    QString message;
+    if (!inspection::pairHistory(db::applicationDatabase(), due.equipmentNo, due.faultType, records, message)) {
+        dialogs().message(this, message);
+        return;
+    }
+    m_history->bindRecordSet(records);
+    m_history->resizeColumnsToContents();
+    m_historyCaption->setText(QStringLiteral("历史记录：%1　%2（共%3条，最新在前）")
+                                  .arg(due.equipmentNo, due.faultType)
+                                  .arg(records.recordCount()));
+}
+
+} // namespace quorin::ui

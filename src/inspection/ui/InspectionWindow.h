@@ -1,0 +1,64 @@
+#pragma once
+
+#include "inspection/DueComputation.h"
+#include "inspection/DueParameters.h"
+
+#include <QDate>
+#include <QList>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace quorin::ui {
+
+class Grid;
+
+inline const QString kInspectionWindowName = QStringLiteral("frm点检提示");
+
+// 点检提示: the inspections due, most urgent first, overdue rows red and today's amber; filters for
+// equipment, fault type, horizon and lead time; a double-click shows the pair's records, newest
+// first. "今天" is given, so that a test sees the same list every day.
+class InspectionWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit InspectionWindow(const QDate &today = QDate::currentDate(), QWidget *parent = nullptr);
+
+    // The handler of "刷新" (also run when the window opens).
+    void refresh();
+    // The handler of "打印": the list as shown, in the preview.
+    void printList();
+    // Shows the history of a listed row (row 1 is the first data row).
+    void showHistory(int row);
+
+    const QList<inspection::DueRow> &rows() const { return m_rows; }
+    inspection::DueParameters parameters() const;
+
+    static inline const QColor kOverdueColour{255, 150, 150};
+    static inline const QColor kTodayColour{255, 200, 90};
+
+private:
+    void loadFilters();
+
+    QDate m_today;
+    QComboBox *m_equipment = nullptr;
+    QComboBox *m_faultType = nullptr;
+    QSpinBox *m_horizon = nullptr;
+    QSpinBox *m_lead = nullptr;
+    QPushButton *m_refresh = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_exit = nullptr;
+    QCheckBox *m_openAtStart = nullptr;
+    QLabel *m_summary = nullptr;
+    Grid *m_list = nullptr;
+    QLabel *m_historyCaption = nullptr;
+    Grid *m_history = nullptr;
+
+    QList<inspection::DueRow> m_rows; // as the list shows them
+    inspection::DueParameters m_shown; // what they were found with
+};
+
+} // namespace quorin::ui
