@@ -56,7 +56,7 @@ DueStatus dueStatusOf(const QDate &inspectBy, const QDate &today, qint64 horizon
     return DueStatus::NotListed;
 }
 
-std::optional<DueRow> dueRowFor(const PairFailures &pair, const std::optional<TypeWeibull> &typeFit,
+std::optional<DueRow> dueRowFor(const PairFailures &pair, const std::optional<reliability::WeibullFit> &typeFit,
                                 const DueParameters &parameters)
 {
     const qint64 failures = pair.failureDates.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspection/DueParameters.h"
+#include "reliability/WeibullFit.h"
 
 #include <QDate>
 #include <QList>
@@ -19,11 +20,6 @@ struct PairFailures {
     QList<QDate> failureDates;
 };
 
-// A fault type's Weibull fit as the due computation uses it (days).
-struct TypeWeibull {
-    double beta = 0;
-    double eta = 0;
-};
 
 // One inspection: which machine, which fault, and when.
 struct DueRow {
@@ -61,7 +57,7 @@ DueStatus dueStatusOf(const QDate &inspectBy, const QDate &today, qint64 horizon
 // The inspection of one pair, or nothing when it has fewer failures than the parameters ask for.
 // With a fit of its fault type whose β is above 1 the interval is the fit's median life (威布尔),
 // otherwise the pair's own mean interval (平均间隔). The row's status says whether it is listed.
-std::optional<DueRow> dueRowFor(const PairFailures &pair, const std::optional<TypeWeibull> &typeFit,
+std::optional<DueRow> dueRowFor(const PairFailures &pair, const std::optional<reliability::WeibullFit> &typeFit,
                                 const DueParameters &parameters);
 
 // List order: inspect-by date, then equipment and fault type in list text order.

@@ -2,7 +2,8 @@
 
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
-#include "inspection/ReliabilityBridge.h"
+#include "inspection/FaultTypeFit.h"
+#include "reliability/FailureSeries.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -51,7 +52,7 @@ bool chosen(const QStringList &names, const QString &value)
 struct PairRecords {
     QString equipmentNo; // as first seen
     QString faultType;
-    QList<QDate> dates;  // ascending (the statement's order)
+    std::vector<reliability::FaultRecord> records; // in date order, same date by 序号 (the statement's order)
 };
 
 bool readRegister(const QSqlDatabase &database, QHash<QString, QString> &names, QString &message)
@@ -96,7 +97,7 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QL
             found = index.insert(key, pairs.size());
             pairs.append(PairRecords{equipment, faultType, {}});
         }
-        pairs[*found].dates.append(date);
+        pairs[*found].records.push_back(reliability::FaultRecord{date, 0});
     }
     if (query.lastError().isValid()) {
         message = db::queryErrorMessage(query.lastError());
@@ -143,23 +144,21 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
     QList<PairFailures> pairs;
     pairs.reserve(records.size());
     struct TypeSample {
-        QList<double> complete;
-        QList<double> suspensions;
+        std::vector<double> complete;
+        std::vector<double> suspensions;
     };
     QHash<QString, TypeSample> samples;
     for (const PairRecords &pair : records) {
-        PairFailures failures{pair.equipmentNo, pair.faultType, failureDatesOf(pair.dates, parameters.minIntervalDays)};
+        const reliability::FailureSeries series =
+            reliability::buildFailureSeries(pair.records, parameters.minIntervalDays, parameters.today);
         TypeSample &sample = samples[folded(pair.faultType)];
-        for (qsizetype i = 1; i < failures.failureDates.size(); ++i)
-            sample.complete << double(failures.failureDates[i - 1].daysTo(failures.failureDates[i]));
-        if (!failures.failureDates.isEmpty()) {
-            const qint64 age = failures.failureDates.last().daysTo(parameters.today);
-            if (age > 0)
-                sample.suspensions << double(age);
-        }
-        pairs.append(std::move(failures));
+        sample.complete.insert(sample.complete.end(), series.completeDays.cbegin(), series.completeDays.cend());
+        if (series.suspensionDays)
+            sample.suspensions.push_back(*series.suspensionDays);
+        pairs.append(PairFailures{pair.equipmentNo, pair.faultType,
+                                  QList<QDate>(series.failureDates.cbegin(), series.failureDates.cend())});
     }
-    QHash<QString, std::optional<TypeWeibull>> fits;
+    QHash<QString, std::optional<reliability::WeibullFit>> fits;
     for (auto it = samples.cbegin(); it != samples.cend(); ++it)
         fits.insert(it.key(), faultTypeFit(it->complete, it->suspensions));
 

@@ -66,8 +66,8 @@ TEST(MainWindow, CaptionMenuTreeAndStatusBar)
         "mnu_hlp=帮助", "  mnuhelp=使用帮助", "  mnu_about=关于",
     };
     EXPECT_EQ(tree, expected);
-    EXPECT_FALSE(window.findChild<QAction *>(QStringLiteral("mnu_djbb"))->isEnabled());
-    EXPECT_FALSE(window.findChild<QAction *>(QStringLiteral("mnu_djts"))->isEnabled());
+    EXPECT_TRUE(window.findChild<QAction *>(QStringLiteral("mnu_djbb"))->isEnabled());
+    EXPECT_TRUE(window.findChild<QAction *>(QStringLiteral("mnu_djts"))->isEnabled());
     EXPECT_EQ(window.findChild<QAction *>(QStringLiteral("mnuhelp"))->shortcut(), QKeySequence(QKeySequence::HelpContents));
 
     EXPECT_EQ(window.panelText(1), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));

@@ -1,6 +1,7 @@
 #include "app/shell/InspectionActions.h"
 
 #include "app/shell/MainWindow.h"
+#include "app/shell/ShowChildForm.h"
 #include "db/DataStore.h"
 #include "inspection/DueInspections.h"
 #include "inspection/InspectionReport.h"
@@ -36,7 +37,8 @@ bool openDueInspectionsAtStart(MainWindow &window, const QDate &today)
     // A file that cannot be read says so when a window first uses it; the start stays quiet.
     if (!result.ok || !result.needsAttention())
         return false;
-    return window.openChildWindow(kInspectionWindowName) != nullptr;
+    // The window plans from the same day the check did.
+    return ShowChildForm(window.clientArea(), new InspectionWindow(today), window.geometryInTwips()) != nullptr;
 }
 
 } // namespace quorin::ui

@@ -1,0 +1,225 @@
+// 点检提示: the list as the library finds it, its colours, the history, the switch, the start-up,
+// and the CLI against the window on one fixture.
+#include "DueFixture.h"
+
+#include "app/shell/InspectionActions.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/WindowCatalog.h"
+#include "db/DataStore.h"
+#include "inspection/DueInspections.h"
+#include "inspection/InspectionSettings.h"
+#include "inspection/ui/InspectionWindow.h"
+#include "support/RecordingDialogs.h"
+#include "widgets/Grid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quorin;
+
+namespace {
+
+class InspectionWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        inspection::useSettingsFile(m_settings.filePath(QStringLiteral("quorin.ini")));
+        test::addDueFixture(m_database);
+    }
+    void TearDown() override { inspection::useSettingsFile({}); }
+
+    QTemporaryDir m_settings;
+    test::TestDatabase m_database;
+    test::RecordingDialogs::Installed m_dialogs;
+};
+
+ui::Grid *listOf(ui::InspectionWindow &window)
+{
+    return window.findChild<ui::Grid *>(QStringLiteral("grid_djts"));
+}
+
+// The list's rows without the equipment name column (the CSV does not carry it).
+QStringList shownLines(ui::InspectionWindow &window)
+{
+    ui::Grid *grid = listOf(window);
+    QStringList lines;
+    for (int row = 0; row < grid->rows(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grid->cols(); ++column) {
+            if (column != 1)
+                cells << grid->text(row, column);
+        }
+        lines << cells.join(u',');
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(InspectionWindowTest, ListsTheDueRowsWithTheirColours)
+{
+    ui::InspectionWindow window(test::dueFixtureToday());
+    EXPECT_EQ(window.objectName(), QStringLiteral("frm点检提示"));
+    ui::Grid *grid = listOf(window);
+    ASSERT_NE(grid, nullptr);
+    const inspection::DueResult expected = inspection::findDueInspections(
+        m_database.database(), inspection::defaultDueParameters(test::dueFixtureToday()));
+    ASSERT_EQ(window.rows(), expected.rows);
+    ASSERT_EQ(grid->rows(), 1 + expected.rows.size());
+    EXPECT_EQ(grid->text(0, 1), QStringLiteral("设备名称"));
+    for (int row = 1; row < grid->rows(); ++row) {
+        const QString status = grid->text(row, 9);
+        const QColor colour = grid->cellBackground(row, 3);
+        if (status == QStringLiteral("已逾期"))
+            EXPECT_EQ(colour, ui::InspectionWindow::kOverdueColour) << row;
+        else if (status == QStringLiteral("今日"))
+            EXPECT_EQ(colour, ui::InspectionWindow::kTodayColour) << row;
+        else
+            EXPECT_FALSE(colour.isValid()) << row << status.toStdString();
+    }
+    EXPECT_TRUE(m_dialogs->entries.isEmpty());
+}
+
+TEST_F(InspectionWindowTest, FiltersAndHorizon)
+{
+    ui::InspectionWindow window(test::dueFixtureToday());
+    auto *equipment = window.findChild<QComboBox *>(QStringLiteral("cbo_sb"));
+    ASSERT_NE(equipment, nullptr);
+    equipment->setCurrentText(QStringLiteral("E02"));
+    window.findChild<QPushButton *>(QStringLiteral("cmd_ok"))->click();
+    ASSERT_EQ(window.rows().size(), 3);
+    for (const inspection::DueRow &row : window.rows())
+        EXPECT_EQ(row.equipmentNo, QStringLiteral("E02"));
+
+    // A horizon of 0 keeps today and the overdue only; the choice is remembered.
+    window.findChild<QSpinBox *>(QStringLiteral("txt_horizon"))->setValue(0);
+    window.findChild<QPushButton *>(QStringLiteral("cmd_ok"))->click();
+    ASSERT_EQ(window.rows().size(), 1);
+    EXPECT_EQ(window.rows().first().faultType, QStringLiteral("合并重复"));
+    EXPECT_EQ(inspection::rememberedParameters(test::dueFixtureToday()).horizonDays, 0);
+}
+
+TEST_F(InspectionWindowTest, DoubleClickShowsThePairsHistoryNewestFirst)
+{
+    ui::InspectionWindow window(test::dueFixtureToday());
+    int row = 0;
+    for (int i = 0; i < window.rows().size(); ++i) {
+        if (window.rows()[i].faultType == QStringLiteral("合并重复"))
+            row = i + 1;
+    }
+    ASSERT_GT(row, 0);
+    ui::Grid *grid = listOf(window);
+    grid->show();
+    const QModelIndex index = grid->model()->index(row - 1, 0);
+    emit grid->doubleClicked(index);
+    auto *history = window.findChild<ui::Grid *>(QStringLiteral("grid_history"));
+    ASSERT_EQ(history->rows(), 1 + 4); // the repeat is a record of its own
+    const QDate t = test::dueFixtureToday();
+    EXPECT_EQ(history->text(0, 1), QStringLiteral("日期"));
+    EXPECT_EQ(history->text(1, 1), t.addDays(-9).toString(Qt::ISODate));
+    EXPECT_EQ(history->text(4, 1), t.addDays(-33).toString(Qt::ISODate));
+}
+
+TEST_F(InspectionWindowTest, TheStartUpSwitchIsRemembered)
+{
+    {
+        ui::InspectionWindow window(test::dueFixtureToday());
+        auto *box = window.findChild<QCheckBox *>(QStringLiteral("chk_auto"));
+        EXPECT_TRUE(box->isChecked());
+        box->setChecked(false);
+    }
+    EXPECT_FALSE(inspection::openAtStart());
+    EXPECT_FALSE(QSettings(m_settings.filePath(QStringLiteral("quorin.ini")), QSettings::IniFormat)
+                     .value(QStringLiteral("inspection/openAtStart"))
+                     .toBool());
+    ui::InspectionWindow again(test::dueFixtureToday());
+    EXPECT_FALSE(again.findChild<QCheckBox *>(QStringLiteral("chk_auto"))->isChecked());
+}
+
+TEST_F(InspectionWindowTest, OpensAtStartOnlyWhenAskedAndSomethingIsDue)
+{
+    ui::registerProgramWindows();
+    auto children = [](ui::MainWindow &window) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList names;
+        for (QMdiSubWindow *sub : window.clientArea()->subWindowList())
+            names << sub->widget()->objectName();
+        return names;
+    };
+    {
+        // The main window alone never opens it: only the program asks.
+        ui::MainWindow window;
+        EXPECT_TRUE(children(window).isEmpty());
+        ASSERT_TRUE(ui::openDueInspectionsAtStart(window, test::dueFixtureToday()));
+        EXPECT_EQ(children(window), QStringList{QStringLiteral("frm点检提示")});
+        auto *opened = window.findChild<ui::InspectionWindow *>();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->parameters().today, test::dueFixtureToday());
+    }
+    {
+        // A day before every record: nothing is listed, nothing opens.
+        ui::MainWindow window;
+        EXPECT_FALSE(ui::openDueInspectionsAtStart(window, QDate(2020, 1, 1)));
+        EXPECT_TRUE(children(window).isEmpty());
+    }
+    {
+        inspection::setOpenAtStart(false);
+        ui::MainWindow window;
+        EXPECT_FALSE(ui::openDueInspectionsAtStart(window, test::dueFixtureToday()));
+        EXPECT_TRUE(children(window).isEmpty());
+    }
+}
+
+TEST_F(InspectionWindowTest, TheMenuOpensTheWindow)
+{
+    ui::registerProgramWindows();
+    ui::MainWindow window;
+    window.findChild<QAction *>(QStringLiteral("mnu_djts"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(window.clientArea()->subWindowList().size(), 1);
+    EXPECT_EQ(window.clientArea()->subWindowList().first()->widget()->objectName(), QStringLiteral("frm点检提示"));
+}
+
+TEST_F(InspectionWindowTest, TheCliGivesWhatTheWindowShows)
+{
+    ui::InspectionWindow window(test::dueFixtureToday());
+    const QStringList shown = shownLines(window);
+    ASSERT_GT(shown.size(), 1);
+    db::closeApplicationDatabase(); // the CLI opens the file on its own
+
+    QProcess process;
+    process.start(QStringLiteral(QUORIN_CLI_PATH),
+                  {QStringLiteral("due"), QStringLiteral("--db"), m_database.path(), QStringLiteral("--today"),
+                   test::dueFixtureToday().toString(Qt::ISODate)});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.takeLast(), QString());
+    EXPECT_EQ(lines, shown);
+
+    // --pdf writes the sheet; a bad --horizon is refused.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    process.start(QStringLiteral(QUORIN_CLI_PATH),
+                  {QStringLiteral("due"), QStringLiteral("--db"), m_database.path(), QStringLiteral("--today"),
+                   QStringLiteral("2024-06-15"), QStringLiteral("--pdf"), pdf});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    process.start(QStringLiteral(QUORIN_CLI_PATH),
+                  {QStringLiteral("due"), QStringLiteral("--db"), m_database.path(), QStringLiteral("--horizon"),
+                   QStringLiteral("-1")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 2);
+}
