@@ -1,13 +1,16 @@
 #include "inspection/FaultTypeFit.h"
 
+#include "reliability/ReliabilityFigures.h"
+
 namespace quorin::inspection {
 
 std::optional<reliability::WeibullFit> faultTypeFit(const std::vector<double> &completeDays,
                                                     const std::vector<double> &suspensionDays)
 {
-    if (completeDays.size() < kMinIntervalsForFit)
+    const auto intervals = qsizetype(completeDays.size());
+    if (intervals < reliability::kMinimumIntervalsToFit)
         return std::nullopt;
-    if (completeDays.size() >= kMinIntervalsForLikelihood)
+    if (intervals >= reliability::kMinimumIntervalsForLikelihood)
         return reliability::fitWeibullMle(completeDays, suspensionDays);
     return reliability::fitWeibullRegression(completeDays, suspensionDays);
 }

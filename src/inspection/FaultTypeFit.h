@@ -7,12 +7,10 @@
 
 namespace quorin::inspection {
 
-// The fit the reliability analysis shows for a fault type, from the complete intervals and the
-// suspensions of all its pairs: nothing below 5 complete intervals; maximum likelihood from 10 on,
-// median-rank regression below that.
-inline constexpr std::size_t kMinIntervalsForFit = 5;
-inline constexpr std::size_t kMinIntervalsForLikelihood = 10;
-
+// The fit the reliability analysis shows for a fault type (its thresholds), from the complete
+// intervals and suspensions of all the type's pairs: none below kMinimumIntervalsToFit complete
+// intervals, maximum likelihood from kMinimumIntervalsForLikelihood on, median-rank regression
+// between. Only the fit: the due list needs none of the analysis's other figures.
 std::optional<reliability::WeibullFit> faultTypeFit(const std::vector<double> &completeDays,
                                                     const std::vector<double> &suspensionDays);
 
