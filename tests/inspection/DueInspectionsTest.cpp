@@ -221,7 +221,7 @@ TEST_F(DueList, ReadsTheWindowOnACoveringIndex)
 TEST_F(DueList, CsvHeaderAndCells)
 {
     const inspection::DueResult result = find(defaults(), {{}, {QStringLiteral("合并重复")}});
-    const QString csv = QString::fromUtf8(inspection::dueCsv(result.rows, analysis::CsvByteOrderMark::Omit));
+    const QString csv = QString::fromUtf8(inspection::dueCsv(result.rows, CsvForm::Stream));
     EXPECT_EQ(csv, QStringLiteral("设备编号,故障类型,失效次数,上次故障,间隔天,依据,预计下次故障,点检日期,状态\r\n"
                                   "E02,合并重复,3,2024-06-06,12.0,平均间隔,2024-06-18,2024-06-15,今日\r\n"));
 }
