@@ -6,13 +6,16 @@
 //   QUORIN_BENCH_DATA=/tmp/s1m.mdb build/bin/bench_statistics
 //
 // Without QUORIN_BENCH_DATA the same million records are made in a temporary folder first.
+// The streamed export alone: add --benchmark_filter=StreamedExport.
 #include "db/DataStore.h"
 #include "db/LazySqlTableModel.h"
 #include "db/TextHelpers.h"
 #include "sample/SampleData.h"
+#include "statistics/StatisticsExport.h"
 #include "statistics/StatisticsQueries.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -304,6 +308,57 @@ void BM_YearList(benchmark::State &state)
     });
 }
 
+// ---- 输出至Excel of a period's records: streamed, so memory stays flat however long the period. ----
+
+// Resident memory of this process now, in bytes (Linux).
+double residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Arg: the period's years, ending with the data's last day (1: ~100 000 rows, 10: the million).
+// Counters: rows written, the file's size and the growth of resident memory over the run, sampled at
+// every whole percent.
+void BM_StreamedExport(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const quorin::statistics::PeriodFilter filter{kTo.addYears(-int(state.range(0))).addDays(1), kTo,
+                                                  QString::fromUtf8(quorin::statistics::kAllShifts)};
+    QString message;
+    const auto totals = quorin::statistics::periodTotals(plant().store->database(), filter, message);
+    if (!totals) {
+        state.SkipWithError(message.toStdString().c_str());
+        return;
+    }
+    const QString path = plant().dir.filePath(QStringLiteral("export.csv"));
+    double peakGrowth = 0;
+    for (auto _ : state) {
+        const double before = residentBytes();
+        quorin::CsvFile file(path);
+        QString error;
+        if (!file.open(error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        const auto sample = [&](int) { peakGrowth = std::max(peakGrowth, residentBytes() - before); };
+        if (!quorin::statistics::streamPeriodRecords(plant().store->database(), filter, file.writer(), totals->records,
+                                                     sample, message)
+            || !file.commit(error)) {
+            state.SkipWithError((message + error).toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["rows"] = double(totals->records);
+    state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
+    state.counters["rss_growth_MB"] = peakGrowth / 1e6;
+    QFile::remove(path);
+}
+
 BENCHMARK(BM_C_ScanAndAggregate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PeriodListFirstScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PeriodListLastScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -317,6 +372,7 @@ BENCHMARK(BM_EquipmentHistory)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AnnualFigures)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AnnualFiguresNightShift)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_YearList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_StreamedExport)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The plans the statements got on this file, so that a figure can be read with its plan.
 void printQueryPlans()

@@ -191,5 +191,6 @@ QString recordCountCaption(qint64 count);            // 共有记录:  N 条
 QString annualChartTitle(const QString &yearText, const QString &shift); // 2006年月度夜班故障频率图表
 QString noAnnualRecordsMessage(const QString &yearText); // 抱歉！无2006年度故障统计记录!
 QString busyText();                                  // 数据处理中，请稍候…
+QString progressText(int percent);                   // 数据处理中，请稍候...42%
 
 } // namespace quorin::statistics

@@ -1,9 +1,11 @@
 #include "statistics/ui/EquipmentTab.h"
 
 #include "db/TextHelpers.h"
+#include "statistics/ui/ExcelExport.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Grid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -63,6 +65,10 @@ EquipmentTab::EquipmentTab(StatisticsContext &context, PeriodSource period, QWid
     layout->addWidget(historyFrame, 1);
 
     connect(m_print, &QPushButton::clicked, this, &EquipmentTab::printRanking);
+    m_exportByCount = addExportAction(*m_byCount, [this] { exportRanking(false); });
+    m_exportByHours = addExportAction(*m_byHours, [this] { exportRanking(true); });
+    m_exportByCount->setEnabled(false);
+    m_exportByHours->setEnabled(false);
     connect(accept, &QPushButton::clicked, this, &EquipmentTab::showHistory);
 }
 
@@ -92,6 +98,8 @@ void EquipmentTab::runRanking()
         m_byCount->bindRecordSet(db::RecordSet());
         m_byHours->bindRecordSet(db::RecordSet());
         m_print->setEnabled(false);
+        m_exportByCount->setEnabled(false);
+        m_exportByHours->setEnabled(false);
         dialogs().message(this, message);
         return;
     }
@@ -103,6 +111,8 @@ void EquipmentTab::runRanking()
     m_periodStart->setText(QStringLiteral("查询起始时间:  ") + dateText(start));
     m_periodEnd->setText(QStringLiteral("查询终止时间:  ") + dateText(end));
     m_print->setEnabled(!m_ranking.byCount.isEmpty());
+    m_exportByCount->setEnabled(!m_ranking.byCount.isEmpty());
+    m_exportByHours->setEnabled(!m_ranking.byCount.isEmpty());
 }
 
 void EquipmentTab::refillEquipmentList()
@@ -145,6 +155,14 @@ void EquipmentTab::printRanking()
     m_print->setEnabled(false);
     const statistics::StatisticsReport report = rankingReport();
     m_context.presentReport(report.layout, report.data);
+}
+
+void EquipmentTab::exportRanking(bool byHours)
+{
+    const QString what = byHours ? QStringLiteral("故障时间排名") : QStringLiteral("故障次数排名");
+    // The equipment rankings cover every shift.
+    exportTable(this, what, statistics::equipmentRankingTable(byHours ? m_ranking.byHours : m_ranking.byCount),
+                statistics::exportTitleRows(what, m_shownStart, m_shownEnd, QString::fromUtf8(statistics::kAllShifts)));
 }
 
 } // namespace quorin::ui

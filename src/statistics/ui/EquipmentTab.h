@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QAction;
 class QVBoxLayout;
 
 namespace quorin::ui {
@@ -30,6 +31,7 @@ public:
     void refillEquipmentList(); // the equipment box taking the focus
     void showHistory();         // 确定 of the history
     void printRanking();        // 打印排名
+    void exportRanking(bool byHours); // a ranking grid's 输出至Excel
 
     // arp_单机台排名 for the shown ranking.
     statistics::StatisticsReport rankingReport() const;
@@ -50,6 +52,8 @@ private:
     QVBoxLayout *m_buttonColumn = nullptr;
     QComboBox *m_equipment = nullptr;
     Grid *m_history = nullptr;
+    QAction *m_exportByCount = nullptr;
+    QAction *m_exportByHours = nullptr;
 
     QDate m_shownStart;
     QDate m_shownEnd;

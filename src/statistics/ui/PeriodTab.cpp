@@ -1,10 +1,14 @@
 #include "statistics/ui/PeriodTab.h"
 
 #include "db/TextHelpers.h"
+#include "statistics/ui/ExcelExport.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Grid.h"
+#include "widgets/ProgressPanel.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,6 +44,7 @@ PeriodTab::PeriodTab(StatisticsContext &context, QWidget *parent) : QWidget(pare
     m_query = button(QStringLiteral("Command1"), QStringLiteral("确定"), conditions);
     m_query->setDefault(true);
     m_print = button(QStringLiteral("Command3"), QStringLiteral("打印"), conditions);
+    m_export = button(QStringLiteral("cmd_excel"), kExportCaption, conditions);
     auto *conditionGrid = new QGridLayout(conditions);
     conditionGrid->addWidget(new QLabel(QStringLiteral("起始时间："), conditions), 0, 0);
     conditionGrid->addWidget(m_start, 0, 1);
@@ -56,6 +61,7 @@ PeriodTab::PeriodTab(StatisticsContext &context, QWidget *parent) : QWidget(pare
     m_buttonRow = new QHBoxLayout;
     m_buttonRow->addWidget(m_query);
     m_buttonRow->addWidget(m_print);
+    m_buttonRow->addWidget(m_export);
     conditionGrid->addLayout(m_buttonRow, 0, 4, 2, 1);
 
     QGroupBox *results = frame(QStringLiteral("Frame7"), QStringLiteral("统计结果"), outer);
@@ -100,7 +106,19 @@ PeriodTab::PeriodTab(StatisticsContext &context, QWidget *parent) : QWidget(pare
 
     connect(m_query, &QPushButton::clicked, this, &PeriodTab::runQuery);
     connect(m_print, &QPushButton::clicked, this, &PeriodTab::printRanking);
+    connect(m_export, &QPushButton::clicked, this, &PeriodTab::exportRecords);
+    m_exportRecords = addExportAction(*m_records, [this] { exportRecords(); });
+    m_exportRanking = addExportAction(*m_ranking, [this] { exportRanking(); });
     m_print->setEnabled(false);
+    setExportsEnabled(false);
+}
+
+void PeriodTab::setExportsEnabled(bool enabled)
+{
+    // Only a shown result is exported, so the file always names the period it holds.
+    m_export->setEnabled(enabled);
+    m_exportRecords->setEnabled(enabled);
+    m_exportRanking->setEnabled(enabled);
 }
 
 QDate PeriodTab::startDate() const
@@ -125,6 +143,7 @@ void PeriodTab::clearResults()
     m_rankedTable = db::RecordSet();
     m_types.clear();
     m_print->setEnabled(false);
+    setExportsEnabled(false);
     emit typesChanged();
 }
 
@@ -174,6 +193,7 @@ void PeriodTab::runQuery()
     m_rankedTable = statistics::rankedFaultTypes(m_types, statistics::rankedCount(m_shownRankedCountText));
     showStriped(*m_ranking, m_rankedTable);
     m_print->setEnabled(true);
+    setExportsEnabled(true);
     emit typesChanged();
 }
 
@@ -186,6 +206,52 @@ void PeriodTab::printRanking()
 {
     const statistics::StatisticsReport report = rankingReport();
     m_context.presentReport(report.layout, report.data);
+}
+
+void PeriodTab::exportRecords()
+{
+    const QString what = QStringLiteral("详细故障记录");
+    const QString path = askExportPath(this, what);
+    if (path.isEmpty())
+        return;
+    CsvFile file(path);
+    QString error;
+    if (!file.open(error)) {
+        reportExport(this, false, path, error);
+        return;
+    }
+    for (const CsvRow &row : statistics::exportTitleRows(what, m_shownFilter.start, m_shownFilter.end, m_shownFilter.shift))
+        file.writer().writeRow(row);
+
+    // The rows go from the data file to the file one at a time; the tab stays painted and locked.
+    ProgressPanel &panel = ProgressPanel::instance();
+    setEnabled(false);
+    m_progress->setValue(0);
+    m_progress->show();
+    const auto progress = [this, &panel](int percent) {
+        m_progress->setValue(percent);
+        panel.setText(statistics::progressText(percent));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    QString message;
+    const bool streamed = statistics::streamPeriodRecords(m_context.database(), m_shownFilter, file.writer(),
+                                                          m_totals.records, progress, message);
+    m_progress->hide();
+    panel.setText(QString());
+    setEnabled(true);
+    if (!streamed && file.writer().ok()) {
+        file.cancel();
+        dialogs().message(this, message);
+        return;
+    }
+    reportExport(this, file.commit(error), path, error);
+}
+
+void PeriodTab::exportRanking()
+{
+    const QString what = QStringLiteral("故障频率统计结果");
+    exportTable(this, what, statistics::faultTypeRankingTable(m_rankedTable),
+                statistics::exportTitleRows(what, m_shownFilter.start, m_shownFilter.end, m_shownFilter.shift));
 }
 
 } // namespace quorin::ui

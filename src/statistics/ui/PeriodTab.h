@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
@@ -26,6 +27,8 @@ public:
 
     void runQuery();        // 确定
     void printRanking();    // 打印
+    void exportRecords();   // 输出至Excel: the shown period's records, streamed from the data file
+    void exportRanking();   // the ranking grid's 输出至Excel
 
     // arp_故障频率 for the shown result: the period and shift of the last query, not the controls' values.
     statistics::StatisticsReport rankingReport() const;
@@ -45,6 +48,7 @@ signals:
 
 private:
     void clearResults();
+    void setExportsEnabled(bool enabled);
 
     StatisticsContext &m_context;
     QDateEdit *m_start = nullptr;
@@ -53,6 +57,9 @@ private:
     QLineEdit *m_rankedCount = nullptr;
     QPushButton *m_query = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_export = nullptr;
+    QAction *m_exportRecords = nullptr;
+    QAction *m_exportRanking = nullptr;
     QHBoxLayout *m_buttonRow = nullptr;
     Grid *m_records = nullptr;
     Grid *m_ranking = nullptr;
