@@ -87,7 +87,7 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QL
     while (query.next()) {
         const QString equipment = query.value(0).toString();
         const QString faultType = query.value(1).toString();
-        const QDate date = parseDateText(query.value(2).toString());
+        const QDate date = parseStoredDate(query.value(2).toString().toLatin1());
         if (!HasText(equipment) || !HasText(faultType) || !date.isValid())
             continue;
         // A separator no typed text holds keeps "A|B" + "C" apart from "A" + "B|C".

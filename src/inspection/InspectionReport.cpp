@@ -139,7 +139,9 @@ reports::ReportLayout makeInspectionLayout()
     reportFooter.controls
         << reports::label(QStringLiteral("lbl_basis"), 0, 120, kRuleWidth, 240,
                           QStringLiteral("依据：平均间隔＝本设备本故障的平均失效间隔；威布尔＝该故障类型威布尔拟合"
-                                         "（β>1）的中位寿命 η·(ln2)^(1/β)。点检日期＝预计下次故障−提前天数。"))
+                                         "（β>1）的中位寿命 η·(ln2)^(1/β)。"))
+        << reports::label(QStringLiteral("lbl_dates"), 0, 380, kRuleWidth, 240,
+                          QStringLiteral("预计下次故障＝上次故障＋间隔天（取整天）；点检日期＝预计下次故障－提前天数。"))
         << reports::label(QStringLiteral("lbl_inspector"), 0, 720, 3400, 270, QStringLiteral("点检人：______________"))
         << reports::label(QStringLiteral("lbl_date"), 3600, 720, 3400, 270, QStringLiteral("完成日期：______________"))
         << reports::label(QStringLiteral("lbl_check"), 7200, 720, kRuleWidth - 7200, 270,
