@@ -222,4 +222,21 @@ TEST_F(InspectionWindowTest, TheCliGivesWhatTheWindowShows)
                    QStringLiteral("-1")});
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 2);
+    // Nothing due on a day before every record: no sheet, exit 2 with the window's message.
+    const QString none = dir.filePath(QStringLiteral("none.pdf"));
+    process.start(QStringLiteral(QUORIN_CLI_PATH),
+                  {QStringLiteral("due"), QStringLiteral("--db"), m_database.path(), QStringLiteral("--today"),
+                   QStringLiteral("2020-01-01"), QStringLiteral("--pdf"), none});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("没有需要点检的项目")));
+    EXPECT_FALSE(QFile::exists(none));
+}
+
+TEST_F(InspectionWindowTest, PrintingAnEmptyListSaysSo)
+{
+    ui::InspectionWindow window(QDate(2020, 1, 1));
+    EXPECT_TRUE(window.rows().isEmpty());
+    window.findChild<QPushButton *>(QStringLiteral("cmd_print"))->click();
+    EXPECT_EQ(m_dialogs->texts(), QStringList{QStringLiteral("没有需要点检的项目")});
 }
