@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -25,6 +26,7 @@ namespace quorin::ui {
 namespace {
 
 const QString kAll = QStringLiteral("全部");
+constexpr int kMeasuredRows = 50;
 
 QComboBox *filterBox(const QString &name, QWidget *parent)
 {
@@ -85,6 +87,9 @@ InspectionWindow::InspectionWindow(const QDate &today, QWidget *parent) : QWidge
     m_history = new Grid(this);
     m_history->setObjectName(QStringLiteral("grid_history"));
     m_history->setSelectWholeRows(true);
+    // Columns fit what the first rows hold; never measured over every row.
+    for (Grid *grid : {m_list, m_history})
+        grid->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("设备："), this));
