@@ -17,14 +17,15 @@ namespace quorin::ui {
 
 class Grid;
 
-inline const QString kInspectionWindowName = QStringLiteral("frm点检提示");
-
 // 点检提示: the inspections due, most urgent first, overdue rows red and today's amber; filters for
 // equipment, fault type, horizon and lead time; a double-click shows the pair's records, newest
 // first. "今天" is given, so that a test sees the same list every day.
 class InspectionWindow : public QWidget {
     Q_OBJECT
 public:
+    // The window's objectName and its key in the shell.
+    static constexpr const char *kWindowName = "frm点检提示";
+
     explicit InspectionWindow(const QDate &today = QDate::currentDate(), QWidget *parent = nullptr);
 
     // The handler of "刷新" (also run when the window opens).
@@ -60,5 +61,7 @@ private:
     QList<inspection::DueRow> m_rows; // as the list shows them
     inspection::DueParameters m_shown; // what they were found with
 };
+
+inline const QString kInspectionWindowName = QString::fromUtf8(InspectionWindow::kWindowName);
 
 } // namespace quorin::ui
