@@ -220,3 +220,71 @@ TEST(Pagination, TextBoxesFindTheirFieldWithoutRegardToCaseAndShowEmptyForUnknow
     EXPECT_EQ(itemNamed(report.pages[0], QStringLiteral("x"), 0)->text, QStringLiteral("值"));
     EXPECT_EQ(itemNamed(report.pages[0], QStringLiteral("y"), 0)->text, QString());
 }
+
+namespace {
+
+// A small layout with a group header: page header 500, group header 400, detail 1000, footer 500,
+// margins 1000 on A4 (16838 high): the body runs from 1000 to 15338.
+ReportLayout groupedLayout()
+{
+    ReportLayout layout;
+    layout.topMargin = layout.bottomMargin = 1000;
+    layout.groupField = QStringLiteral("g");
+    Section pageHeader{SectionKind::PageHeader, QStringLiteral("ph"), 500, {}};
+    Section group{SectionKind::GroupHeader, QStringLiteral("gh"), 400, {textBox(QStringLiteral("txt_g"), 0, 0, 2000, 300, QStringLiteral("G"))}};
+    Section detail{SectionKind::Detail, QStringLiteral("d"), 1000, {}};
+    Section footer{SectionKind::PageFooter, QStringLiteral("pf"), 500, {}};
+    layout.sections = {pageHeader, group, detail, footer};
+    return layout;
+}
+
+QString bandsText(const ReportPage &page)
+{
+    QStringList kinds;
+    for (const PlacedBand &band : page.bands) {
+        if (band.kind == SectionKind::GroupHeader)
+            kinds << QStringLiteral("G%1").arg(band.record);
+        else if (band.kind == SectionKind::Detail)
+            kinds << QString::number(band.record);
+    }
+    return kinds.join(u' ');
+}
+
+} // namespace
+
+TEST(Pagination, GroupHeadersStartGroupsAndCarryOverPages)
+{
+    // Page 1: page header 1000-1500, a's header to 1900, its 10 records to 11900; b's header to
+    // 12300 and records 10, 11, 12 to 15300 (the footer starts at 15338). Record 13 goes to page 2,
+    // under b's header again.
+    QList<QStringList> rows;
+    for (int i = 0; i < 10; ++i)
+        rows << QStringList{QStringLiteral("a")};
+    for (int i = 0; i < 4; ++i)
+        rows << QStringList{QStringLiteral("b")};
+    const LaidOutReport report = layOutReport(groupedLayout(), textRecordSet({QStringLiteral("g")}, rows), PageGeometry::a4());
+    ASSERT_EQ(report.pageCount(), 2);
+    EXPECT_EQ(bandsText(report.pages[0]), QStringLiteral("G0 0 1 2 3 4 5 6 7 8 9 G10 10 11 12"));
+    EXPECT_EQ(bandsText(report.pages[1]), QStringLiteral("G13 13"));
+    ASSERT_NE(itemNamed(report.pages[1], QStringLiteral("txt_g"), 13), nullptr);
+    EXPECT_EQ(itemNamed(report.pages[1], QStringLiteral("txt_g"), 13)->text, QStringLiteral("b"));
+}
+
+TEST(Pagination, AGroupHeaderIsNeverLeftAloneAtTheFootOfAPage)
+{
+    // 12 records of a end at 1900 + 12000 = 13900: b's header (to 14300) and first record (to 15300)
+    // fit above the footer (15338). 13 records end at 14900: b's header alone would fit (15300) but
+    // not its record, so both go to page 2.
+    for (const int first : {12, 13}) {
+        SCOPED_TRACE(first);
+        QList<QStringList> rows;
+        for (int i = 0; i < first; ++i)
+            rows << QStringList{QStringLiteral("a")};
+        rows << QStringList{QStringLiteral("b")};
+        const LaidOutReport report =
+            layOutReport(groupedLayout(), textRecordSet({QStringLiteral("g")}, rows), PageGeometry::a4());
+        ASSERT_EQ(report.pageCount(), first == 12 ? 1 : 2);
+        const ReportPage &last = report.pages.last();
+        EXPECT_TRUE(bandsText(last).endsWith(QStringLiteral("G%1 %1").arg(first))) << bandsText(last).toStdString();
+    }
+}
