@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <limits>
 
 namespace quorin::db {
@@ -16,15 +17,17 @@ LazySqlTableModel::LazySqlTableModel(QObject *parent) : QAbstractTableModel(pare
 bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const QString &statement,
                                  const QVariantList &values, QString &message)
 {
+    return setQuery(database, OrderedSelection{statement, values, {}, false}, message);
+}
+
+bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const OrderedSelection &selection,
+                                 QString &message)
+{
     beginResetModel();
     forgetResult();
     m_database = database;
-    m_values = values;
-
-    QString inner = statement.trimmed();
-    if (inner.endsWith(u';'))
-        inner.chop(1);
-    m_pageStatement = QStringLiteral("SELECT * FROM (%1) LIMIT ? OFFSET ?").arg(inner);
+    m_selection = selection;
+    m_pageStatement = QStringLiteral("SELECT * FROM (%1) LIMIT ? OFFSET ?").arg(m_selection.orderedText());
 
     bool ok = false;
     const auto fail = [&](const QSqlError &error) { message = queryErrorMessage(error); };
@@ -35,9 +38,9 @@ bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const QString &st
         count.setForwardOnly(true);
         // A statement that cannot be prepared (a damaged file, a missing table) says why; running
         // it anyway would only report that there is no query.
-        const bool prepared = count.prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(inner));
+        const bool prepared = count.prepare(m_selection.countText());
         if (prepared) {
-            for (const QVariant &value : values)
+            for (const QVariant &value : m_selection.values)
                 count.addBindValue(value);
         }
         if (prepared && count.exec() && count.next()) {
@@ -46,7 +49,7 @@ bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const QString &st
             QSqlQuery names(database);
             names.setForwardOnly(true);
             names.prepare(m_pageStatement);
-            for (const QVariant &value : values)
+            for (const QVariant &value : m_selection.values)
                 names.addBindValue(value);
             names.addBindValue(0);
             names.addBindValue(0);
@@ -54,6 +57,16 @@ bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const QString &st
                 const QSqlRecord record = names.record();
                 for (int i = 0; i < record.count(); ++i)
                     m_columns << record.fieldName(i);
+                for (const QString &key : m_selection.keyColumns) {
+                    const int index = int(m_columns.indexOf(key));
+                    if (index < 0) {
+                        // A key the result does not hold cannot order the pages: read them by OFFSET.
+                        qWarning("Lazy grid: key column %s is not in the result", qUtf8Printable(key));
+                        m_keyIndexes.clear();
+                        break;
+                    }
+                    m_keyIndexes << index;
+                }
                 message = QString::number(m_rowCount);
                 ok = true;
             } else {
@@ -66,6 +79,7 @@ bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const QString &st
     if (!ok) {
         m_rowCount = 0;
         m_columns.clear();
+        m_keyIndexes.clear();
     }
     endResetModel();
     return ok;
@@ -86,6 +100,9 @@ void LazySqlTableModel::forgetResult()
     m_headings.clear();
     m_rowCount = 0;
     m_pageStatement.clear();
+    m_selection = {};
+    m_keyIndexes.clear();
+    m_knownKeys.clear();
 }
 
 void LazySqlTableModel::setHeadings(const QStringList &headings)
@@ -102,22 +119,65 @@ QString LazySqlTableModel::headingText(int column) const
     return column >= 0 && column < m_columns.size() ? m_columns[column] : QString();
 }
 
+LazySqlTableModel::PageRead LazySqlTableModel::planRead(qint64 first, qint64 last) const
+{
+    PageRead best{false, -1, first};
+    const auto consider = [&best](const PageRead &read) {
+        if (read.skip < best.skip)
+            best = read;
+    };
+    if (m_keyIndexes.isEmpty())
+        return best;
+    consider({true, -1, m_rowCount - 1 - last});
+    auto after = m_knownKeys.upperBound(last);
+    if (after != m_knownKeys.cend())
+        consider({true, after.key(), after.key() - last - 1});
+    auto before = m_knownKeys.lowerBound(first);
+    if (before != m_knownKeys.cbegin()) {
+        --before;
+        consider({false, before.key(), first - before.key() - 1});
+    }
+    return best;
+}
+
+void LazySqlTableModel::rememberKeys(qint64 firstRow, const QList<QVariantList> &rows) const
+{
+    if (m_keyIndexes.isEmpty() || rows.isEmpty())
+        return;
+    const auto keyOf = [this](const QVariantList &row) {
+        QVariantList key;
+        for (int index : m_keyIndexes)
+            key << row.value(index);
+        return key;
+    };
+    m_knownKeys.insert(firstRow, keyOf(rows.first()));
+    m_knownKeys.insert(firstRow + rows.size() - 1, keyOf(rows.last()));
+}
+
 const QList<QVariantList> *LazySqlTableModel::page(int pageIndex) const
 {
     auto found = m_pages.constFind(pageIndex);
     if (found != m_pages.constEnd())
         return &found.value();
 
+    const qint64 first = qint64(pageIndex) * kPageSize;
+    const qint64 last = std::min<qint64>(first + kPageSize, m_rowCount) - 1;
+    const PageRead read = planRead(first, last);
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
-    query.prepare(m_pageStatement);
-    for (const QVariant &value : m_values)
+    query.prepare(m_keyIndexes.isEmpty() ? m_pageStatement : m_selection.pageText(read.backward, read.anchorRow >= 0));
+    for (const QVariant &value : m_selection.values)
         query.addBindValue(value);
-    query.addBindValue(kPageSize);
-    query.addBindValue(qint64(pageIndex) * kPageSize);
+    if (read.anchorRow >= 0) {
+        for (const QVariant &value : m_knownKeys.value(read.anchorRow))
+            query.addBindValue(value);
+    }
+    query.addBindValue(last - first + 1);
+    query.addBindValue(read.skip);
+    m_largestSkip = std::max(m_largestSkip, read.skip);
     QList<QVariantList> rows;
-    const bool read = query.exec();
-    if (read) {
+    const bool ok = query.exec();
+    if (ok) {
         const int columns = int(m_columns.size());
         rows.reserve(kPageSize);
         while (query.next()) {
@@ -129,14 +189,17 @@ const QList<QVariantList> *LazySqlTableModel::page(int pageIndex) const
         }
     }
     ++m_pagesFetched;
-    if (!read || query.lastError().isValid()) {
+    if (!ok || query.lastError().isValid()) {
         // Not kept: a page that could not be read (say, another process held the file past the
         // busy timeout) is read again when next shown instead of staying blank.
         m_fetchError = queryErrorMessage(query.lastError());
         static const QList<QVariantList> unread;
         return &unread;
     }
+    if (read.backward)
+        std::reverse(rows.begin(), rows.end());
     m_fetchError.clear();
+    rememberKeys(first, rows);
     if (m_pageOrder.size() >= kMaxCachedPages)
         m_pages.remove(m_pageOrder.takeFirst());
     m_pageOrder << pageIndex;

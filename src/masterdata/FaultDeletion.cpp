@@ -14,6 +14,11 @@ constexpr auto kDeleteAllRecords = "delete from 故障登记表";
 constexpr auto kDeleteRecord = "delete from 故障登记表 where 序号 = ?";
 } // namespace
 
+db::OrderedSelection faultLogSelection()
+{
+    return {QString::fromUtf8(kFaultLogStatement), {}, {QStringLiteral("序号")}, false};
+}
+
 std::optional<db::RecordSet> listFaultTypes(QString &message)
 {
     return db::ExecuteSql(QString::fromUtf8(kFaultTypeListStatement), {}, message).records;

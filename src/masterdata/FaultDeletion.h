@@ -2,6 +2,7 @@
 
 #include "masterdata/Cascade.h"
 
+#include "db/OrderedSelection.h"
 #include "db/RecordSet.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ inline constexpr const char *kFaultTypeListStatement = "select * from 故障字�
 inline constexpr const char *kFaultTypeHeadingsOnOpen = " 序 号 |设 备 故 障 字 段";
 inline constexpr const char *kFaultTypeHeadingsAfterDeletion = " 序 号 |设 备 故 障 字 段  ";
 inline constexpr const char *kFaultLogStatement = "select * from 故障登记表";
+// The whole fault log in stored order (序号 is the row's key), read page by page along 序号.
+db::OrderedSelection faultLogSelection();
 
 // The whole fault type catalogue in stored order; nothing (and the status message) on failure.
 std::optional<db::RecordSet> listFaultTypes(QString &message);

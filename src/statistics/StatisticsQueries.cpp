@@ -83,9 +83,26 @@ std::optional<int> yearOf(const QString &boxText)
     return year;
 }
 
+QStringList recordKey()
+{
+    return {QStringLiteral("日期"), QStringLiteral("序号")};
+}
+
+db::OrderedSelection periodRecordsSelection(const PeriodFilter &filter)
+{
+    return {QString::fromUtf8(choose(filter, kPeriodRecords, kPeriodRecordsOfShift)), periodValues(filter),
+            recordKey(), false};
+}
+
+db::OrderedSelection equipmentHistorySelection(const QString &equipment, const QDate &start, const QDate &end)
+{
+    return {QString::fromUtf8(kEquipmentHistory), {equipment, dateText(start), dateText(end)}, recordKey(), true};
+}
+
 BoundStatement periodRecordsStatement(const PeriodFilter &filter)
 {
-    return {QString::fromUtf8(choose(filter, kPeriodRecords, kPeriodRecordsOfShift)), periodValues(filter)};
+    const db::OrderedSelection selection = periodRecordsSelection(filter);
+    return {selection.orderedText(), selection.values};
 }
 
 BoundStatement periodTotalsStatement(const PeriodFilter &filter)
@@ -108,7 +125,8 @@ BoundStatement equipmentCountsStatement(const QDate &start, const QDate &end, Pe
 
 BoundStatement equipmentHistoryStatement(const QString &equipment, const QDate &start, const QDate &end)
 {
-    return {QString::fromUtf8(kEquipmentHistory), {equipment, dateText(start), dateText(end)}};
+    const db::OrderedSelection selection = equipmentHistorySelection(equipment, start, end);
+    return {selection.orderedText(), selection.values};
 }
 
 BoundStatement monthlyFiguresStatement(int year, const QString &shift)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/OrderedSelection.h"
 #include "db/RecordSet.h"
 #include "statistics/Pareto.h"
 
@@ -20,12 +21,11 @@ inline constexpr const char *kAllShifts = "所有";
 // Statements in SQLite's dialect. Every value is bound; "?" in order as the builders below give them.
 // A shift compares without regard to the letter case of Latin letters, as every other text does.
 //
-// The period list is ordered as the date index is (日期, 序号), and that index holds every column, so
-// the lazy grid counts and pages on the index alone.
-inline constexpr const char *kPeriodRecords =
-    "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? ORDER BY 日期, 序号";
+// The period list is ordered as the date index is (日期, 序号: kRecordKey), and that index holds every
+// column, so the lazy grid counts and pages on the index alone, each page from the last one's key.
+inline constexpr const char *kPeriodRecords = "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?";
 inline constexpr const char *kPeriodRecordsOfShift =
-    "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE ORDER BY 日期, 序号";
+    "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE";
 
 // Records, hours and occurrences of a period.
 inline constexpr const char *kPeriodTotals =
@@ -79,9 +79,9 @@ inline constexpr const char *kLastDayBefore = "SELECT max(日期) FROM 故障登
 // The equipment numbers in table order, for the history's equipment box.
 inline constexpr const char *kEquipmentNumbers = "SELECT 设备编号 FROM 设备信息表 ORDER BY 序号";
 
-// One equipment's records of the period, newest first (the number compares ignoring case).
+// One equipment's records of the period, newest first along kRecordKey (the number compares ignoring case).
 inline constexpr const char *kEquipmentHistory =
-    "SELECT * FROM 故障登记表 WHERE 设备编号 = ? AND 日期 BETWEEN ? AND ? ORDER BY 日期 DESC, 序号 DESC";
+    "SELECT * FROM 故障登记表 WHERE 设备编号 = ? AND 日期 BETWEEN ? AND ?";
 
 // Month-by-month sums of one year, one row per month that has records. The year is given as its
 // first and last day, which lets the date index find the rows.
@@ -121,6 +121,14 @@ qint64 rankedCount(const QString &boxText);
 // The year box's text as a year; nothing when it is not a whole year number (1 to 9999).
 std::optional<int> yearOf(const QString &boxText);
 
+// The order of record lists: by date, same-day records in entry order.
+QStringList recordKey();
+
+// The period list and an equipment's history with their order, for reading them page by page.
+db::OrderedSelection periodRecordsSelection(const PeriodFilter &filter);
+db::OrderedSelection equipmentHistorySelection(const QString &equipment, const QDate &start, const QDate &end);
+
+// The same lists whole, ordered.
 BoundStatement periodRecordsStatement(const PeriodFilter &filter);
 BoundStatement periodTotalsStatement(const PeriodFilter &filter);
 BoundStatement faultTypeCountsStatement(const PeriodFilter &filter, PeriodReach reach);

@@ -107,12 +107,17 @@ void Grid::bindRecordSet(const db::RecordSet &records)
 bool Grid::bindQuery(const QString &statement, const QVariantList &values, QString &message,
                      const QSqlDatabase &database)
 {
+    return bindQuery(db::OrderedSelection{statement, values, {}, false}, message, database);
+}
+
+bool Grid::bindQuery(const db::OrderedSelection &selection, QString &message, const QSqlDatabase &database)
+{
     if (model() != m_lazy) {
         m_cells->reset({}, {});
         setModel(m_lazy);
     }
     m_selectionEndRow = 0;
-    return m_lazy->setQuery(database, statement, values, message);
+    return m_lazy->setQuery(database, selection, message);
 }
 
 int Grid::headingWidth(const QString &heading) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DataStore.h"
+#include "db/OrderedSelection.h"
 #include "db/RecordSet.h"
 
 #include <QColor>
@@ -36,6 +37,8 @@ public:
     // the "查询错误: …" text in message when it fails (the grid then shows the heading row only).
     bool bindQuery(const QString &statement, const QVariantList &values, QString &message,
                    const QSqlDatabase &database = db::applicationDatabase());
+    // The same, read by pages from the last row seen along the selection's key (fast at any depth).
+    bool bindQuery(const db::OrderedSelection &selection, QString &message, const QSqlDatabase &database);
     bool isLazy() const;
 
     // Headings separated by "|"; each column becomes just wide enough for its heading text.

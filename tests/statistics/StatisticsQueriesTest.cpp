@@ -1,6 +1,7 @@
 #include "statistics/StatisticsQueries.h"
 
 #include "db/SqlExecutor.h"
+#include "db/TextHelpers.h"
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
@@ -470,6 +471,23 @@ TEST(StatisticsQueries, QueryPlansUseTheIntendedIndexes)
          QStringLiteral("SEARCH 故障登记表 USING INDEX 故障登记表_设备编号_日期_时间_次数"), true},
         {"months", statistics::monthlyFiguresStatement(2024, kAll), byDate, true},
         {"months of a shift", statistics::monthlyFiguresStatement(2024, kNight), byDate, true},
+        {"period list count", {statistics::periodRecordsSelection(night).countText(), statistics::periodRecordsSelection(night).values},
+         byDate, false},
+        {"period list page after a known row",
+         {statistics::periodRecordsSelection(all).pageText(false, true),
+          statistics::periodRecordsSelection(all).values + QVariantList{QStringLiteral("2024-03-05"), 9, 256, 0}},
+         byDate, false},
+        {"period list of a shift, page before a known row",
+         {statistics::periodRecordsSelection(night).pageText(true, true),
+          statistics::periodRecordsSelection(night).values + QVariantList{QStringLiteral("2024-03-05"), 9, 256, 0}},
+         byDate, false},
+        {"period list, last page", {statistics::periodRecordsSelection(all).pageText(true, false),
+                                    statistics::periodRecordsSelection(all).values + QVariantList{256, 0}},
+         byDate, false},
+        {"history page after a known row",
+         {statistics::equipmentHistorySelection("E1", start, end).pageText(false, true),
+          QVariantList{QStringLiteral("E1"), dateText(start), dateText(end), QStringLiteral("2024-03-05"), 9, 256, 0}},
+         QStringLiteral("SEARCH 故障登记表 USING INDEX 故障登记表_设备编号_日期_时间_次数"), true},
         {"year step", {QString::fromUtf8(statistics::kLastDayBefore), {QStringLiteral("2025-01-01")}}, byDate, false},
         {"data span", {QString::fromUtf8(statistics::kDataSpan), {}}, byDate, false},
     };

@@ -42,7 +42,7 @@ bool FaultRecordDeletionWindow::refreshList()
     // The log may be very long: shown lazily, and the view stays where the user was.
     const int scrolled = grid()->verticalScrollBar()->value();
     QString message;
-    const bool ok = grid()->bindQuery(QString::fromUtf8(masterdata::kFaultLogStatement), {}, message);
+    const bool ok = grid()->bindQuery(masterdata::faultLogSelection(), message, db::applicationDatabase());
     fitColumns();
     grid()->verticalScrollBar()->setValue(scrolled);
     grid()->redraw();

@@ -133,10 +133,9 @@ void EquipmentTab::refillEquipmentList()
 void EquipmentTab::showHistory()
 {
     const auto [start, end] = m_period();
-    const statistics::BoundStatement history =
-        statistics::equipmentHistoryStatement(m_equipment->currentText(), start, end);
     QString message;
-    if (!m_history->bindQuery(history.text, history.values, message, m_context.database())) {
+    if (!m_history->bindQuery(statistics::equipmentHistorySelection(m_equipment->currentText(), start, end),
+                              message, m_context.database())) {
         dialogs().message(this, message);
         return;
     }

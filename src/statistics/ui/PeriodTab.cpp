@@ -162,8 +162,7 @@ void PeriodTab::runQuery()
     bool listed = false;
     {
         BusyScope busy;
-        const statistics::BoundStatement records = statistics::periodRecordsStatement(filter);
-        listed = m_records->bindQuery(records.text, records.values, message, database);
+        listed = m_records->bindQuery(statistics::periodRecordsSelection(filter), message, database);
         if (listed)
             totals = statistics::periodTotals(database, filter, message);
         if (totals && totals->records > 0)
