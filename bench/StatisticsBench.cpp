@@ -192,11 +192,11 @@ void BM_PeriodListFirstScreen(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    const auto statement = quorin::statistics::periodRecordsStatement(tenYears());
+    const auto selection = quorin::statistics::periodRecordsSelection(tenYears());
     for (auto _ : state) {
         quorin::db::LazySqlTableModel model;
         QString message;
-        if (!model.setQuery(plant().store->database(), statement.text, statement.values, message)) {
+        if (!model.setQuery(plant().store->database(), selection, message)) {
             state.SkipWithError(message.toStdString().c_str());
             return;
         }
@@ -209,11 +209,11 @@ void BM_PeriodListLastScreen(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    const auto statement = quorin::statistics::periodRecordsStatement(tenYears());
+    const auto selection = quorin::statistics::periodRecordsSelection(tenYears());
     for (auto _ : state) {
         quorin::db::LazySqlTableModel model;
         QString message;
-        if (!model.setQuery(plant().store->database(), statement.text, statement.values, message)) {
+        if (!model.setQuery(plant().store->database(), selection, message)) {
             state.SkipWithError(message.toStdString().c_str());
             return;
         }
