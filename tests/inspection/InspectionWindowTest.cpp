@@ -166,6 +166,11 @@ TEST_F(InspectionWindowTest, OpensAtStartOnlyWhenAskedAndSomethingIsDue)
         auto *opened = window.findChild<ui::InspectionWindow *>();
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(opened->parameters().today, test::dueFixtureToday());
+        // It shows what the check found (not read again): the whole list for that day.
+        EXPECT_EQ(opened->rows(), inspection::findDueInspections(m_database.database(),
+                                                                 inspection::defaultDueParameters(test::dueFixtureToday()))
+                                      .rows);
+        EXPECT_EQ(listOf(*opened)->rows(), 1 + opened->rows().size());
     }
     {
         // A day before every record: nothing is listed, nothing opens.

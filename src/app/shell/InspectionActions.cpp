@@ -37,8 +37,8 @@ bool openDueInspectionsAtStart(MainWindow &window, const QDate &today)
     // A file that cannot be read says so when a window first uses it; the start stays quiet.
     if (!result.ok || !result.needsAttention())
         return false;
-    // The window plans from the same day the check did.
-    return ShowChildForm(window.clientArea(), new InspectionWindow(today), window.geometryInTwips()) != nullptr;
+    // The window plans from the same day and shows what the check found, without reading it again.
+    return ShowChildForm(window.clientArea(), new InspectionWindow(today, result), window.geometryInTwips()) != nullptr;
 }
 
 } // namespace quorin::ui

@@ -54,7 +54,18 @@ QStringList chosenFilter(const QComboBox *box)
 
 } // namespace
 
-InspectionWindow::InspectionWindow(const QDate &today, QWidget *parent) : QWidget(parent), m_today(today)
+InspectionWindow::InspectionWindow(const QDate &today, QWidget *parent) : InspectionWindow(today, std::nullopt, parent)
+{
+}
+
+InspectionWindow::InspectionWindow(const QDate &today, const inspection::DueResult &found, QWidget *parent)
+    : InspectionWindow(today, std::optional<inspection::DueResult>(found), parent)
+{
+}
+
+InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspection::DueResult> &found,
+                                   QWidget *parent)
+    : QWidget(parent), m_today(today)
 {
     setObjectName(kInspectionWindowName);
     setWindowTitle(QStringLiteral("点检提示"));
@@ -130,7 +141,10 @@ InspectionWindow::InspectionWindow(const QDate &today, QWidget *parent) : QWidge
             [this](const QModelIndex &index) { showHistory(index.row() + 1); });
 
     loadFilters();
-    refresh();
+    if (found)
+        showResult(*found, parameters());
+    else
+        refresh();
 }
 
 inspection::DueParameters InspectionWindow::parameters() const
@@ -158,7 +172,11 @@ void InspectionWindow::refresh()
     const inspection::DueParameters current = parameters();
     inspection::rememberParameters(current);
     const inspection::DueFilter filter{chosenFilter(m_equipment), chosenFilter(m_faultType)};
-    const inspection::DueResult result = inspection::findDueInspections(db::applicationDatabase(), current, filter);
+    showResult(inspection::findDueInspections(db::applicationDatabase(), current, filter), current);
+}
+
+void InspectionWindow::showResult(const inspection::DueResult &result, const inspection::DueParameters &current)
+{
     m_rows.clear();
     m_list->clearRowColours();
     m_history->setRows(1);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "inspection/DueComputation.h"
+#include "inspection/DueInspections.h"
 #include "inspection/DueParameters.h"
 
 #include <QDate>
 #include <QList>
 #include <QWidget>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -27,6 +30,9 @@ public:
     static constexpr const char *kWindowName = "frm点检提示";
 
     explicit InspectionWindow(const QDate &today = QDate::currentDate(), QWidget *parent = nullptr);
+    // Shows a list already found for the remembered horizon and lead, every equipment and fault
+    // type (the start-up check's), instead of reading it again.
+    InspectionWindow(const QDate &today, const inspection::DueResult &found, QWidget *parent = nullptr);
 
     // The handler of "刷新" (also run when the window opens).
     void refresh();
@@ -42,7 +48,9 @@ public:
     static inline const QColor kTodayColour{255, 200, 90};
 
 private:
+    InspectionWindow(const QDate &today, const std::optional<inspection::DueResult> &found, QWidget *parent);
     void loadFilters();
+    void showResult(const inspection::DueResult &result, const inspection::DueParameters &current);
 
     QDate m_today;
     QComboBox *m_equipment = nullptr;
