@@ -1,5 +1,6 @@
 #include "cli/CliSupport.h"
 
+#include "analysis/CycleStatistics.h"
 #include "db/NetworkShare.h"
 #include "db/Schema.h"
 #include "db/SqlExecutor.h"
@@ -118,6 +119,35 @@ std::unique_ptr<db::DataStore> openExistingDatabase(const QString &path, int &ex
     if (const std::optional<QString> notice = db::takeNetworkShareNotice(store->filePath()))
         printError(*notice);
     return store;
+}
+
+bool chooseListEntries(const QString &command, const QStringList &list, const QStringList &names, const QString &what,
+                       QStringList &chosen)
+{
+    if (names.isEmpty()) {
+        chosen = list;
+        return true;
+    }
+    QList<bool> picked(list.size(), false);
+    for (const QString &name : names) {
+        bool found = false;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (analysis::sameKeyText(list[i], name)) {
+                picked[i] = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            printError(QStringLiteral("quorin-cli %1: no %2 '%3' in the data file").arg(command, what, name));
+            return false;
+        }
+    }
+    chosen.clear();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (picked[i])
+            chosen << list[i];
+    }
+    return true;
 }
 
 } // namespace quorin::cli

@@ -35,6 +35,13 @@ bool readInteger(const QCommandLineParser &parser, const QCommandLineOption &opt
 // An ISO date option.
 bool readDate(const QCommandLineParser &parser, const QCommandLineOption &option, QDate &value);
 
+// The chosen entries of an analysis list, in list order (all of them when no name is given). A name
+// matches an entry the way the data file compares them (letter case ignored); a name that matches
+// none is reported ("quorin-cli COMMAND: no WHAT 'NAME' in the data file") and refused, since the
+// windows can only select what their lists show.
+bool chooseListEntries(const QString &command, const QStringList &list, const QStringList &names, const QString &what,
+                       QStringList &chosen);
+
 // Opens an existing data file of ours; prints the reason and returns nullptr otherwise.
 std::unique_ptr<db::DataStore> openExistingDatabase(const QString &path, int &exitCode);
 

@@ -9,6 +9,7 @@ int runInit(const QStringList &args);
 int runSample(const QStringList &args);
 int runCycle(const QStringList &args);
 int runDue(const QStringList &args);
+int runReliability(const QStringList &args);
 int runBackup(const QStringList &args);
 int runRestore(const QStringList &args);
 int runImport(const QStringList &args);

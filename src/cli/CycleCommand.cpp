@@ -14,41 +14,6 @@
 
 namespace quorin::cli {
 
-namespace {
-
-// The chosen entries of a list, in list order. A name matches an entry the way the data file
-// compares them (letter case ignored); a name that matches none is reported and refused, since
-// the window can only select what its list shows.
-bool chooseEntries(const QStringList &list, const QStringList &names, const QString &what, QStringList &chosen)
-{
-    if (names.isEmpty()) {
-        chosen = list;
-        return true;
-    }
-    QList<bool> picked(list.size(), false);
-    for (const QString &name : names) {
-        bool found = false;
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (analysis::sameKeyText(list[i], name)) {
-                picked[i] = true;
-                found = true;
-            }
-        }
-        if (!found) {
-            printError(QStringLiteral("quorin-cli cycle: no %1 '%2' in the data file").arg(what, name));
-            return false;
-        }
-    }
-    chosen.clear();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (picked[i])
-            chosen << list[i];
-    }
-    return true;
-}
-
-} // namespace
-
 int runCycle(const QStringList &args)
 {
     QCommandLineParser parser;
@@ -147,9 +112,10 @@ int runCycle(const QStringList &args)
         printError(message);
         return kExitDatabaseError;
     }
-    if (!chooseEntries(lists.equipmentNumbers, parser.values(equipment), QStringLiteral("equipment"),
-                       request.equipmentNumbers)
-        || !chooseEntries(lists.faultTypes, parser.values(type), QStringLiteral("fault type"), request.faultTypes))
+    if (!chooseListEntries(QStringLiteral("cycle"), lists.equipmentNumbers, parser.values(equipment),
+                           QStringLiteral("equipment"), request.equipmentNumbers)
+        || !chooseListEntries(QStringLiteral("cycle"), lists.faultTypes, parser.values(type),
+                              QStringLiteral("fault type"), request.faultTypes))
         return kExitUsage;
     request.faultTypeList = lists.faultTypes;
 

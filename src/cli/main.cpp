@@ -27,6 +27,8 @@ const Command kCommands[] = {
     {"cycle", quorin::cli::runCycle, "run the preventive-maintenance cycle analysis, CSV to standard output or a PDF report", {"--pdf"}},
     {"due", quorin::cli::runDue, "list the inspections due (点检提示), CSV to standard output or a PDF report", {"--pdf"}},
     {"stats", quorin::cli::runStats, "a result of the statistics as CSV, a report as PDF, a chart as PDF or PNG", {"--pdf", "--chart"}},
+    {"reliability", quorin::cli::runReliability,
+     "per fault type MTBF, MTTR, availability, Weibull fits, recommended cycle and trend; CSV or a PDF report", {"--pdf"}},
     {"backup", quorin::cli::runBackup, "make a consistent, checked copy of the data file (safe while Quorin runs)", {}},
     {"restore", quorin::cli::runRestore, "replace the data by a checked backup, keeping a copy of what it replaces", {}},
     {"import", quorin::cli::runImport, "import a fault log kept as CSV (UTF-8 or GB18030), every row checked", {}},
@@ -37,7 +39,7 @@ QString usage()
     QString text = QStringLiteral("Quorin %1 command-line tool\n\nUsage: quorin-cli COMMAND [options]\n\nCommands:\n")
                        .arg(QString::fromLatin1(quorin::version::text));
     for (const Command &command : kCommands)
-        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -8).arg(QString::fromUtf8(command.summary));
+        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -11).arg(QString::fromUtf8(command.summary));
     text += QStringLiteral("\n'quorin-cli COMMAND --help' describes a command's options;\n"
                            "'quorin-cli --version' names the version and the data file in use.\n");
     return text;

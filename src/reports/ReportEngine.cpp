@@ -120,6 +120,7 @@ private:
             item.alignment = control.alignment;
             item.font = control.font;
             item.record = record;
+            item.figure = control.figure;
             if (control.kind == ControlKind::Label) {
                 item.text = control.caption;
                 item.pageNumbers = !control.captionIsData;

@@ -40,6 +40,7 @@ struct PlacedItem {
     ReportFont font;
     qint64 record = -1; // detail items: the record shown; -1 elsewhere
     bool pageNumbers = false; // a layout caption whose "%p" / "%P" are resolved
+    FigureDrawing figure;     // figures only
 };
 
 // A section printed on a page.

@@ -48,6 +48,19 @@ Control line(const QString &name, int left, int top, int width)
     return c;
 }
 
+Control figure(const QString &name, int left, int top, int width, int height, FigureDrawing drawing)
+{
+    Control c;
+    c.kind = ControlKind::Figure;
+    c.name = name;
+    c.left = left;
+    c.top = top;
+    c.width = width;
+    c.height = height;
+    c.figure = std::move(drawing);
+    return c;
+}
+
 namespace {
 bool sameName(const QString &a, const QString &b)
 {

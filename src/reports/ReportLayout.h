@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QSizeF>
 #include <QString>
+
+#include <functional>
+
+class QPainter;
 
 namespace quorin::reports {
 
@@ -9,7 +14,7 @@ namespace quorin::reports {
 inline constexpr int kTwipsPerInch = 1440;
 inline constexpr int kTwipsPerPoint = 20;
 
-enum class ControlKind { Label, TextBox, Line };
+enum class ControlKind { Label, TextBox, Line, Figure };
 enum class Alignment { Left, Center, Right };
 enum class SectionKind { ReportHeader, PageHeader, Detail, PageFooter, ReportFooter, GroupHeader };
 
@@ -25,6 +30,10 @@ struct ReportFont {
 ReportFont songTi9();   // 宋体 9 pt, the text of every report
 ReportFont heiTi15();   // 黑体 15 pt, the titles
 
+// Draws a figure (a chart) into (0, 0, size), one unit being a pixel of a 96 dpi screen, the way the
+// charts draw themselves on screen.
+using FigureDrawing = std::function<void(QPainter &painter, const QSizeF &size)>;
+
 struct Control {
     ControlKind kind = ControlKind::Label;
     QString name;
@@ -37,6 +46,7 @@ struct Control {
     QString field;         // text boxes: the bound field, found without regard to letter case
     Alignment alignment = Alignment::Left;
     ReportFont font;
+    FigureDrawing figure;  // figures: drawn scaled into the control's rectangle
 };
 
 Control label(const QString &name, int left, int top, int width, int height, const QString &caption,
@@ -44,6 +54,7 @@ Control label(const QString &name, int left, int top, int width, int height, con
 Control textBox(const QString &name, int left, int top, int width, int height, const QString &field = {},
                 Alignment alignment = Alignment::Left, const ReportFont &font = songTi9());
 Control line(const QString &name, int left, int top, int width);
+Control figure(const QString &name, int left, int top, int width, int height, FigureDrawing drawing);
 
 struct Section {
     SectionKind kind = SectionKind::Detail;

@@ -139,6 +139,18 @@ void paintPage(QPainter &painter, const LaidOutReport &report, int pageIndex)
             painter.fillRect(QRectF(item.left, item.top - 5, item.width, 10), Qt::black);
             continue;
         }
+        if (item.kind == ControlKind::Figure) {
+            if (item.figure && item.width > 0 && item.height > 0) {
+                // Figures draw in 96 dpi pixels: 15 twips each.
+                constexpr double kTwipsPerPixel = double(kTwipsPerInch) / 96;
+                painter.save();
+                painter.translate(item.left, item.top);
+                painter.scale(kTwipsPerPixel, kTwipsPerPixel);
+                item.figure(painter, QSizeF(item.width / kTwipsPerPixel, item.height / kTwipsPerPixel));
+                painter.restore();
+            }
+            continue;
+        }
         if (item.text.isEmpty())
             continue;
         const FittedText fitted = fitText(item.text, item.font, item.width);
