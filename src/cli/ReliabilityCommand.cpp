@@ -158,7 +158,7 @@ int runReliability(const QStringList &args)
         }
         return kExitOk;
     }
-    printOut(QString::fromUtf8(reliability::reliabilityCsv(result.rows, analysis::CsvByteOrderMark::Omit)));
+    printOut(QString::fromUtf8(reliability::reliabilityCsv(result.rows, CsvForm::Stream)));
     return kExitOk;
 }
 

@@ -2,6 +2,8 @@
 
 #include "db/TextHelpers.h"
 
+#include <QBuffer>
+
 #include <algorithm>
 
 namespace quorin::reliability {
@@ -101,13 +103,34 @@ QStringList reliabilityCsvCells(const ReliabilityRow &row)
             fixed(f.laplaceU, 4)};
 }
 
-QByteArray reliabilityCsv(const QList<ReliabilityRow> &rows, analysis::CsvByteOrderMark mark)
+QList<CsvRow> reliabilityCsvRows(const QList<ReliabilityRow> &rows)
 {
-    QList<QStringList> cells;
-    cells.reserve(rows.size());
-    for (const ReliabilityRow &row : rows)
-        cells << reliabilityCsvCells(row);
-    return analysis::csvTable(reliabilityCsvHeadings(), cells, mark);
+    constexpr int kTextColumns[] = {1, 12, 16};
+    QList<CsvRow> lines;
+    lines.reserve(rows.size());
+    for (const ReliabilityRow &row : rows) {
+        const QStringList cells = reliabilityCsvCells(row);
+        CsvRow line;
+        line.reserve(cells.size());
+        for (int c = 0; c < cells.size(); ++c) {
+            const bool text = std::find(std::begin(kTextColumns), std::end(kTextColumns), c) != std::end(kTextColumns);
+            line << (text ? CsvCell::text(cells[c]) : CsvCell::number(cells[c]));
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+QByteArray reliabilityCsv(const QList<ReliabilityRow> &rows, CsvForm form)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CsvWriter writer(buffer, form);
+    writer.writeTextRow(reliabilityCsvHeadings());
+    for (const CsvRow &line : reliabilityCsvRows(rows))
+        writer.writeRow(line);
+    return bytes;
 }
 
 void sortReliabilityRows(QList<ReliabilityRow> &rows, int gridColumn, analysis::SortDirection direction)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/ResultCsv.h"
+#include "db/CsvWriter.h"
 #include "analysis/ResultSorting.h"
 #include "reliability/ReliabilityRun.h"
 
@@ -23,8 +23,10 @@ inline constexpr std::array<int, kReliabilityGridColumns> kReliabilityColumnWidt
 // an empty cell where a figure does not exist.
 QStringList reliabilityCsvHeadings();
 QStringList reliabilityCsvCells(const ReliabilityRow &row);
-QByteArray reliabilityCsv(const QList<ReliabilityRow> &rows,
-                          analysis::CsvByteOrderMark mark = analysis::CsvByteOrderMark::Write);
+// The rows as cells of the common CSV writer: the fault type, the pattern and the trend as text, every
+// other cell as a number.
+QList<CsvRow> reliabilityCsvRows(const QList<ReliabilityRow> &rows);
+QByteArray reliabilityCsv(const QList<ReliabilityRow> &rows, CsvForm form = CsvForm::Spreadsheet);
 
 // Sorts by a grid column in the cycle result's cell order (numbers by value, "14（当前周期偏短）" by
 // its leading number); equal keys keep the run's order in either direction.

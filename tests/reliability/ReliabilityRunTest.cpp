@@ -95,7 +95,7 @@ TEST(ReliabilityRun, RefusesLikeTheCycleAnalysisAndABadCostRatio)
 
 TEST(ReliabilityRun, CsvHeader)
 {
-    const QByteArray csv = reliabilityCsv({}, analysis::CsvByteOrderMark::Omit);
+    const QByteArray csv = reliabilityCsv({}, CsvForm::Stream);
     EXPECT_EQ(QString::fromUtf8(csv),
               QStringLiteral("序号,故障类型,失效次数,删失数,MTBF天,平均间隔天,MTTR小时,可用度,β_MLE,η_MLE,β_回归,η_回归,"
                              "失效模式,B10天,建议周期天,当前周期天,趋势,U\r\n"));

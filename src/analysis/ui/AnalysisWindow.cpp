@@ -1,5 +1,6 @@
 #include "analysis/ui/AnalysisWindow.h"
 
+#include "analysis/ui/AnalysisInputs.h"
 #include "analysis/AnalysisLists.h"
 #include "analysis/AnalysisParameters.h"
 #include "analysis/CycleAnalysisRun.h"
@@ -36,52 +37,7 @@ namespace quorin::ui {
 
 namespace {
 
-constexpr auto kSelectAll = "全选";
-constexpr auto kReset = "重置";
 constexpr int kDoneTextMs = 2000;
-
-QLabel *hintedLabel(const QString &text, const QString &hint, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    if (!hint.isEmpty())
-        label->setToolTip(hint);
-    return label;
-}
-
-QLineEdit *numberBox(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *box = new QLineEdit(text, parent);
-    box->setObjectName(name);
-    box->setMaximumWidth(70);
-    return box;
-}
-
-QListWidget *selectionList(const QString &name, QWidget *parent)
-{
-    auto *list = new QListWidget(parent);
-    list->setObjectName(name);
-    // A click toggles one entry; any number may be selected.
-    list->setSelectionMode(QAbstractItemView::MultiSelection);
-    return list;
-}
-
-QStringList selectedInListOrder(const QListWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->isSelected())
-            texts << list->item(i)->text();
-    }
-    return texts;
-}
-
-QStringList allInListOrder(const QListWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
 
 } // namespace
 
@@ -126,7 +82,7 @@ AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
     // 2. Equipment, 3. fault types
     auto *equipmentFrame = new QGroupBox(QStringLiteral("2.选择设备"), this);
     equipmentFrame->setObjectName(QStringLiteral("Frame2"));
-    m_selectEquipment = new QPushButton(QString::fromUtf8(kSelectAll), equipmentFrame);
+    m_selectEquipment = new QPushButton(QString::fromUtf8(kSelectAllCaption), equipmentFrame);
     m_selectEquipment->setObjectName(QStringLiteral("Command1"));
     m_equipment = selectionList(QStringLiteral("lst_sb"), equipmentFrame);
     auto *equipmentLayout = new QVBoxLayout(equipmentFrame);
@@ -135,7 +91,7 @@ AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
 
     auto *typeFrame = new QGroupBox(QStringLiteral("3.选取故障类型"), this);
     typeFrame->setObjectName(QStringLiteral("Frame3"));
-    m_selectFaultTypes = new QPushButton(QString::fromUtf8(kSelectAll), typeFrame);
+    m_selectFaultTypes = new QPushButton(QString::fromUtf8(kSelectAllCaption), typeFrame);
     m_selectFaultTypes->setObjectName(QStringLiteral("Command2"));
     m_faultTypes = selectionList(QStringLiteral("lst_gzlx"), typeFrame);
     auto *typeLayout = new QVBoxLayout(typeFrame);
@@ -205,8 +161,8 @@ AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_result, 1);
     m_frames = {parameters, equipmentFrame, typeFrame, output};
 
-    connect(m_selectEquipment, &QPushButton::clicked, this, [this] { toggleAll(m_equipment, m_selectEquipment); });
-    connect(m_selectFaultTypes, &QPushButton::clicked, this, [this] { toggleAll(m_faultTypes, m_selectFaultTypes); });
+    connect(m_selectEquipment, &QPushButton::clicked, this, [this] { toggleAllEntries(m_equipment, m_selectEquipment); });
+    connect(m_selectFaultTypes, &QPushButton::clicked, this, [this] { toggleAllEntries(m_faultTypes, m_selectFaultTypes); });
     connect(m_sortKey, &QComboBox::activated, this, [this] { SortResultTable(); });
     connect(direction, &QButtonGroup::idClicked, this, [this] { SortResultTable(); });
     connect(m_ok, &QPushButton::clicked, this, &AnalysisWindow::RunCycleAnalysis);
@@ -254,18 +210,6 @@ void AnalysisWindow::showRows()
             m_result->setText(r + 1, c, cells[c]);
     }
     m_result->redraw();
-}
-
-void AnalysisWindow::toggleAll(QListWidget *list, QPushButton *button)
-{
-    // The caption is the button's state: it records what the button did last.
-    const bool selectAll = button->text() == QString::fromUtf8(kSelectAll);
-    for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setSelected(selectAll);
-    button->setText(QString::fromUtf8(selectAll ? kReset : kSelectAll));
-    if (list->count() > 0)
-        list->setCurrentItem(list->item(0), QItemSelectionModel::NoUpdate);
-    list->viewport()->update();
 }
 
 analysis::SortDirection AnalysisWindow::direction() const

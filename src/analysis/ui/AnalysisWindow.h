@@ -40,7 +40,6 @@ private:
     void loadLists();
     void layOutResultTable(int dataRows);
     void showRows();
-    void toggleAll(QListWidget *list, QPushButton *button);
     void setRunning(bool running);
     analysis::SortDirection direction() const;
     QList<QStringList> shownRows() const;

@@ -15,7 +15,7 @@ ChildPlacement placementFor(const QString &windowName, const TwipRect &mainWindo
         placement = {0, 0, 7665, 8865};
     } else if (windowName == QStringLiteral("frmzddel")) {
         placement = {0, 0, 7620, 7890};
-    } else if (windowName == QStringLiteral("frmanalogy")) {
+    } else if (windowName == QStringLiteral("frmanalogy") || windowName == QStringLiteral("frmreliability")) {
         placement.maximized = true;
     } else {
         placement.top = mainWindow.top + 300;

@@ -66,7 +66,9 @@ void MainWindow::buildMenus()
           {"删除故障类型", "mnu_gzedit", "frmzddel"}}},
         {"故障统计", "mnu_tj0", {{"故障统计", "mnu_tj", "frm故障统计"}}},
         {"故障分析", "mnu_fx",
-         {{"点检周期预测", "mnu_yuce", "frmanalogy"}, {"点检项目报表", "mnu_djbb", nullptr}, {"点检提示", "mnu_djts", "frm点检提示"}}},
+         {{"点检周期预测", "mnu_yuce", "frmanalogy"},
+          {"可靠性分析", "mnu_kkx", "frmreliability"},
+          {"点检项目报表", "mnu_djbb", nullptr}, {"点检提示", "mnu_djts", "frm点检提示"}}},
         {"帮助", "mnu_hlp", {{"使用帮助", "mnuhelp", nullptr}, {"关于", "mnu_about", "frmAbout"}}},
     };
     for (const Menu &menu : menus) {

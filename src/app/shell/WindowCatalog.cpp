@@ -9,6 +9,7 @@
 #include "masterdata/ui/EquipmentWindow.h"
 #include "masterdata/ui/FaultRecordDeletionWindow.h"
 #include "masterdata/ui/FaultTypeDeletionWindow.h"
+#include "reliability/ui/ReliabilityWindow.h"
 #include "statistics/ui/StatisticsWindow.h"
 
 #include <QHash>
@@ -41,6 +42,7 @@ void registerProgramWindows()
     registerChildWindow(QStringLiteral("frmAbout"), [] { return new AboutWindow; });
     registerChildWindow(QStringLiteral("frmsb"), [] { return new EquipmentWindow; });
     registerChildWindow(QStringLiteral("frmanalogy"), [] { return new AnalysisWindow; });
+    registerChildWindow(QStringLiteral("frmreliability"), [] { return new ReliabilityWindow; });
     registerChildWindow(QStringLiteral("frmsbdel"), [] { return new EquipmentDeletionWindow; });
     registerChildWindow(QStringLiteral("frmzddel"), [] { return new FaultTypeDeletionWindow; });
     registerChildWindow(QStringLiteral("frm_deljl"), [] { return new FaultRecordDeletionWindow; });

@@ -1,0 +1,66 @@
+#include "analysis/ui/AnalysisInputs.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace quorin::ui {
+
+QLabel *hintedLabel(const QString &text, const QString &hint, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    if (!hint.isEmpty())
+        label->setToolTip(hint);
+    return label;
+}
+
+QLineEdit *numberBox(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *box = new QLineEdit(text, parent);
+    box->setObjectName(name);
+    box->setMaximumWidth(70);
+    return box;
+}
+
+QListWidget *selectionList(const QString &name, QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(name);
+    // A click toggles one entry; any number may be selected.
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    return list;
+}
+
+QStringList selectedInListOrder(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->isSelected())
+            texts << list->item(i)->text();
+    }
+    return texts;
+}
+
+QStringList allInListOrder(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+void toggleAllEntries(QListWidget *list, QPushButton *button)
+{
+    // The caption is the button's state: it records what the button did last.
+    const bool selectAll = button->text() == QString::fromUtf8(kSelectAllCaption);
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSelected(selectAll);
+    button->setText(QString::fromUtf8(selectAll ? kResetCaption : kSelectAllCaption));
+    if (list->count() > 0)
+        list->setCurrentItem(list->item(0), QItemSelectionModel::NoUpdate);
+    list->viewport()->update();
+}
+
+} // namespace quorin::ui

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "reliability/ReliabilityRun.h"
+
+#include <QList>
+#include <QWidget>
+
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace quorin::ui {
+
+class Grid;
+class ReliabilityPlotWidget;
+
+// frmreliability: the reliability analysis per fault type. The cycle analysis's inputs plus the cost
+// ratio; a sortable result grid; the chosen row's Weibull probability plot and reliability curve;
+// printing (banded report with the plots) and export.
+class ReliabilityWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReliabilityWindow(QWidget *parent = nullptr);
+
+    // The handler of "确定".
+    void runAnalysis();
+    // Sorts the result by a grid column; the same column again turns the order round.
+    void sortByColumn(int column);
+    // Shows the plots of the result row shown at that grid row (1 = first data row).
+    void chooseRow(int gridRow);
+    bool isRunning() const { return m_running; }
+    const QList<reliability::ReliabilityRow> &rows() const { return m_rows; }
+    const reliability::ReliabilityRow *chosenRow() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void loadLists();
+    void layOutResultTable(int dataRows);
+    void showRows();
+    void setRunning(bool running);
+    void printResult();
+    void exportResult();
+
+    QDateEdit *m_start = nullptr;
+    QDateEdit *m_end = nullptr;
+    QLineEdit *m_minFrequency = nullptr;
+    QLineEdit *m_minInterval = nullptr;
+    QLineEdit *m_cycle = nullptr;
+    QLineEdit *m_costRatio = nullptr;
+    QListWidget *m_equipment = nullptr;
+    QListWidget *m_faultTypes = nullptr;
+    QPushButton *m_selectEquipment = nullptr;
+    QPushButton *m_selectFaultTypes = nullptr;
+    QPushButton *m_export = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_exit = nullptr;
+    QProgressBar *m_progress = nullptr;
+    Grid *m_result = nullptr;
+    ReliabilityPlotWidget *m_weibullPlot = nullptr;
+    ReliabilityPlotWidget *m_curve = nullptr;
+    QList<QGroupBox *> m_frames;
+
+    QList<reliability::ReliabilityRow> m_rows; // as the grid shows them
+    reliability::ReliabilityRequest m_request;  // of the run shown
+    reliability::ReliabilityResult m_runInfo;   // its parameters (rows live in m_rows)
+    qint64 m_chosenNumber = 0;                  // 序号 of the plotted row, 0: none
+    int m_sortColumn = 0;
+    bool m_sortDescending = false;
+    bool m_running = false;
+};
+
+} // namespace quorin::ui
