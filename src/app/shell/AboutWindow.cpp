@@ -44,8 +44,7 @@ AboutWindow::AboutWindow(QWidget *parent) : QWidget(parent)
     dataFile->setObjectName(QStringLiteral("lblDataFile"));
     dataFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *licence = new QLabel(QStringLiteral("本程序依照 GNU 通用公共许可证第 3 版或（由您选择的）任何更新版本"
-                                              "（GPL-3.0-or-later）发布，不提供任何担保；"
-                                              "所用的 Qt Charts 以 GPL 第 3 版（而非 LGPL）提供。"),
+                                              "（GPL-3.0-or-later）发布，不提供任何担保。"),
                                this);
     licence->setObjectName(QStringLiteral("lblLicense"));
     licence->setWordWrap(true);
