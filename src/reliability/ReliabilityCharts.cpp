@@ -128,6 +128,8 @@ void paintWeibullPlot(QPainter &painter, const QSizeF &size, const ReliabilityPl
             painter.drawText(QRectF(x - 40, plot.bottom() + 4, 80, 16), Qt::AlignCenter, formatTotal(days));
         }
     }
+    // Labels from the bottom up, each at least a line above the one before; the grid line of every tick.
+    double lastLabelY = plot.bottom() + 100;
     for (double tick : kProbabilityTicks) {
         const double f = tick / 100;
         if (f < bottomF - 1e-12 || f > topF + 1e-12)
@@ -135,6 +137,9 @@ void paintWeibullPlot(QPainter &painter, const QSizeF &size, const ReliabilityPl
         const double y = toY(weibullAxisValue(f));
         painter.setPen(QPen(kGridColour, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        if (lastLabelY - y < 14)
+            continue;
+        lastLabelY = y;
         painter.setPen(Qt::black);
         painter.drawText(QRectF(plot.left() - 66, y - 8, 60, 16), Qt::AlignRight | Qt::AlignVCenter,
                          formatTotal(tick) + u'%');
@@ -182,7 +187,7 @@ void paintReliabilityCurve(QPainter &painter, const QSizeF &size, const Reliabil
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area(QPointF(0, 0), size);
     drawTitle(painter, area, QStringLiteral("可靠度曲线 R(t)：%1").arg(data.faultType));
-    const QRectF plot(area.left() + 80, area.top() + 40, area.width() - 100, area.height() - 40 - 70);
+    const QRectF plot(area.left() + 92, area.top() + 40, area.width() - 112, area.height() - 40 - 70);
     if (!data.fit) {
         painter.setPen(QPen(Qt::black, 1));
         painter.drawRect(plot);

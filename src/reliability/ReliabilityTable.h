@@ -17,7 +17,7 @@ QStringList reliabilityGridHeadings();
 // Days with one decimal, hours with two, availability with four, β with three, η with one.
 QStringList reliabilityGridCells(const ReliabilityRow &row);
 inline constexpr std::array<int, kReliabilityGridColumns> kReliabilityColumnWidthsTwips = {
-    600, 1800, 900, 800, 1100, 1200, 1200, 900, 800, 1000, 3600, 1300, 1300, 2000, 1800};
+    600, 1800, 900, 800, 1100, 1200, 1200, 900, 800, 1000, 3600, 1300, 1300, 2200, 2400};
 
 // The CLI's table: both fits, U, and every number with four decimals (whole counts as digits);
 // an empty cell where a figure does not exist.
