@@ -111,8 +111,8 @@ std::unique_ptr<db::DataStore> openExistingDatabase(const QString &path, int &ex
         exitCode = kExitDatabaseError;
         return nullptr;
     }
-    if (!db::hasQuorinSchema(store->database())) {
-        printError(QStringLiteral("quorin-cli: %1 is not a Quorin data file").arg(path));
+    if (!store->schemaProblem().isEmpty()) {
+        printError(QStringLiteral("quorin-cli: %1 is not a Quorin data file (%2)").arg(path, store->schemaProblem()));
         exitCode = kExitUsage;
         return nullptr;
     }

@@ -22,11 +22,16 @@ int runInit(const QStringList &args)
         // Never touch a file that is not ours: open it only to look.
         QString error;
         auto store = db::DataStore::open(path, db::DataStore::OpenMode::ExistingOnly, error);
-        if (store && db::hasQuorinSchema(store->database())) {
-            printOut(QStringLiteral("%1 is already a Quorin data file; left as it is.\n").arg(path));
+        if (store && store->schemaProblem().isEmpty()) {
+            // A file with no table at all (an interrupted creation) has just been completed.
+            if (store->created())
+                printOut(QStringLiteral("Completed %1\n").arg(store->filePath()));
+            else
+                printOut(QStringLiteral("%1 is already a Quorin data file; left as it is.\n").arg(path));
             return kExitOk;
         }
-        printError(QStringLiteral("quorin-cli init: %1 exists and is not a Quorin data file; it was not changed").arg(path));
+        printError(QStringLiteral("quorin-cli init: %1 exists and is not a Quorin data file; it was not changed (%2)")
+                       .arg(path, store ? store->schemaProblem() : error));
         return kExitUsage;
     }
     QString error;

@@ -10,6 +10,11 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <QHash>
+#include <QMutex>
 
 #include <atomic>
 
@@ -37,7 +42,37 @@ ApplicationStore &applicationStore()
     return instance;
 }
 
+struct ReadOnlyRegistry {
+    QMutex mutex;
+    QHash<QString, QString> reasons; // connection name -> why it may not write
+};
+
+ReadOnlyRegistry &readOnlyRegistry()
+{
+    static ReadOnlyRegistry instance;
+    return instance;
+}
+
+void registerReadOnlyReason(const QString &connectionName, const QString &reason)
+{
+    ReadOnlyRegistry &registry = readOnlyRegistry();
+    const QMutexLocker lock(&registry.mutex);
+    if (reason.isEmpty())
+        registry.reasons.remove(connectionName);
+    else
+        registry.reasons.insert(connectionName, reason);
+}
+
 } // namespace
+
+QString readOnlyReason(const QSqlDatabase &database)
+{
+    if (!database.isValid())
+        return {};
+    ReadOnlyRegistry &registry = readOnlyRegistry();
+    const QMutexLocker lock(&registry.mutex);
+    return registry.reasons.value(database.connectionName());
+}
 
 DataStore::DataStore(QString filePath, QString connectionName)
     : m_filePath(std::move(filePath)), m_connectionName(std::move(connectionName))
@@ -46,6 +81,7 @@ DataStore::DataStore(QString filePath, QString connectionName)
 
 DataStore::~DataStore()
 {
+    registerReadOnlyReason(m_connectionName, QString());
     {
         QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
         database.close();
@@ -58,53 +94,148 @@ QSqlDatabase DataStore::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+namespace {
+
+QString engineText(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+// Makes the connection's settings; false with the engine's text when the file cannot be opened.
+bool openConnection(QSqlDatabase &database, const QString &name, bool readOnly, QString &error)
+{
+    if (readOnly) {
+        // No side file can be made beside the file, so nobody can write it either (a writer needs
+        // one): read it as it stands, which also works in WAL mode without the -shm file.
+        database.setDatabaseName(QStringLiteral("%1?immutable=1").arg(QUrl::fromLocalFile(name).toString(QUrl::FullyEncoded)));
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    } else {
+        database.setDatabaseName(name);
+        // A second process sharing the file waits for a write lock instead of failing at once.
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    }
+    if (!database.open()) {
+        error = engineText(database.lastError());
+        return false;
+    }
+    return true;
+}
+
+void applyDurability(QSqlDatabase &database, const QString &filePath, bool newFile)
+{
+    QSqlQuery pragma(database);
+    // FULL: a commit is on disk before it is reported, so a crash or power cut loses nothing
+    // that was confirmed to the user.
+    pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    pragma.finish();
+    // WAL (persistent in the file): readers and one writer of different processes do not
+    // block each other, and a crash mid-write leaves the last commit intact. Set on files we
+    // create; an existing file keeps its mode, except that WAL is left on a network share.
+    const QString journalMode = journalModeFor(filePath);
+    if (newFile || journalMode != QLatin1String("WAL")) {
+        pragma.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journalMode));
+        pragma.finish();
+    }
+}
+
+// True when a file can be made in the folder (the WAL and journal side files need that).
+bool folderTakesNewFiles(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quorin-probe-XXXXXX")));
+    return probe.open();
+}
+
+// Creates a new data file with its schema under a temporary name in the same folder and moves it
+// into place only once the schema is committed: a creation cut off by a kill or a full disk
+// leaves no half-made file under the real name.
+bool createDataFile(const QString &filePath, QString &error)
+{
+    const QFileInfo target(filePath);
+    QString temporaryPath;
+    {
+        QTemporaryFile reserve(target.absoluteDir().filePath(QStringLiteral(".%1.creating-XXXXXX").arg(target.fileName())));
+        if (!reserve.open()) {
+            error = QStringLiteral("无法创建数据文件: %1").arg(reserve.errorString());
+            return false;
+        }
+        reserve.setAutoRemove(false);
+        temporaryPath = reserve.fileName();
+    }
+    const QString connection = nextConnectionName();
+    bool ok = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        if (openConnection(database, temporaryPath, false, error)) {
+            applyDurability(database, filePath, true);
+            ok = createSchema(database, error);
+            database.close(); // checkpoints the WAL into the file and removes the side files
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    // Another process may have created the file meanwhile: its file stays, ours goes.
+    if (ok && !QFile::rename(temporaryPath, filePath) && !QFileInfo::exists(filePath)) {
+        error = QStringLiteral("无法创建数据文件: %1").arg(QDir::toNativeSeparators(filePath));
+        ok = false;
+    }
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(temporaryPath + QString::fromLatin1(suffix));
+    return ok;
+}
+
+} // namespace
+
 std::unique_ptr<DataStore> DataStore::open(const QString &filePath, OpenMode mode, QString &error)
 {
     const QFileInfo info(filePath);
-    const bool exists = info.exists();
-    if (!exists && mode == OpenMode::ExistingOnly) {
-        error = QStringLiteral("数据文件不存在: %1").arg(QDir::toNativeSeparators(info.absoluteFilePath()));
-        return nullptr;
-    }
-    if (!exists && !QDir().mkpath(info.absolutePath())) {
-        error = QStringLiteral("无法创建数据文件夹: %1").arg(QDir::toNativeSeparators(info.absolutePath()));
-        return nullptr;
+    bool created = false;
+    if (!info.exists()) {
+        if (mode == OpenMode::ExistingOnly) {
+            error = QStringLiteral("数据文件不存在: %1").arg(QDir::toNativeSeparators(info.absoluteFilePath()));
+            return nullptr;
+        }
+        if (!QDir().mkpath(info.absolutePath())) {
+            error = QStringLiteral("无法创建数据文件夹: %1").arg(QDir::toNativeSeparators(info.absolutePath()));
+            return nullptr;
+        }
+        if (!createDataFile(info.absoluteFilePath(), error))
+            return nullptr;
+        created = true;
     }
 
     std::unique_ptr<DataStore> store(new DataStore(info.absoluteFilePath(), nextConnectionName()));
+    store->m_created = created;
+    const bool readOnly = !folderTakesNewFiles(info.absolutePath());
+    if (readOnly)
+        store->m_readOnlyReason =
+            QStringLiteral("数据文件夹不可写：%1").arg(QDir::toNativeSeparators(info.absolutePath()));
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), store->m_connectionName);
-        database.setDatabaseName(store->m_filePath);
-        // A second process sharing the file waits for a write lock instead of failing at once.
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-        if (!database.open()) {
-            error = database.lastError().text();
+        if (!openConnection(database, store->m_filePath, readOnly, error))
+            return nullptr;
+        // Reading the schema tells a damaged file or a file that is no database at all.
+        QSqlQuery probe(database);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) || !probe.next()) {
+            error = engineText(probe.lastError());
             return nullptr;
         }
-        QSqlQuery pragma(database);
-        // FULL: a commit is on disk before it is reported, so a crash or power cut loses nothing
-        // that was confirmed to the user.
-        pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-        pragma.finish();
-        // WAL (persistent in the file): readers and one writer of different processes do not
-        // block each other, and a crash mid-write leaves the last commit intact. Set on files we
-        // create; an existing file keeps its mode, except that WAL is left on a network share.
-        const QString journalMode = journalModeFor(store->m_filePath);
-        if (!exists || journalMode != QLatin1String("WAL")) {
-            pragma.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journalMode));
-            pragma.finish();
-        }
-        if (!exists) {
-            if (!createSchema(database, error)) {
-                database.close();
+        const bool noTables = probe.value(0).toLongLong() == 0;
+        probe.finish();
+        if (noTables && !readOnly) {
+            // A file with nothing in it, as an interrupted creation of ours leaves: completed.
+            applyDurability(database, store->m_filePath, true);
+            if (!createSchema(database, error))
                 return nullptr;
-            }
             store->m_created = true;
-        } else {
+        } else if (std::optional<QString> problem = db::schemaProblem(database)) {
+            // Not ours: looked at only, never changed; the caller says what is missing.
+            store->m_schemaProblem = std::move(*problem);
+        } else if (!readOnly) {
+            applyDurability(database, store->m_filePath, false);
             // Files of earlier versions get the current indexes once; failing that, they still work.
             upgradeIndexes(database);
         }
     }
+    registerReadOnlyReason(store->m_connectionName, store->m_readOnlyReason);
     return store;
 }
 
@@ -147,6 +278,12 @@ QSqlDatabase applicationDatabase()
         app.store = DataStore::open(applicationDataFile(), DataStore::OpenMode::CreateIfMissing, app.openError);
         if (!app.store)
             return {};
+        if (!app.store->schemaProblem().isEmpty()) {
+            // Refused at open, with what is missing, rather than at the first statement that needs it.
+            app.openError = app.store->schemaProblem();
+            app.store.reset();
+            return {};
+        }
         // Closed with the application object: left to static destruction, the connection would
         // be removed after Qt's own SQL registry is gone, and the program would crash on exit.
         static const bool closesWithApplication = [] {

@@ -25,8 +25,14 @@ public:
 
     QSqlDatabase database() const;
     const QString &filePath() const { return m_filePath; }
-    // True when this open created the file.
+    // True when this open created the file, or completed a file that held no table at all.
     bool created() const { return m_created; }
+    // Why the file is not one of ours ("数据文件缺少：…"); empty when it is. Such a file is
+    // opened only to look: nothing in it is changed.
+    const QString &schemaProblem() const { return m_schemaProblem; }
+    // "数据文件夹不可写：…" when the folder takes no new file, so that the file is open read-only;
+    // empty otherwise.
+    const QString &readOnlyReason() const { return m_readOnlyReason; }
 
 private:
     DataStore(QString filePath, QString connectionName);
@@ -34,7 +40,12 @@ private:
     QString m_filePath;
     QString m_connectionName;
     bool m_created = false;
+    QString m_schemaProblem;
+    QString m_readOnlyReason;
 };
+
+// The read-only reason of the store a connection belongs to; empty for a writable one.
+QString readOnlyReason(const QSqlDatabase &database);
 
 // The program's data file: data/data.mdb below the program folder.
 QString defaultDataFilePath();

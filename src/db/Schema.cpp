@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace quorin::db {
@@ -84,7 +85,10 @@ bool run(QSqlQuery &query, const QString &sql, QString &error)
 {
     if (query.exec(sql))
         return true;
-    error = query.lastError().text();
+    // The engine's own words ("database or disk is full"), without the driver's appended
+    // "Unable to fetch row", so that the failure reads like every other one.
+    const QSqlError failure = query.lastError();
+    error = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
     return false;
 }
 
@@ -133,11 +137,42 @@ bool createFaultLogIndexes(const QSqlDatabase &database, QString &error)
     return runAll(database, faultLogIndexes(), error);
 }
 
+std::optional<QString> schemaProblem(const QSqlDatabase &database)
+{
+    // Every column a statement of this program names: a file that lacks one would be accepted at
+    // open and fail at the first save.
+    static const std::pair<const char *, QStringList> expected[] = {
+        {"设备信息表", {QStringLiteral("序号"), QStringLiteral("设备编号"), QStringLiteral("设备名称")}},
+        {"故障字段表", {QStringLiteral("序号"), QStringLiteral("故障字段")}},
+        {"故障登记表",
+         {QStringLiteral("序号"), QStringLiteral("日期"), QStringLiteral("班次"), QStringLiteral("设备编号"),
+          QStringLiteral("故障名称"), QStringLiteral("故障时间"), QStringLiteral("故障次数")}},
+    };
+    const QStringList tables = database.tables();
+    QStringList missing;
+    for (const auto &[tableName, columns] : expected) {
+        const QString table = QString::fromUtf8(tableName);
+        if (!tables.contains(table)) {
+            missing << QStringLiteral("表 %1").arg(table);
+            continue;
+        }
+        const QSqlRecord record = database.record(table);
+        QStringList absent;
+        for (const QString &column : columns) {
+            if (!record.contains(column))
+                absent << column;
+        }
+        if (!absent.isEmpty())
+            missing << QStringLiteral("%1的列 %2").arg(table, absent.join(QStringLiteral("、")));
+    }
+    if (missing.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("数据文件缺少：%1").arg(missing.join(QStringLiteral("；")));
+}
+
 bool hasQuorinSchema(const QSqlDatabase &database)
 {
-    const QStringList tables = database.tables();
-    return tables.contains(QStringLiteral("设备信息表")) && tables.contains(QStringLiteral("故障字段表"))
-        && tables.contains(QStringLiteral("故障登记表"));
+    return !schemaProblem(database);
 }
 
 bool isEmptyDatabase(const QSqlDatabase &database)

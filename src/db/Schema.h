@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace quorin::db {
 
 // Stamped into new files (PRAGMA application_id) so that tools can tell our files from others.
@@ -24,7 +26,11 @@ QString indexNameOf(const QString &createStatement);
 // Earlier indexes that those replace (each is a leading part of a current one).
 const QStringList &supersededIndexNames();
 
-// True when the database holds the three tables of this program.
+// What keeps the database from being one of ours: the tables and columns of this program that it
+// lacks, named ("数据文件缺少：故障登记表的列 班次"). Nothing when all are there.
+std::optional<QString> schemaProblem(const QSqlDatabase &database);
+
+// True when the database holds the three tables of this program with all of their columns.
 bool hasQuorinSchema(const QSqlDatabase &database);
 
 // True when the database holds no table at all (a new, empty file).

@@ -16,12 +16,13 @@ QString firstWord(const QString &statement)
     return blank < 0 ? statement : statement.left(blank);
 }
 
-SqlOutcome failure(QString &message, const QSqlError &error)
+SqlOutcome failure(QString &message, const QSqlError &error, const QSqlDatabase &database)
 {
-    message = queryErrorMessage(error);
     SqlOutcome outcome;
     outcome.error = error;
     outcome.failure = classifySqlError(error);
+    const QString reason = outcome.failure == SqlFailure::ReadOnly ? readOnlyReason(database) : QString();
+    message = reason.isEmpty() ? queryErrorMessage(error) : reason;
     return outcome;
 }
 
@@ -120,14 +121,23 @@ SqlOutcome ExecuteSql(const QSqlDatabase &database, const QString &statement, co
         return unopened(message, database);
 
     const bool action = isActionStatement(statement);
+    if (action) {
+        // A file in a folder that takes no side file is open read-only: say so, not "readonly database".
+        if (const QString reason = readOnlyReason(database); !reason.isEmpty()) {
+            message = reason;
+            SqlOutcome outcome;
+            outcome.failure = SqlFailure::ReadOnly;
+            return outcome;
+        }
+    }
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(action ? statement : statement.trimmed()))
-        return failure(message, query.lastError());
+        return failure(message, query.lastError(), database);
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        return failure(message, query.lastError());
+        return failure(message, query.lastError(), database);
 
     SqlOutcome outcome;
     if (action) {
@@ -152,7 +162,7 @@ SqlOutcome ExecuteSql(const QSqlDatabase &database, const QString &statement, co
         rows << std::move(row);
     }
     if (query.lastError().isValid())
-        return failure(message, query.lastError());
+        return failure(message, query.lastError(), database);
     outcome.records = RecordSet(std::move(columns), std::move(rows));
     outcome.rowCount = outcome.records->recordCount();
     message = QString::number(outcome.rowCount);

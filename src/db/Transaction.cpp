@@ -1,5 +1,6 @@
 #include "db/Transaction.h"
 
+#include "db/DataStore.h"
 #include "db/SqlExecutor.h"
 
 #include <QSqlError>
@@ -31,6 +32,12 @@ Transaction::~Transaction()
 
 bool Transaction::begin(QString &message)
 {
+    // Every change begins here or in ExecuteSql: a read-only file says why before trying.
+    if (const QString reason = readOnlyReason(m_database); !reason.isEmpty()) {
+        message = reason;
+        m_active = false;
+        return false;
+    }
     m_active = run(m_database, QStringLiteral("BEGIN IMMEDIATE"), message);
     return m_active;
 }

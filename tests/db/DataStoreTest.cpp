@@ -1,10 +1,13 @@
 #include "db/DataStore.h"
 #include "db/Schema.h"
 #include "db/SqlExecutor.h"
+#include "db/Transaction.h"
 
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -124,4 +127,199 @@ TEST(DataStore, ConnectionStringNamesTheFile)
     const QString text = GetConnectionString(QStringLiteral("/opt/quorin/data/data.mdb"));
     EXPECT_TRUE(text.contains(QStringLiteral("QSQLITE")));
     EXPECT_TRUE(text.contains(QStringLiteral("/opt/quorin/data/data.mdb")));
+}
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Leaves a file made by SQLite with these statements run in it (none: a file with no table).
+void makeSqliteFile(const QString &path, const QStringList &statements)
+{
+    const QString name = QStringLiteral("fixture-maker");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(path);
+        ASSERT_TRUE(database.open());
+        QSqlQuery query(database);
+        for (const QString &statement : statements)
+            ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+} // namespace
+
+TEST(DataStore, AFileLeftWithNoTablesIsCompleted)
+{
+    const struct {
+        const char *name;
+        QStringList statements; // empty with writeNothing: a 0-byte file
+        bool zeroBytes;
+    } cases[] = {
+        {"0-byte file", {}, true},
+        {"settings but no table", {QStringLiteral("PRAGMA user_version = 7")}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data.mdb"));
+        if (c.zeroBytes) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        } else {
+            makeSqliteFile(path, c.statements);
+        }
+        QString error;
+        auto store = DataStore::open(path, DataStore::OpenMode::ExistingOnly, error);
+        ASSERT_TRUE(store) << error.toStdString();
+        EXPECT_TRUE(store->created());
+        EXPECT_TRUE(store->schemaProblem().isEmpty()) << store->schemaProblem().toStdString();
+        EXPECT_TRUE(hasQuorinSchema(store->database()));
+    }
+}
+
+TEST(DataStore, AFileThatIsNotOursIsRefusedNamingWhatIsMissingAndLeftByteForByte)
+{
+    const struct {
+        const char *name;
+        QStringList statements;
+        QString problem;
+    } cases[] = {
+        {"foreign tables", {QStringLiteral("CREATE TABLE notes (text TEXT)")},
+         QStringLiteral("数据文件缺少：表 设备信息表；表 故障字段表；表 故障登记表")},
+        {"log without 班次",
+         {QStringLiteral("CREATE TABLE 设备信息表 (序号 INTEGER PRIMARY KEY, 设备编号 TEXT, 设备名称 TEXT)"),
+          QStringLiteral("CREATE TABLE 故障字段表 (序号 INTEGER PRIMARY KEY, 故障字段 TEXT)"),
+          QStringLiteral("CREATE TABLE 故障登记表 (序号 INTEGER PRIMARY KEY, 日期 TEXT, 设备编号 TEXT, 故障名称 TEXT, "
+                         "故障时间 REAL, 故障次数 INTEGER)"),
+          QStringLiteral("INSERT INTO 故障登记表 (日期) VALUES ('2024-01-01')")},
+         QStringLiteral("数据文件缺少：故障登记表的列 班次")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data/data.mdb"));
+        QDir().mkpath(dir.filePath(QStringLiteral("data")));
+        makeSqliteFile(path, c.statements);
+        const QByteArray before = fileBytes(path);
+
+        QString error;
+        auto store = DataStore::open(path, DataStore::OpenMode::CreateIfMissing, error);
+        ASSERT_TRUE(store) << error.toStdString();
+        EXPECT_FALSE(store->created());
+        EXPECT_EQ(store->schemaProblem(), c.problem);
+        EXPECT_FALSE(hasQuorinSchema(store->database()));
+        store.reset();
+
+        // The program refuses it at open with the same words.
+        setApplicationDataFile(path);
+        QString message;
+        EXPECT_FALSE(ExecuteSql(QStringLiteral("select * from 故障登记表"), {}, message));
+        EXPECT_EQ(message, queryErrorMessage(c.problem));
+        setApplicationDataFile(QString());
+
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    }
+}
+
+TEST(DataStore, ANewFileAppearsOnlyWithItsSchemaAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data/data.mdb"));
+    QString error;
+    {
+        auto store = DataStore::open(path, DataStore::OpenMode::CreateIfMissing, error);
+        ASSERT_TRUE(store) << error.toStdString();
+        EXPECT_TRUE(store->created());
+        EXPECT_TRUE(hasQuorinSchema(store->database()));
+    }
+    const QStringList left = QDir(dir.filePath(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{QStringLiteral("data.mdb")});
+}
+
+TEST(Schema, CreationErrorsReadLikeEveryOtherFailure)
+{
+    const QString name = QStringLiteral("tiny");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(database.open());
+        // A file that may hold two pages: the schema does not fit, as on a full disk.
+        QSqlQuery(database).exec(QStringLiteral("PRAGMA max_page_count = 2"));
+        QString error;
+        EXPECT_FALSE(createSchema(database, error));
+        EXPECT_EQ(error, QStringLiteral("database or disk is full"));
+        EXPECT_TRUE(isEmptyDatabase(database)); // all or nothing
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+namespace {
+// Makes a folder refuse new files, also for root (the immutable attribute), for the guard's life.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(QString folder) : m_folder(std::move(folder))
+    {
+        m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_folder}) == 0;
+        if (!m_immutable)
+            QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~UnwritableFolder()
+    {
+        if (m_immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // True when the folder really refuses (not so for root without the attribute).
+    bool refuses() const
+    {
+        QFile probe(QDir(m_folder).filePath(QStringLiteral("probe")));
+        const bool made = probe.open(QIODevice::WriteOnly);
+        if (made)
+            probe.remove();
+        return !made;
+    }
+
+private:
+    QString m_folder;
+    bool m_immutable = false;
+};
+} // namespace
+
+TEST(DataStore, AReadOnlyFolderStillReadsAndSaysWhyItCannotWrite)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    const QString path = folder + QStringLiteral("/data.mdb");
+    setApplicationDataFile(path);
+    QString message;
+    ASSERT_TRUE(ExecuteSql(QStringLiteral("insert into 设备信息表 (设备编号, 设备名称) values ('A01', '车床')"), {}, message))
+        << message.toStdString();
+    closeApplicationDatabase();
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+
+    UnwritableFolder guard(folder);
+    ASSERT_TRUE(guard.refuses()) << "this machine cannot make a folder refuse new files";
+    const QString expected = QStringLiteral("数据文件夹不可写：%1").arg(QDir::toNativeSeparators(folder));
+
+    const SqlOutcome read = ExecuteSql(QStringLiteral("select 设备编号 from 设备信息表"), {}, message);
+    ASSERT_TRUE(read.records) << message.toStdString();
+    EXPECT_EQ(read.records->text(0, 0), QStringLiteral("A01"));
+
+    const SqlOutcome write =
+        ExecuteSql(QStringLiteral("insert into 设备信息表 (设备编号, 设备名称) values ('B02', '铣床')"), {}, message);
+    EXPECT_FALSE(write);
+    EXPECT_EQ(write.failure, SqlFailure::ReadOnly);
+    EXPECT_EQ(message, expected);
+    Transaction transaction(applicationDatabase());
+    EXPECT_FALSE(transaction.begin(message));
+    EXPECT_EQ(message, expected);
+    closeApplicationDatabase();
+    setApplicationDataFile(QString());
 }
