@@ -1,7 +1,10 @@
 #include "app/shell/DataSafetyActions.h"
 #include "app/shell/InspectionActions.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/ProgramLocale.h"
 #include "app/shell/WindowCatalog.h"
+
+#include "widgets/BusyWaitIndicator.h"
 
 #include "QuorinVersion.h"
 
@@ -21,6 +24,8 @@ int main(int argc, char *argv[])
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+    quorin::ui::applyProgramLocale();
+    quorin::ui::installBusyWaitIndicator();
     quorin::ui::registerProgramWindows();
     quorin::ui::MainWindow window;
     window.showMaximized();

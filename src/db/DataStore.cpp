@@ -1,5 +1,6 @@
 #include "db/DataStore.h"
 
+#include "db/BusyWait.h"
 #include "db/DataLocation.h"
 #include "db/NetworkShare.h"
 #include "db/Schema.h"
@@ -22,7 +23,7 @@ namespace quorin::db {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 8000;
+constexpr int kBusyTimeoutMs = kBusyWaitLimitMs;
 
 QString nextConnectionName()
 {
@@ -118,6 +119,8 @@ bool openConnection(QSqlDatabase &database, const QString &name, bool readOnly, 
         error = engineText(database.lastError());
         return false;
     }
+    if (!readOnly)
+        installBusyWait(database); // waits in steps the window can show, not silently
     return true;
 }
 

@@ -44,6 +44,20 @@ PeriodReach reachOf(const QSqlDatabase &database, const QDate &start, const QDat
     return periodReach(start, end, parseDateText(span->text(0, 0)), parseDateText(span->text(0, 1)));
 }
 
+// A period query that fails because a sum of counts outgrows 64 bits (a file written by another
+// program with absurd counts) says so, naming the period; other failures keep the engine's words.
+std::optional<db::RecordSet> runPeriodQuery(const QSqlDatabase &database, const BoundStatement &statement,
+                                            const QDate &start, const QDate &end, QString &message)
+{
+    db::SqlOutcome outcome = db::ExecuteSql(database, statement.text, statement.values, message);
+    if (outcome && outcome.records)
+        return std::move(*outcome.records);
+    // SQLite reports the overflow with the generic error code; its text is the only sign.
+    if (outcome.error.databaseText().contains(QLatin1String("integer overflow")))
+        message = periodOverflowMessage(start, end);
+    return std::nullopt;
+}
+
 const QStringList &rankingColumns()
 {
     static const QStringList columns{QStringLiteral("故障字段"), QStringLiteral("累计时间"), QStringLiteral("累计次数")};
@@ -55,6 +69,12 @@ const QStringList &rankingColumns()
 bool PeriodFilter::allShifts() const
 {
     return shift == QString::fromUtf8(kAllShifts);
+}
+
+QString periodOverflowMessage(const QDate &start, const QDate &end)
+{
+    return QStringLiteral("%1 至 %2 的故障次数合计超出可计算的范围：数据文件中有异常大的故障次数，无法统计。")
+        .arg(dateText(start), dateText(end));
 }
 
 PeriodReach periodReach(const QDate &start, const QDate &end, const QDate &dataFirst, const QDate &dataLast)
@@ -145,7 +165,7 @@ std::optional<db::RecordSet> runQuery(const QSqlDatabase &database, const BoundS
 
 std::optional<PeriodTotals> periodTotals(const QSqlDatabase &database, const PeriodFilter &filter, QString &message)
 {
-    const auto records = runQuery(database, periodTotalsStatement(filter), message);
+    const auto records = runPeriodQuery(database, periodTotalsStatement(filter), filter.start, filter.end, message);
     if (!records)
         return std::nullopt;
     PeriodTotals totals;
@@ -159,7 +179,8 @@ std::optional<QList<TypeCount>> faultTypeCounts(const QSqlDatabase &database, co
                                                 QString &message)
 {
     const auto records =
-        runQuery(database, faultTypeCountsStatement(filter, reachOf(database, filter.start, filter.end)), message);
+        runPeriodQuery(database, faultTypeCountsStatement(filter, reachOf(database, filter.start, filter.end)),
+                       filter.start, filter.end, message);
     if (!records)
         return std::nullopt;
     QList<TypeCount> types;
@@ -216,7 +237,7 @@ std::optional<EquipmentRanking> equipmentRanking(const QSqlDatabase &database, c
                                                  QString &message)
 {
     const auto groups =
-        runQuery(database, equipmentCountsStatement(start, end, reachOf(database, start, end)), message);
+        runPeriodQuery(database, equipmentCountsStatement(start, end, reachOf(database, start, end)), start, end, message);
     if (!groups)
         return std::nullopt;
     struct Row {
@@ -289,7 +310,8 @@ std::optional<db::RecordSet> monthlyFigures(const QSqlDatabase &database, const 
     const std::optional<int> year = yearOf(yearText);
     if (!year)
         return months; // no year can match such a text: as a year without records
-    const auto figures = runQuery(database, monthlyFiguresStatement(*year, shift), message);
+    const auto figures =
+        runPeriodQuery(database, monthlyFiguresStatement(*year, shift), QDate(*year, 1, 1), QDate(*year, 12, 31), message);
     if (!figures)
         return std::nullopt;
     if (figures->isEmpty())

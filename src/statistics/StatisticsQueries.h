@@ -137,6 +137,10 @@ BoundStatement equipmentHistoryStatement(const QString &equipment, const QDate &
 BoundStatement monthlyFiguresStatement(int year, const QString &shift);
 
 // Runs a bound statement; nothing (and the "查询错误: …" text in message) when it fails.
+// The message of a period whose sum of counts outgrows 64 bits (absurd counts written by another
+// program): the period named, instead of the engine's "integer overflow".
+QString periodOverflowMessage(const QDate &start, const QDate &end);
+
 std::optional<db::RecordSet> runQuery(const QSqlDatabase &database, const BoundStatement &statement,
                                       QString &message);
 

@@ -1,10 +1,17 @@
 #include "app/shell/AboutWindow.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/ProgramLocale.h"
 #include "app/shell/SystemInfo.h"
+#include "app/shell/WindowCatalog.h"
 
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -86,4 +93,37 @@ TEST(AboutWindow, NamesTheDataFileAndTheLicence)
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblDataFile"))->text(),
               QStringLiteral("数据文件：") + QDir::toNativeSeparators(fixture.path()));
     EXPECT_TRUE(window.findChild<QLabel *>(QStringLiteral("lblLicense"))->text().contains(QStringLiteral("GPL-3.0-or-later")));
+}
+
+TEST(AboutWindow, OpensInAFixedFrameThatDoesNotMaximize)
+{
+    test::TestDatabase database;
+    registerProgramWindows();
+    MainWindow window;
+    window.resize(1200, 900);
+    window.show();
+    window.openChildWindow(QStringLiteral("frmAbout"));
+    const QList<QMdiSubWindow *> frames = window.clientArea()->subWindowList();
+    ASSERT_EQ(frames.size(), 1);
+    QMdiSubWindow *frame = frames.first();
+    EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    const QSize designed = frame->size();
+    frame->showMaximized();
+    EXPECT_EQ(frame->size(), designed);
+}
+
+TEST(ProgramLocale, DatePickersSpeakChineseWhateverTheMachineSays)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    applyProgramLocale();
+    QDateEdit picker;
+    picker.setCalendarPopup(true);
+    ASSERT_TRUE(picker.calendarWidget());
+    EXPECT_EQ(picker.calendarWidget()->locale().name(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(picker.calendarWidget()->locale().monthName(1), QStringLiteral("一月"));
+    EXPECT_EQ(picker.calendarWidget()->locale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    QLocale::setDefault(previous);
 }

@@ -13,6 +13,8 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -222,4 +224,38 @@ TEST(Help, MissingFileIsSaidAndPresentFileIsOpened)
     setHelpFilePath(QString());
     EXPECT_TRUE(helpFilePath().endsWith(QStringLiteral("/quorinhelp.html")));
     setUrlOpener(previous);
+}
+
+TEST(Help, AViewerThatFailsOrCannotStartIsSaid)
+{
+    const struct {
+        const char *program;
+        bool said;
+    } cases[] = {{"false", true}, {"/nonexistent/quorin-viewer", true}, {"true", false}};
+    QTemporaryDir folder;
+    setHelpFilePath(folder.filePath(QStringLiteral("quorinhelp.html")));
+    QFile file(helpFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html></html>");
+    file.close();
+    const UrlOpener previousOpener = setUrlOpener({}); // the platform's way
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program);
+        test::RecordingDialogs::Installed dialogs;
+        const QString previousViewer = setHelpViewerProgram(QString::fromUtf8(c.program));
+        openHelp(nullptr);
+        // The viewer runs apart from the program: its answer comes later.
+        QElapsedTimer waited;
+        waited.start();
+        while (dialogs->entries.isEmpty() && waited.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        setHelpViewerProgram(previousViewer);
+        if (c.said)
+            EXPECT_EQ(dialogs->texts(),
+                      QStringList{QStringLiteral("无法打开帮助文件：%1").arg(QDir::toNativeSeparators(helpFilePath()))});
+        else
+            EXPECT_TRUE(dialogs->entries.isEmpty()) << dialogs->texts().join(u',').toStdString();
+    }
+    setUrlOpener(previousOpener);
+    setHelpFilePath(QString());
 }

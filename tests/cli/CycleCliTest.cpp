@@ -139,7 +139,7 @@ TEST_F(CycleCli, RefusalsAndErrors)
         EXPECT_TRUE(run.out.isEmpty()) << c.options.join(u' ').toStdString();
     }
 
-    // A failing statement: exit 1 with the executor's message.
+    // A file whose log lacks a column: refused at open, naming what is missing.
     {
         QString error;
         auto store = db::DataStore::open(path(), db::DataStore::OpenMode::ExistingOnly, error);
@@ -148,8 +148,8 @@ TEST_F(CycleCli, RefusalsAndErrors)
         ASSERT_TRUE(alter.exec(QStringLiteral("ALTER TABLE 故障登记表 RENAME COLUMN 故障时间 TO 停机小时")));
     }
     const CliRun broken = runCycle(path(), kFixturePeriod);
-    EXPECT_EQ(broken.exitCode, 1);
-    EXPECT_TRUE(broken.err.startsWith(QStringLiteral("查询错误: "))) << broken.err.toStdString();
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_TRUE(broken.err.contains(QStringLiteral("数据文件缺少：故障登记表的列 故障时间"))) << broken.err.toStdString();
     EXPECT_TRUE(broken.out.isEmpty());
 }
 

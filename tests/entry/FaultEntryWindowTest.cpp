@@ -2,6 +2,8 @@
 
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
+#include "widgets/BusyWaitIndicator.h"
+#include "widgets/ProgressPanel.h"
 
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"
@@ -9,6 +11,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -437,4 +443,66 @@ TEST(FaultEntryWindow, TextWithANulIsRefusedAtItsBox)
     }
     EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 0);
     EXPECT_EQ(f.database.count(QStringLiteral("故障字段表")), 3);
+}
+
+TEST(FaultEntryWindow, ASaveWaitingForAnotherProcessShowsThatItWaitsAndStaysPainted)
+{
+    FaultEntryFixture f;
+    ui::installBusyWaitIndicator();
+    ui::ProgressPanel::instance().setText(QStringLiteral("就绪"));
+    f.window->show();
+
+    // Another process holds the write lock for a while.
+    const QString name = QStringLiteral("other-process");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(f.database.path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        bool released = false;
+        bool busyPointer = false;
+        QString panel;
+        int paints = 0;
+        struct PaintCounter : QObject {
+            int *count;
+            explicit PaintCounter(int *c) : count(c) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++*count;
+                return false;
+            }
+        } counter(&paints);
+        f.time->installEventFilter(&counter);
+        QTimer::singleShot(400, [&] {
+            busyPointer = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            panel = ui::ProgressPanel::instance().text();
+            f.time->update();
+            QApplication::processEvents();
+            QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+            released = true;
+        });
+        f.enter({"夜班", "A01", "漏油", "1.5", "1"});
+        f.save->click();
+
+        EXPECT_TRUE(released);
+        EXPECT_TRUE(busyPointer);
+        EXPECT_EQ(panel, QStringLiteral("数据库忙，正在等待…"));
+        EXPECT_GT(paints, 0);
+        EXPECT_TRUE(f.dialogs->entries.isEmpty()) << f.dialogs->texts().join(u',').toStdString();
+        EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 1);
+
+        // Once the wait is over, pointer and panel are as they were.
+        QElapsedTimer waited;
+        waited.start();
+        while (QApplication::overrideCursor() && waited.elapsed() < 3000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(QApplication::overrideCursor());
+        EXPECT_EQ(ui::ProgressPanel::instance().text(), QStringLiteral("就绪"));
+        f.time->removeEventFilter(&counter);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }

@@ -5,6 +5,8 @@
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
+
+#include <limits>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -511,4 +513,28 @@ TEST(StatisticsQueries, QueryPlansUseTheIntendedIndexes)
             EXPECT_FALSE(text.contains(QStringLiteral("TEMP B-TREE"))) << text.toStdString();
         }
     }
+}
+
+TEST(StatisticsQueries, SumsThatOutgrowSixtyFourBitsNameThePeriod)
+{
+    test::TestDatabase database;
+    database.addFaultType(QStringLiteral("漏油"));
+    // Written by another program: counts far beyond what entry accepts.
+    for (int i = 0; i < 2; ++i)
+        database.addRecord(QDate(2024, 5, 2 + i), QStringLiteral("A01"), QStringLiteral("漏油"), 1,
+                           std::numeric_limits<qint64>::max(), QStringLiteral("白班"));
+    const QDate start(2024, 5, 1);
+    const QDate end(2024, 5, 31);
+    const QString expected = statistics::periodOverflowMessage(start, end);
+    EXPECT_TRUE(expected.contains(QStringLiteral("2024-05-01 至 2024-05-31")));
+    const PeriodFilter filter{start, end, QString::fromUtf8(statistics::kAllShifts)};
+    QString message;
+    EXPECT_FALSE(statistics::periodTotals(database.database(), filter, message));
+    EXPECT_EQ(message, expected);
+    EXPECT_FALSE(statistics::faultTypeCounts(database.database(), filter, message));
+    EXPECT_EQ(message, expected);
+    EXPECT_FALSE(statistics::equipmentRanking(database.database(), start, end, message));
+    EXPECT_EQ(message, expected);
+    EXPECT_FALSE(statistics::monthlyFigures(database.database(), QStringLiteral("2024"), QString::fromUtf8(statistics::kAllShifts), message));
+    EXPECT_EQ(message, statistics::periodOverflowMessage(QDate(2024, 1, 1), QDate(2024, 12, 31)));
 }

@@ -16,10 +16,13 @@ QString helpFilePath();
 void setHelpFilePath(const QString &path);
 
 // Opens the help file with the platform's viewer as a separate process, not waited for. A missing
-// file, or no viewer, is said in a message.
+// file, or no viewer (the viewer program fails or cannot start), is said in a message.
 void openHelp(QWidget *parent);
 
-// Tests replace the viewer start; returns the previous one.
+// The program that shows the help file on Linux ("xdg-open"); returns the previous one.
+QString setHelpViewerProgram(const QString &program);
+
+// Tests replace the viewer start (an empty opener restores the platform's); returns the previous one.
 using UrlOpener = std::function<bool(const QUrl &)>;
 UrlOpener setUrlOpener(UrlOpener opener);
 

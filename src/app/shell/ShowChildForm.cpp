@@ -35,6 +35,10 @@ QMdiSubWindow *ShowChildForm(QMdiArea *area, QWidget *window, const TwipRect &ma
     Qt::WindowFlags flags = Qt::SubWindow;
     if (placement.frameless)
         flags |= Qt::FramelessWindowHint;
+    // A window of one fixed size (the about box) gets a frame that neither grows nor maximizes.
+    const bool fixedSize = window->minimumSize() == window->maximumSize();
+    if (fixedSize && !placement.frameless)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     QMdiSubWindow *frame = area->addSubWindow(window, flags);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setObjectName(window->objectName() + QStringLiteral("_frame"));
@@ -56,7 +60,9 @@ QMdiSubWindow *ShowChildForm(QMdiArea *area, QWidget *window, const TwipRect &ma
         frame->move(placement.left ? twipsToPixelsX(*placement.left, area) : at.x(),
                     placement.top ? twipsToPixelsY(*placement.top, area) : at.y());
     }
-    if (placement.maximized)
+    if (fixedSize)
+        frame->setFixedSize(frame->size());
+    if (placement.maximized && !fixedSize)
         frame->showMaximized();
     else
         frame->show();

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace quorin::ui {
+
+// While a statement waits for another process's lock: the busy pointer, "数据库忙，正在等待…" in
+// the status bar's progress panel, and the window kept painted. Both go back once the wait is over.
+void installBusyWaitIndicator();
+
+inline constexpr const char *kBusyWaitText = "数据库忙，正在等待…";
+
+} // namespace quorin::ui
