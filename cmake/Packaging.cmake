@@ -47,4 +47,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-sqlite, libqt6svg6, qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, fonts-arphic-uming, fonts-wqy-zenhei, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hardinfo")
+# The PostgreSQL driver, for workstations that share a database server (libpq itself is linked).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 include(CPack)

@@ -18,7 +18,8 @@ int runBackup(const QStringList &args)
     int exitCode = kExitOk;
     if (!parseArguments(parser,
                         args,
-                        QStringLiteral("Makes a consistent, checked copy of the data file, safe while Quorin is running."),
+                        QStringLiteral("Makes a consistent, checked copy of the data file, safe while Quorin is running.\n"
+                                       "A PostgreSQL server's data is backed up by the server's own tools (pg_dump)."),
                         exitCode))
         return exitCode;
 

@@ -60,15 +60,17 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &args, const Q
 QCommandLineOption databaseOption()
 {
     return QCommandLineOption(QStringLiteral("db"),
-                              QStringLiteral("The data file (default: data/data.mdb beside the program, or in the user's data folder"
-                                             " when installed; --version names it)."),
-                              QStringLiteral("PATH"));
+                              QStringLiteral("The data file, or a PostgreSQL server as postgresql://user@host:5432/database (no"
+                                             " password: libpq reads ~/.pgpass, PGPASSWORD or a service file). Default: the url"
+                                             " in quorin.ini, else data/data.mdb beside the program, or in the user's data"
+                                             " folder when installed; --version names it."),
+                              QStringLiteral("PATH|URL"));
 }
 
 QString databasePath(const QCommandLineParser &parser)
 {
     const QString path = parser.value(QStringLiteral("db"));
-    return path.isEmpty() ? db::defaultDataFilePath() : path;
+    return path.isEmpty() ? db::defaultDatabaseLocation() : path;
 }
 
 bool readInteger(const QCommandLineParser &parser, const QCommandLineOption &option, qint64 minimum, qint64 &value)

@@ -14,5 +14,6 @@ int runBackup(const QStringList &args);
 int runRestore(const QStringList &args);
 int runImport(const QStringList &args);
 int runStats(const QStringList &args);
+int runCopy(const QStringList &args);
 
 } // namespace quorin::cli

@@ -18,6 +18,25 @@ int runInit(const QStringList &args)
         return exitCode;
 
     const QString path = databasePath(parser);
+    if (db::isServerUrl(path)) {
+        // A server database is created by its administrator; init puts the tables into an empty one.
+        QString error;
+        auto store = db::DataStore::open(path, db::DataStore::OpenMode::CreateIfMissing, error);
+        if (!store) {
+            printError(db::queryErrorMessage(error));
+            return kExitDatabaseError;
+        }
+        if (store->created()) {
+            printOut(QStringLiteral("Created the tables in %1\n").arg(store->filePath()));
+            return kExitOk;
+        }
+        if (db::hasQuorinSchema(store->database())) {
+            printOut(QStringLiteral("%1 already holds the Quorin tables; left as it is.\n").arg(store->filePath()));
+            return kExitOk;
+        }
+        printError(QStringLiteral("quorin-cli init: %1 holds other tables; it was not changed").arg(store->filePath()));
+        return kExitUsage;
+    }
     if (QFileInfo::exists(path)) {
         // Never touch a file that is not ours: open it only to look.
         QString error;

@@ -65,6 +65,11 @@ int runSample(const QStringList &args)
     }
 
     const QString path = databasePath(parser);
+    if (db::isServerUrl(path)) {
+        printError(QStringLiteral("quorin-cli sample: sample data goes into a data file; move it to the server with "
+                                  "'quorin-cli copy --from FILE --to URL'"));
+        return kExitUsage;
+    }
     const bool existed = QFileInfo::exists(path);
     QString error;
     auto store = db::DataStore::open(path, db::DataStore::OpenMode::CreateIfMissing, error);

@@ -32,6 +32,7 @@ const Command kCommands[] = {
     {"backup", quorin::cli::runBackup, "make a consistent, checked copy of the data file (safe while Quorin runs)", {}},
     {"restore", quorin::cli::runRestore, "replace the data by a checked backup, keeping a copy of what it replaces", {}},
     {"import", quorin::cli::runImport, "import a fault log kept as CSV (UTF-8 or GB18030), every row checked", {}},
+    {"copy", quorin::cli::runCopy, "copy a data file into an empty server database (or back), numbers kept, all or nothing", {}},
 };
 
 QString usage()
@@ -41,7 +42,10 @@ QString usage()
     for (const Command &command : kCommands)
         text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -11).arg(QString::fromUtf8(command.summary));
     text += QStringLiteral("\n'quorin-cli COMMAND --help' describes a command's options;\n"
-                           "'quorin-cli --version' names the version and the data file in use.\n");
+                           "'quorin-cli --version' names the version and the data file in use.\n"
+                           "--db takes a data file or a PostgreSQL server, postgresql://user@host:5432/database\n"
+                           "(a [database] url=… in quorin.ini beside the program or in ~/.config/Quorin/ sets the default).\n"
+                           "A server's data is backed up with pg_dump, not with 'quorin-cli backup'.\n");
     return text;
 }
 
@@ -61,7 +65,9 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         quorin::cli::printOut(QStringLiteral("Quorin %1\n数据文件：%2\n")
                                   .arg(QString::fromLatin1(quorin::version::text),
-                                       QDir::toNativeSeparators(quorin::db::defaultDataFilePath())));
+                                       quorin::db::isServerUrl(quorin::db::defaultDatabaseLocation())
+                                           ? quorin::db::defaultDatabaseLocation()
+                                           : QDir::toNativeSeparators(quorin::db::defaultDatabaseLocation())));
         return quorin::cli::kExitOk;
     }
     for (const Command &command : kCommands) {

@@ -1,5 +1,7 @@
 #include "db/Backup.h"
 
+#include "db/DatabaseUrl.h"
+
 #include "db/NetworkShare.h"
 
 #include <QCoreApplication>
@@ -228,8 +230,19 @@ FileCheck checkDataFile(const QString &path, CheckDepth depth)
     return checkOpenConnection(connection, depth);
 }
 
+QString serverBackupHint()
+{
+    return QStringLiteral("数据库在服务器上，备份和恢复由服务器负责：请用 pg_dump / pg_restore（例如 "
+                          "pg_dump -Fc -f quorin.dump quorin），Quorin 的备份只用于数据文件");
+}
+
 BackupOutcome backupDataFile(const QString &dataFile, const QString &targetPath)
 {
+    if (isServerUrl(dataFile)) {
+        BackupOutcome refused;
+        refused.message = serverBackupHint();
+        return refused;
+    }
     BackupOutcome outcome;
     const QFileInfo target(targetPath);
     const auto failed = [&](const QString &why) {
@@ -315,6 +328,12 @@ QString preRestoreBackupName(const QDateTime &when)
 
 RestoreOutcome restoreDataFile(const QString &dataFile, const QString &fromPath, const QDateTime &when)
 {
+    if (isServerUrl(dataFile)) {
+        RestoreOutcome refused;
+        refused.refused = true;
+        refused.message = serverBackupHint();
+        return refused;
+    }
     RestoreOutcome outcome;
     const auto failed = [&](const QString &why) {
         outcome.message = QStringLiteral("恢复失败: %1；当前数据未改变").arg(why);

@@ -39,6 +39,10 @@ struct BackupOutcome {
 // to disk and only then renamed into place, so targetPath is either a good copy or untouched.
 BackupOutcome backupDataFile(const QString &dataFile, const QString &targetPath);
 
+// A server's data is the server's to back up (pg_dump); backupDataFile and restoreDataFile refuse a
+// server URL with this text.
+QString serverBackupHint();
+
 // Where backups go: "backup/" beside the data folder when the file lives in a folder named "data"
 // (the program's own layout), else a "backup/" folder inside the file's folder.
 QString backupFolderFor(const QString &dataFile);

@@ -5,6 +5,8 @@
 #include "db/NetworkShare.h"
 #include "db/Schema.h"
 #include "db/SchemaUpgrade.h"
+#include "db/ServerConnection.h"
+#include "db/ServerSchema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -187,7 +189,39 @@ bool createDataFile(const QString &filePath, QString &error)
 
 } // namespace
 
-std::unique_ptr<DataStore> DataStore::open(const QString &filePath, OpenMode mode, QString &error)
+std::unique_ptr<DataStore> DataStore::open(const QString &location, OpenMode mode, QString &error)
+{
+    if (!isServerUrl(location))
+        return openFile(location, mode, error);
+    const std::optional<DatabaseLocation> server = parseDatabaseLocation(location, error);
+    if (!server)
+        return nullptr;
+    return openServer(*server, mode, error);
+}
+
+std::unique_ptr<DataStore> DataStore::openServer(const DatabaseLocation &location, OpenMode mode, QString &error)
+{
+    std::unique_ptr<DataStore> store(new DataStore(location.displayText(), nextConnectionName()));
+    store->m_location = location;
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), store->m_connectionName);
+    if (!openServerConnection(database, location, error))
+        return nullptr;
+    if (isEmptyServerDatabase(database)) {
+        if (mode == OpenMode::ExistingOnly) {
+            error = QStringLiteral("数据库中没有 Quorin 的数据表: %1").arg(store->m_filePath);
+            return nullptr;
+        }
+        if (!createServerSchema(database, error))
+            return nullptr;
+        store->m_created = true;
+    } else if (!hasQuorinSchema(database)) {
+        // Not ours: looked at only, never changed.
+        store->m_schemaProblem = QStringLiteral("数据库中没有 Quorin 的数据表");
+    }
+    return store;
+}
+
+std::unique_ptr<DataStore> DataStore::openFile(const QString &filePath, OpenMode mode, QString &error)
 {
     const QFileInfo info(filePath);
     bool created = false;
@@ -211,6 +245,7 @@ std::unique_ptr<DataStore> DataStore::open(const QString &filePath, OpenMode mod
     if (readOnly)
         store->m_readOnlyReason =
             QStringLiteral("数据文件夹不可写：%1").arg(QDir::toNativeSeparators(info.absolutePath()));
+    store->m_location.filePath = store->m_filePath;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), store->m_connectionName);
         if (!openConnection(database, store->m_filePath, readOnly, error))
@@ -247,6 +282,12 @@ QString defaultDataFilePath()
     return locateDataFile();
 }
 
+QString defaultDatabaseLocation()
+{
+    const QString url = configuredDatabaseUrl();
+    return url.isEmpty() ? defaultDataFilePath() : url;
+}
+
 QString GetConnectionString()
 {
     return GetConnectionString(applicationDataFile());
@@ -254,6 +295,12 @@ QString GetConnectionString()
 
 QString GetConnectionString(const QString &filePath)
 {
+    if (isServerUrl(filePath)) {
+        QString ignored;
+        const std::optional<DatabaseLocation> server = parseDatabaseLocation(filePath, ignored);
+        if (server)
+            return serverConnectionString(*server);
+    }
     return QStringLiteral("Driver=QSQLITE;Database=%1;Options=QSQLITE_BUSY_TIMEOUT=%2;Synchronous=FULL")
         .arg(QDir::toNativeSeparators(filePath))
         .arg(kBusyTimeoutMs);
@@ -270,12 +317,31 @@ void setApplicationDataFile(const QString &filePath)
 QString applicationDataFile()
 {
     ApplicationStore &app = applicationStore();
-    return app.filePath.isEmpty() ? defaultDataFilePath() : app.filePath;
+    return app.filePath.isEmpty() ? defaultDatabaseLocation() : app.filePath;
+}
+
+bool applicationDatabaseIsServer()
+{
+    return isServerUrl(applicationDataFile());
+}
+
+QString applicationDatabaseDisplayName()
+{
+    const QString location = applicationDataFile();
+    if (!isServerUrl(location))
+        return QDir::toNativeSeparators(location);
+    QString ignored;
+    const std::optional<DatabaseLocation> server = parseDatabaseLocation(location, ignored);
+    return server ? server->displayText() : location;
 }
 
 QSqlDatabase applicationDatabase()
 {
     ApplicationStore &app = applicationStore();
+    // A server that went away (restart, network) is asked again on the next action; the failed
+    // statement already said "查询错误: …".
+    if (app.store && app.store->isServer() && connectionLost(app.store->database()))
+        app.store.reset();
     if (!app.store) {
         app.openError.clear();
         app.store = DataStore::open(applicationDataFile(), DataStore::OpenMode::CreateIfMissing, app.openError);

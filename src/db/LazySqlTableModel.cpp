@@ -27,7 +27,7 @@ bool LazySqlTableModel::setQuery(const QSqlDatabase &database, const OrderedSele
     forgetResult();
     m_database = database;
     m_selection = selection;
-    m_pageStatement = QStringLiteral("SELECT * FROM (%1) LIMIT ? OFFSET ?").arg(m_selection.orderedText());
+    m_pageStatement = QStringLiteral("SELECT * FROM (%1) AS 页 LIMIT ? OFFSET ?").arg(m_selection.orderedText());
 
     bool ok = false;
     const auto fail = [&](const QSqlError &error) { message = queryErrorMessage(error); };
@@ -184,7 +184,7 @@ const QList<QVariantList> *LazySqlTableModel::page(int pageIndex) const
             QVariantList row;
             row.reserve(columns);
             for (int i = 0; i < columns; ++i)
-                row << query.value(i);
+                row << engineNeutralValue(query.value(i));
             rows << std::move(row);
         }
     }

@@ -41,15 +41,15 @@ QString OrderedSelection::orderedText() const
 
 QString OrderedSelection::countText() const
 {
-    return QStringLiteral("SELECT count(*) FROM (%1)").arg(body(selection));
+    return QStringLiteral("SELECT count(*) FROM (%1) AS 全部").arg(body(selection));
 }
 
 QString OrderedSelection::pageText(bool backward, bool fromKnownRow) const
 {
     if (keyColumns.isEmpty())
-        return QStringLiteral("SELECT * FROM (%1) LIMIT ? OFFSET ?").arg(body(selection));
+        return QStringLiteral("SELECT * FROM (%1) AS 页 LIMIT ? OFFSET ?").arg(body(selection));
     const bool walkDescending = descending != backward;
-    QString text = QStringLiteral("SELECT * FROM (%1)").arg(body(selection));
+    QString text = QStringLiteral("SELECT * FROM (%1) AS 页").arg(body(selection)); // a server wants the name
     if (fromKnownRow) {
         QStringList columns;
         QStringList placeholders;

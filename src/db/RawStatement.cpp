@@ -1,10 +1,15 @@
 #include "db/RawStatement.h"
 
+#include "db/ServerConnection.h"
 #include "db/SqlExecutor.h"
 
 #include <QSqlDriver>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <atomic>
+#include <cstdlib>
 
 namespace quorin::db {
 
@@ -18,10 +23,60 @@ sqlite3 *connectionOf(const QSqlDatabase &database)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
+
+// "?" placeholders as the server numbers them ($1, $2 …); quoted text and names are left alone.
+QByteArray numberedPlaceholders(const QString &sql, int &count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    count = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++count);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+QString serverError(PGconn *connection, PGresult *result)
+{
+    const char *text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    return queryErrorMessage(QString::fromUtf8(text).trimmed());
+}
 } // namespace
 
 RawStatement::RawStatement(const QSqlDatabase &database, const QString &sql) : m_connection(connectionOf(database))
 {
+    if (!m_connection && engineOf(database) == Engine::PostgreSQL && database.isOpen()) {
+        m_server = nativeServerHandle(database);
+        if (!m_server) {
+            m_error = unopenedDatabaseMessage(database);
+            return;
+        }
+        static std::atomic<int> counter{0};
+        const QByteArray name = "quorin_raw_" + QByteArray::number(++counter);
+        int parameters = 0;
+        const QByteArray text = numberedPlaceholders(sql, parameters);
+        PGresult *prepared = PQprepare(m_server, name.constData(), text.constData(), 0, nullptr);
+        if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+            m_error = serverError(m_server, prepared);
+            PQclear(prepared);
+            return;
+        }
+        PQclear(prepared);
+        m_serverName = name;
+        m_values.resize(parameters);
+        m_valueIsNull.fill(true, parameters);
+        return;
+    }
     if (!m_connection) {
         m_error = unopenedDatabaseMessage(database);
         return;
@@ -37,6 +92,42 @@ RawStatement::RawStatement(const QSqlDatabase &database, const QString &sql) : m
 RawStatement::~RawStatement()
 {
     sqlite3_finalize(m_statement);
+    if (serverOk()) {
+        clearServerResult();
+        // The name is ours (digits); nothing from outside is in this text.
+        PQclear(PQexec(m_server, ("DEALLOCATE " + m_serverName).constData()));
+    }
+}
+
+void RawStatement::clearServerResult()
+{
+    PQclear(m_result);
+    m_result = nullptr;
+    m_row = -1;
+    m_rows = 0;
+}
+
+RawStatement::Step RawStatement::serverStep()
+{
+    if (!m_result) {
+        QList<const char *> values;
+        for (qsizetype i = 0; i < m_values.size(); ++i)
+            values << (m_valueIsNull[i] ? nullptr : m_values[i].constData());
+        m_result = PQexecPrepared(m_server, m_serverName.constData(), int(values.size()), values.constData(), nullptr,
+                                  nullptr, 0);
+        const ExecStatusType status = PQresultStatus(m_result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            m_error = serverError(m_server, m_result);
+            clearServerResult();
+            return Step::Error;
+        }
+        m_rows = PQntuples(m_result);
+        m_row = -1;
+    }
+    if (++m_row < m_rows)
+        return Step::Row;
+    m_row = m_rows;
+    return Step::Done;
 }
 
 QString RawStatement::errorMessage() const
@@ -46,27 +137,54 @@ QString RawStatement::errorMessage() const
 
 bool RawStatement::bind(int parameter, const QString &text)
 {
+    if (serverOk())
+        return bindUtf8(parameter, text.toUtf8());
     const QByteArray utf8 = text.toUtf8();
     return sqlite3_bind_text(m_statement, parameter, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 bool RawStatement::bindUtf8(int parameter, QByteArrayView utf8)
 {
+    if (serverOk()) {
+        if (parameter < 1 || parameter > m_values.size())
+            return false;
+        m_values[parameter - 1] = utf8.toByteArray();
+        m_valueIsNull[parameter - 1] = false;
+        return true;
+    }
     return sqlite3_bind_text(m_statement, parameter, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 bool RawStatement::bind(int parameter, double value)
 {
+    if (serverOk())
+        return bindUtf8(parameter, QByteArray::number(value, 'g', 17));
     return sqlite3_bind_double(m_statement, parameter, value) == SQLITE_OK;
 }
 
 bool RawStatement::bind(int parameter, qint64 value)
 {
+    if (serverOk())
+        return bindUtf8(parameter, QByteArray::number(value));
     return sqlite3_bind_int64(m_statement, parameter, value) == SQLITE_OK;
+}
+
+bool RawStatement::bindNull(int parameter)
+{
+    if (serverOk()) {
+        if (parameter < 1 || parameter > m_values.size())
+            return false;
+        m_values[parameter - 1].clear();
+        m_valueIsNull[parameter - 1] = true;
+        return true;
+    }
+    return sqlite3_bind_null(m_statement, parameter) == SQLITE_OK;
 }
 
 RawStatement::Step RawStatement::step()
 {
+    if (serverOk())
+        return serverStep();
     switch (sqlite3_step(m_statement)) {
     case SQLITE_ROW:
         return Step::Row;
@@ -80,11 +198,20 @@ RawStatement::Step RawStatement::step()
 
 void RawStatement::reset()
 {
+    if (serverOk()) {
+        clearServerResult();
+        return;
+    }
     sqlite3_reset(m_statement);
 }
 
 QByteArrayView RawStatement::textBytes(int column) const
 {
+    if (serverOk()) {
+        if (!m_result || m_row < 0 || m_row >= m_rows || PQgetisnull(m_result, m_row, column))
+            return {};
+        return QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
+    }
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return text ? QByteArrayView(text, sqlite3_column_bytes(m_statement, column)) : QByteArrayView();
 }
@@ -95,13 +222,28 @@ QString RawStatement::text(int column) const
     return QString::fromUtf8(bytes.data(), bytes.size());
 }
 
+bool RawStatement::isNull(int column) const
+{
+    if (serverOk())
+        return !m_result || m_row < 0 || m_row >= m_rows || PQgetisnull(m_result, m_row, column);
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
 double RawStatement::real(int column) const
 {
+    if (serverOk()) {
+        const QByteArrayView bytes = textBytes(column);
+        return bytes.isEmpty() ? 0.0 : std::strtod(bytes.data(), nullptr); // the value is NUL-terminated
+    }
     return sqlite3_column_double(m_statement, column);
 }
 
 qint64 RawStatement::integer(int column) const
 {
+    if (serverOk()) {
+        const QByteArrayView bytes = textBytes(column);
+        return bytes.isEmpty() ? 0 : std::strtoll(bytes.data(), nullptr, 10);
+    }
     return sqlite3_column_int64(m_statement, column);
 }
 

@@ -4,15 +4,22 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <QByteArray>
+#include <QList>
+
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 
 namespace quorin::db {
 
-// A prepared statement run straight on the SQLite connection under a QSqlDatabase. Only for the
-// bulk paths that touch a million records (loading sample data, the cycle analysis), where the Qt
-// driver's copy of every value into a QVariant costs more than the database itself. Values are
-// bound, never spliced, as everywhere else.
+// A prepared statement run straight on the SQLite connection under a QSqlDatabase, or on the libpq
+// connection under a PostgreSQL one. Only for the bulk paths that touch a million records (loading
+// sample data, the cycle analysis), where the Qt driver's copy of every value into a QVariant costs
+// more than the database itself. Values are bound, never spliced, as everywhere else ("?" in the
+// text; the server is sent "$1", "$2"… and the values apart). On a server each run is one prepared
+// query whose rows (text) are read from its result; a date column reads as yyyy-MM-dd.
 class RawStatement {
 public:
     enum class Step { Row, Done, Error };
@@ -23,7 +30,7 @@ public:
     RawStatement &operator=(const RawStatement &) = delete;
 
     // False when the statement could not be prepared; errorMessage() then says why.
-    bool ok() const { return m_statement != nullptr; }
+    bool ok() const { return m_statement != nullptr || serverOk(); }
     // "查询错误: " + the engine's text of the last failure.
     QString errorMessage() const;
 
@@ -33,6 +40,7 @@ public:
     bool bindUtf8(int parameter, QByteArrayView utf8);
     bool bind(int parameter, double value);
     bool bind(int parameter, qint64 value);
+    bool bindNull(int parameter);
 
     Step step();
     // Ready to run again with new values.
@@ -41,13 +49,26 @@ public:
     // Columns of the current row count from 0. The text's bytes (UTF-8) live until the next step.
     QByteArrayView textBytes(int column) const;
     QString text(int column) const;
+    bool isNull(int column) const;
     double real(int column) const;
     qint64 integer(int column) const;
 
 private:
+    bool serverOk() const { return !m_serverName.isEmpty(); }
+    Step serverStep();
+    void clearServerResult();
+
     sqlite3 *m_connection = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     QString m_error;
+    // PostgreSQL
+    pg_conn *m_server = nullptr;
+    QByteArray m_serverName;     // of the prepared statement
+    QList<QByteArray> m_values;  // bound, as text
+    QList<bool> m_valueIsNull;
+    pg_result *m_result = nullptr;
+    int m_row = -1;
+    int m_rows = 0;
 };
 
 } // namespace quorin::db

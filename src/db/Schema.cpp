@@ -1,5 +1,8 @@
 #include "db/Schema.h"
 
+#include "db/DatabaseUrl.h"
+#include "db/ServerSchema.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -177,6 +180,8 @@ bool hasQuorinSchema(const QSqlDatabase &database)
 
 bool isEmptyDatabase(const QSqlDatabase &database)
 {
+    if (engineOf(database) == Engine::PostgreSQL)
+        return isEmptyServerDatabase(database);
     QSqlQuery query(database);
     if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) || !query.next())
         return false;

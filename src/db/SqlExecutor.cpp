@@ -1,6 +1,7 @@
 #include "db/SqlExecutor.h"
 
 #include "db/DataStore.h"
+#include "db/TextHelpers.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,7 +64,7 @@ SqlFailure classifySqlError(const QSqlError &error)
     const QString code = error.nativeErrorCode();
     bool numeric = false;
     const int sqliteCode = code.toInt(&numeric);
-    if (numeric) {
+    if (numeric && code.size() < 5) {
         // SQLite: the primary result code is the low byte of an extended one.
         switch (sqliteCode) {
         case 2067: // SQLITE_CONSTRAINT_UNIQUE
@@ -90,7 +91,8 @@ SqlFailure classifySqlError(const QSqlError &error)
             return SqlFailure::Other;
         }
     }
-    // PostgreSQL: SQLSTATE classes.
+    // PostgreSQL: SQLSTATE classes (five characters, often all digits, so told apart by length:
+    // SQLite's extended codes stay below 10000).
     if (code == QLatin1String("23505"))
         return SqlFailure::UniqueViolation;
     if (code.startsWith(QLatin1String("23")))
@@ -102,6 +104,13 @@ SqlFailure classifySqlError(const QSqlError &error)
     if (code == QLatin1String("53100"))
         return SqlFailure::Full;
     return SqlFailure::Other;
+}
+
+QVariant engineNeutralValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(dateText(value.toDate()));
+    return value;
 }
 
 bool isActionStatement(const QString &statement)
@@ -142,7 +151,14 @@ SqlOutcome ExecuteSql(const QSqlDatabase &database, const QString &statement, co
     SqlOutcome outcome;
     if (action) {
         outcome.rowsAffected = query.numRowsAffected();
-        outcome.lastInsertId = query.lastInsertId();
+        // The server names a new row's key only through "… RETURNING 序号"; its driver would ask
+        // lastval(), which fails (and spoils the transaction) after a statement that drew no number.
+        if (engineOf(database) == Engine::PostgreSQL) {
+            if (query.isSelect() && query.next())
+                outcome.lastInsertId = query.value(0);
+        } else {
+            outcome.lastInsertId = query.lastInsertId();
+        }
         message = firstWord(statement) + QStringLiteral(" query successful");
         outcome.ok = true;
         return outcome;
@@ -158,7 +174,7 @@ SqlOutcome ExecuteSql(const QSqlDatabase &database, const QString &statement, co
         QVariantList row;
         row.reserve(columns.size());
         for (int i = 0; i < columns.size(); ++i)
-            row << query.value(i);
+            row << engineNeutralValue(query.value(i));
         rows << std::move(row);
     }
     if (query.lastError().isValid())

@@ -60,6 +60,10 @@ QString queryErrorMessage(const QString &description);
 // Why a connection is not open (the file could not be opened), as a failed statement says it.
 QString unopenedDatabaseMessage(const QSqlDatabase &database);
 
+// A value as read from either engine: a server's date column arrives as a date, the file's as ISO
+// text; both are handed on as the ISO text.
+QVariant engineNeutralValue(const QVariant &value);
+
 bool isActionStatement(const QString &statement);
 bool isErrorMessage(const QString &message);
 

@@ -1,5 +1,6 @@
 #include "db/StartupChecks.h"
 
+#include "db/DatabaseUrl.h"
 #include "db/NetworkShare.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@ namespace quorin::db {
 StartupReport runStartupChecks(const QString &dataFile, const QDateTime &now)
 {
     StartupReport report;
+    if (isServerUrl(dataFile))
+        return report; // the server keeps and checks its own data
     report.networkNotice = takeNetworkShareNotice(dataFile);
     report.fileExists = QFileInfo::exists(dataFile);
     if (!report.fileExists)

@@ -1,6 +1,7 @@
 #include "db/Transaction.h"
 
 #include "db/DataStore.h"
+#include "db/Dialect.h"
 #include "db/SqlExecutor.h"
 
 #include <QSqlError>
@@ -9,6 +10,11 @@
 namespace quorin::db {
 
 namespace {
+// The file takes its write lock up front, so a second process waits at the start instead of
+// failing half-way; the server locks row by row (READ COMMITTED), and the operations that need
+// more lock the rows they depend on.
+constexpr DialectStatement kBegin{"BEGIN IMMEDIATE", "BEGIN"};
+
 bool run(const QSqlDatabase &database, const QString &sql, QString &message)
 {
     if (!database.isValid() || !database.isOpen()) {
@@ -38,7 +44,7 @@ bool Transaction::begin(QString &message)
         m_active = false;
         return false;
     }
-    m_active = run(m_database, QStringLiteral("BEGIN IMMEDIATE"), message);
+    m_active = run(m_database, kBegin.text(m_database), message);
     return m_active;
 }
 

@@ -5,9 +5,9 @@
 
 namespace quorin::db {
 
-// Scope of a multi-statement change: BEGIN IMMEDIATE (takes the write lock up front, so a second
-// process waits at the start instead of failing half-way), COMMIT when told, ROLLBACK when the
-// scope is left any other way.
+// Scope of a multi-statement change: BEGIN IMMEDIATE on a file (takes the write lock up front, so a
+// second process waits at the start instead of failing half-way), BEGIN on a server; COMMIT when
+// told, ROLLBACK when the scope is left any other way.
 class Transaction {
 public:
     explicit Transaction(QSqlDatabase database);

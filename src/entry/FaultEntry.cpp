@@ -1,6 +1,7 @@
 #include "entry/FaultEntry.h"
 
 #include "db/DataStore.h"
+#include "db/Dialect.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 #include "db/Transaction.h"
@@ -14,11 +15,22 @@ namespace {
 // The unique index on 设备编号 would otherwise hand the numbers back sorted, not in register order.
 constexpr auto kEquipmentNumbers = "select 设备编号 from 设备信息表 order by 序号";
 constexpr auto kFaultTypeNames = "select 故障字段 from 故障字段表";
-constexpr auto kFindFaultType = "select 序号 from 故障字段表 where 故障字段 = ?";
-constexpr auto kInsertFaultType = "insert into 故障字段表 (故障字段) values (?)";
-constexpr auto kFindEquipment = "select 1 from 设备信息表 where 设备编号 = ? limit 1";
-constexpr auto kInsertRecord = "insert into 故障登记表 (日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数) "
-                               "values (?, ?, ?, ?, ?, ?)";
+constexpr auto kEquipmentRegistered = "select 1 from 设备信息表 where 设备编号 = ? limit 1";
+// Inside the entry's transaction these also lock the register rows the new record depends on. The
+// file's transaction holds the whole file (BEGIN IMMEDIATE); on a server a concurrent deletion of
+// the same equipment or fault type waits for the entry (and then takes its record along), or the
+// entry waits for the deletion and then sees the row gone. A row lock rather than SERIALIZABLE: the
+// other workstation waits a moment instead of failing and having to repeat its work.
+constexpr db::DialectStatement kFindEquipment{"select 序号 from 设备信息表 where 设备编号 = ?",
+                                              "select 序号 from 设备信息表 where 设备编号 = ? for share"};
+constexpr db::DialectStatement kFindFaultType{"select 序号 from 故障字段表 where 故障字段 = ?",
+                                              "select 序号 from 故障字段表 where 故障字段 = ? for share"};
+// Two workstations adding the same new name at once: the second one's insert does nothing, and
+// both records go in.
+constexpr auto kInsertFaultType = "insert into 故障字段表 (故障字段) values (?) on conflict do nothing";
+constexpr db::DialectStatement kInsertRecord{
+    "insert into 故障登记表 (日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数) values (?, ?, ?, ?, ?, ?)",
+    "insert into 故障登记表 (日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数) values (?, ?, ?, ?, ?, ?) returning 序号"};
 
 bool hasNul(const QString &text)
 {
@@ -85,7 +97,7 @@ std::optional<qint64> faultCountFrom(const QString &text)
 
 std::optional<bool> isRegisteredEquipment(const QString &number, QString &message)
 {
-    const db::SqlOutcome found = db::ExecuteSql(QString::fromUtf8(kFindEquipment), {number.trimmed()}, message);
+    const db::SqlOutcome found = db::ExecuteSql(QString::fromUtf8(kEquipmentRegistered), {number.trimmed()}, message);
     if (!found.records)
         return std::nullopt;
     return !found.records->isEmpty();
@@ -108,6 +120,11 @@ FaultRecord faultRecordFrom(const FaultEntryInput &input)
 
 SaveResult saveFaultEntry(const FaultEntryInput &input)
 {
+    return saveFaultEntry(db::applicationDatabase(), input);
+}
+
+SaveResult saveFaultEntry(const QSqlDatabase &database, const FaultEntryInput &input)
+{
     SaveResult result;
     result.refusal = validateFaultEntry(input);
     if (result.refusal) {
@@ -117,18 +134,38 @@ SaveResult saveFaultEntry(const FaultEntryInput &input)
     const FaultRecord record = faultRecordFrom(input);
     result.faultName = record.faultName;
 
-    db::Transaction transaction(db::applicationDatabase());
+    const db::Engine engine = db::engineOf(database);
+    // Whether the equipment is registered as the user enters it: if a deletion takes it away
+    // meanwhile, the record is refused rather than left behind without its equipment.
+    const db::SqlOutcome registered =
+        db::ExecuteSql(database, kFindEquipment.text(db::Engine::SQLite), {record.equipment}, result.message);
+    if (!registered.records)
+        return result;
+    db::Transaction transaction(database);
     if (!transaction.begin(result.message))
         return result;
+    const db::SqlOutcome stillRegistered =
+        db::ExecuteSql(database, kFindEquipment.text(engine), {record.equipment}, result.message);
+    if (!stillRegistered.records)
+        return result;
+    if (!registered.records->isEmpty() && stillRegistered.records->isEmpty()) {
+        result.message = QStringLiteral("设备编号 %1 已被删除，故障记录未保存").arg(record.equipment);
+        return result;
+    }
     // Looked up inside the transaction, so that no one adds the same name between test and insert.
-    const db::SqlOutcome found = db::ExecuteSql(QString::fromUtf8(kFindFaultType), {record.faultName}, result.message);
+    const db::SqlOutcome found = db::ExecuteSql(database, kFindFaultType.text(engine), {record.faultName}, result.message);
     if (!found.records)
         return result;
-    const bool newName = found.records->isEmpty();
-    if (newName && !db::ExecuteSql(QString::fromUtf8(kInsertFaultType), {record.faultName}, result.message))
-        return result;
+    bool newName = false;
+    if (found.records->isEmpty()) {
+        const db::SqlOutcome added =
+            db::ExecuteSql(database, QString::fromUtf8(kInsertFaultType), {record.faultName}, result.message);
+        if (!added)
+            return result;
+        newName = added.rowsAffected > 0;
+    }
     const db::SqlOutcome inserted =
-        db::ExecuteSql(QString::fromUtf8(kInsertRecord),
+        db::ExecuteSql(database, kInsertRecord.text(engine),
                        {dateText(record.date), record.shift, record.equipment, record.faultName, record.faultTime,
                         record.count},
                        result.message);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSqlDatabase>
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -63,6 +65,8 @@ struct SaveResult {
 // Checks the input, then writes the catalogue row (when the name is new; letter case ignored) and
 // the log row in one transaction: both or neither.
 SaveResult saveFaultEntry(const FaultEntryInput &input);
+// The same on a given connection (another workstation's, in the tests).
+SaveResult saveFaultEntry(const QSqlDatabase &database, const FaultEntryInput &input);
 
 // True when the number is in the register (letter case ignored, blanks around it not part of
 // it); nothing (and the status message) when the lookup fails.

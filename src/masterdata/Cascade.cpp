@@ -51,13 +51,21 @@ CascadeTarget findCascadeTarget(const char *findStatement, const QVariant &looku
 CascadeResult deleteCascadeTarget(const CascadeTarget &target, const char *deleteRowStatement,
                                   const char *deleteRecordsStatement)
 {
+    return deleteCascadeTarget(db::applicationDatabase(), target, deleteRowStatement, deleteRecordsStatement);
+}
+
+CascadeResult deleteCascadeTarget(const QSqlDatabase &database, const CascadeTarget &target,
+                                  const char *deleteRowStatement, const char *deleteRecordsStatement)
+{
     CascadeResult result;
     if (target.status != LookupStatus::Found) {
         result.message = target.message;
         return result;
     }
     QList<qint64> rows;
-    result.ok = runInOneTransaction({{deleteRowStatement, {target.id}}, {deleteRecordsStatement, {target.key}}}, rows,
+    // The register row goes first: on a server its row lock makes an entry on the same key wait
+    // (or be refused), so no record of it is left behind.
+    result.ok = runInOneTransaction(database, {{deleteRowStatement, {target.id}}, {deleteRecordsStatement, {target.key}}}, rows,
                                     result.message);
     if (result.ok) {
         result.mainRows = rows.value(0);
@@ -68,12 +76,18 @@ CascadeResult deleteCascadeTarget(const CascadeTarget &target, const char *delet
 
 bool runInOneTransaction(const QList<BoundStatement> &statements, QList<qint64> &rowsAffected, QString &message)
 {
+    return runInOneTransaction(db::applicationDatabase(), statements, rowsAffected, message);
+}
+
+bool runInOneTransaction(const QSqlDatabase &database, const QList<BoundStatement> &statements,
+                         QList<qint64> &rowsAffected, QString &message)
+{
     rowsAffected.clear();
-    db::Transaction transaction(db::applicationDatabase());
+    db::Transaction transaction(database);
     if (!transaction.begin(message))
         return false;
     for (const BoundStatement &statement : statements) {
-        const db::SqlOutcome outcome = db::ExecuteSql(QString::fromUtf8(statement.sql), statement.values, message);
+        const db::SqlOutcome outcome = db::ExecuteSql(database, QString::fromUtf8(statement.sql), statement.values, message);
         if (!outcome)
             return false; // the transaction rolls back when left
         rowsAffected << outcome.rowsAffected;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 
@@ -45,6 +46,8 @@ CascadeTarget findCascadeTarget(const char *findStatement, const QVariant &looku
 // Deletes the row by its 序号 and the fault records of its key in one transaction.
 CascadeResult deleteCascadeTarget(const CascadeTarget &target, const char *deleteRowStatement,
                                   const char *deleteRecordsStatement);
+CascadeResult deleteCascadeTarget(const QSqlDatabase &database, const CascadeTarget &target,
+                                  const char *deleteRowStatement, const char *deleteRecordsStatement);
 
 struct BoundStatement {
     const char *sql;
@@ -54,5 +57,7 @@ struct BoundStatement {
 // Runs the statements in order inside one transaction on the program's data file and commits;
 // any failure rolls everything back. rowsAffected receives each statement's changed rows.
 bool runInOneTransaction(const QList<BoundStatement> &statements, QList<qint64> &rowsAffected, QString &message);
+bool runInOneTransaction(const QSqlDatabase &database, const QList<BoundStatement> &statements,
+                         QList<qint64> &rowsAffected, QString &message);
 
 } // namespace quorin::masterdata

@@ -21,4 +21,9 @@ CascadeResult deleteEquipment(const EquipmentToDelete &equipment)
     return deleteCascadeTarget(equipment, kDeleteEquipment, kDeleteRecords);
 }
 
+CascadeResult deleteEquipment(const QSqlDatabase &database, const EquipmentToDelete &equipment)
+{
+    return deleteCascadeTarget(database, equipment, kDeleteEquipment, kDeleteRecords);
+}
+
 } // namespace quorin::masterdata

@@ -18,5 +18,6 @@ EquipmentToDelete findEquipmentToDelete(const QString &typedNumber);
 // Deletes the equipment row and every fault record of its number in one transaction: both or
 // neither.
 CascadeResult deleteEquipment(const EquipmentToDelete &equipment);
+CascadeResult deleteEquipment(const QSqlDatabase &database, const EquipmentToDelete &equipment);
 
 } // namespace quorin::masterdata

@@ -1,5 +1,7 @@
 #include "statistics/StatisticsQueries.h"
 
+#include "db/Dialect.h"
+
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 
@@ -155,9 +157,39 @@ BoundStatement monthlyFiguresStatement(int year, const QString &shift)
     return {QString::fromUtf8(choose(filter, kMonthlyFigures, kMonthlyFiguresOfShift)), periodValues(filter)};
 }
 
+BoundStatement statementFor(const QSqlDatabase &database, const BoundStatement &statement)
+{
+    if (db::engineOf(database) != db::Engine::PostgreSQL)
+        return statement;
+    static const db::DialectStatement pairs[] = {
+        {kPeriodRecordsOfShift, kPeriodRecordsOfShiftServer},
+        {kPeriodTotals, kPeriodTotalsServer},
+        {kPeriodTotalsOfShift, kPeriodTotalsOfShiftServer},
+        {kFaultTypeCountsShort, kFaultTypeCountsShortServer},
+        {kFaultTypeCountsShortOfShift, kFaultTypeCountsShortOfShiftServer},
+        {kFaultTypeCountsLong, kFaultTypeCountsLongServer},
+        {kFaultTypeCountsLongOfShift, kFaultTypeCountsLongOfShiftServer},
+        {kEquipmentCountsShort, kEquipmentCountsShortServer},
+        {kEquipmentCountsLong, kEquipmentCountsLongServer},
+        {kMonthlyFigures, kMonthlyFiguresServer},
+        {kMonthlyFiguresOfShift, kMonthlyFiguresOfShiftServer}};
+    for (const db::DialectStatement &pair : pairs)
+        if (statement.text == QLatin1String(pair.sqlite) || statement.text == QString::fromUtf8(pair.sqlite))
+            return {pair.text(db::Engine::PostgreSQL), statement.values};
+    return statement;
+}
+
+db::OrderedSelection selectionFor(const QSqlDatabase &database, const db::OrderedSelection &selection)
+{
+    db::OrderedSelection spoken = selection;
+    spoken.selection = statementFor(database, {selection.selection, selection.values}).text;
+    return spoken;
+}
+
 std::optional<db::RecordSet> runQuery(const QSqlDatabase &database, const BoundStatement &statement, QString &message)
 {
-    db::SqlOutcome outcome = db::ExecuteSql(database, statement.text, statement.values, message);
+    const BoundStatement spoken = statementFor(database, statement);
+    db::SqlOutcome outcome = db::ExecuteSql(database, spoken.text, spoken.values, message);
     if (!outcome || !outcome.records)
         return std::nullopt;
     return std::move(*outcome.records);

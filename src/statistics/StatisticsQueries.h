@@ -94,6 +94,54 @@ SELECT CAST(strftime('%m', 日期) AS INTEGER) AS 月份, SUM(故障时间) AS �
 FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE
 GROUP BY CAST(strftime('%m', 日期) AS INTEGER) ORDER BY 月份)sql";
 
+
+// The same statements for a PostgreSQL server, side by side with the file's (runQuery and
+// statementFor pick by the connection): the shift compares with lower() on both sides (ASCII
+// letters only, the columns being of the "C" collation); the planner needs no "+日期" to choose
+// the grouping index; sums of counts stay whole numbers (PostgreSQL widens them to numeric); months
+// come from EXTRACT.
+inline constexpr const char *kPeriodRecordsOfShiftServer =
+    "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?)";
+inline constexpr const char *kPeriodTotalsServer =
+    "SELECT count(*), sum(故障时间), CAST(sum(故障次数) AS BIGINT) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?";
+inline constexpr const char *kPeriodTotalsOfShiftServer =
+    "SELECT count(*), sum(故障时间), CAST(sum(故障次数) AS BIGINT) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? "
+    "AND lower(班次) = lower(?)";
+inline constexpr const char *kFaultTypeCountsShortServer = R"sql(
+SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
+FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数 FROM 故障登记表
+      WHERE 日期 BETWEEN ? AND ? GROUP BY 故障名称) AS 分组
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
+inline constexpr const char *kFaultTypeCountsShortOfShiftServer = R"sql(
+SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
+FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数 FROM 故障登记表
+      WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?) GROUP BY 故障名称) AS 分组
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
+inline constexpr const char *kFaultTypeCountsLongServer = R"sql(
+SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
+FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数 FROM 故障登记表
+      WHERE 日期 BETWEEN ? AND ? GROUP BY 故障名称) AS 分组
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
+inline constexpr const char *kFaultTypeCountsLongOfShiftServer = R"sql(
+SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
+FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数 FROM 故障登记表
+      WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?) GROUP BY 故障名称) AS 分组
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
+inline constexpr const char *kEquipmentCountsShortServer = R"sql(
+SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数, count(*) AS 记录数
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? GROUP BY 设备编号)sql";
+inline constexpr const char *kEquipmentCountsLongServer = R"sql(
+SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数, count(*) AS 记录数
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? GROUP BY 设备编号)sql";
+inline constexpr const char *kMonthlyFiguresServer = R"sql(
+SELECT CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, CAST(SUM(故障次数) AS BIGINT) AS 累计故障次数
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?
+GROUP BY CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) ORDER BY 月份)sql";
+inline constexpr const char *kMonthlyFiguresOfShiftServer = R"sql(
+SELECT CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, CAST(SUM(故障次数) AS BIGINT) AS 累计故障次数
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?)
+GROUP BY CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) ORDER BY 月份)sql";
+
 // A statement with the values for its placeholders.
 struct BoundStatement {
     QString text;
@@ -136,11 +184,16 @@ BoundStatement equipmentCountsStatement(const QDate &start, const QDate &end, Pe
 BoundStatement equipmentHistoryStatement(const QString &equipment, const QDate &start, const QDate &end);
 BoundStatement monthlyFiguresStatement(int year, const QString &shift);
 
-// Runs a bound statement; nothing (and the "查询错误: …" text in message) when it fails.
 // The message of a period whose sum of counts outgrows 64 bits (absurd counts written by another
 // program): the period named, instead of the engine's "integer overflow".
 QString periodOverflowMessage(const QDate &start, const QDate &end);
 
+// The statement in the connection's dialect (the builders above give the file's).
+BoundStatement statementFor(const QSqlDatabase &database, const BoundStatement &statement);
+db::OrderedSelection selectionFor(const QSqlDatabase &database, const db::OrderedSelection &selection);
+
+// Runs a bound statement in the connection's dialect; nothing (and the "查询错误: …" text in
+// message) when it fails.
 std::optional<db::RecordSet> runQuery(const QSqlDatabase &database, const BoundStatement &statement,
                                       QString &message);
 

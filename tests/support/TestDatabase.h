@@ -1,19 +1,28 @@
 #pragma once
 
+#include "db/DatabaseUrl.h"
+#include "support/TestServer.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace quorin::test {
 
-// A fresh data file in a temporary folder, set as the program's data file for the test's life.
+// A fresh data file in a temporary folder (or a fresh database on the test server), set as the
+// program's database for the test's life. On the server, construction fails the test when the
+// server cannot be reached.
 class TestDatabase {
 public:
-    TestDatabase();
+    explicit TestDatabase(db::Engine engine = db::Engine::SQLite);
     ~TestDatabase();
 
+    // The file's path or the server database's URL.
     QString path() const { return m_path; }
+    db::Engine engine() const { return m_engine; }
     QSqlDatabase database() const;
 
     // Direct inserts for fixtures (bound values); each returns the new 序号.
@@ -24,7 +33,9 @@ public:
     qint64 count(const QString &table) const;
 
 private:
+    db::Engine m_engine;
     QTemporaryDir m_dir;
+    std::unique_ptr<ServerDatabase> m_server;
     QString m_path;
 };
 

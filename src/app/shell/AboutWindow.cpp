@@ -40,7 +40,7 @@ AboutWindow::AboutWindow(QWidget *parent) : QWidget(parent)
     description->setObjectName(QStringLiteral("lblDescription"));
     description->setWordWrap(true);
     // Which file is in use differs between an installed and a portable program; say it.
-    auto *dataFile = new QLabel(QStringLiteral("数据文件：%1").arg(QDir::toNativeSeparators(db::applicationDataFile())), this);
+    auto *dataFile = new QLabel(QStringLiteral("数据文件：%1").arg(db::applicationDatabaseDisplayName()), this);
     dataFile->setObjectName(QStringLiteral("lblDataFile"));
     dataFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *licence = new QLabel(QStringLiteral("本程序依照 GNU 通用公共许可证第 3 版或（由您选择的）任何更新版本"

@@ -83,6 +83,10 @@ DataSafetyActions::~DataSafetyActions()
 void DataSafetyActions::backUp()
 {
     const QString dataFile = db::applicationDataFile();
+    if (db::applicationDatabaseIsServer()) {
+        dialogs().message(m_window, db::serverBackupHint());
+        return;
+    }
     const QString suggested = db::defaultBackupPath(dataFile, QDateTime::currentDateTime());
     QDir().mkpath(QFileInfo(suggested).absolutePath());
     const QString target = dialogs().saveFileName(m_window, QStringLiteral("数据备份"), suggested, kFilter);
@@ -95,6 +99,10 @@ void DataSafetyActions::backUp()
 
 void DataSafetyActions::restore()
 {
+    if (db::applicationDatabaseIsServer()) {
+        dialogs().message(m_window, db::serverBackupHint());
+        return;
+    }
     const QString folder = db::backupFolderFor(db::applicationDataFile());
     const QString from = dialogs().openFileName(m_window, QStringLiteral("数据恢复"), folder, kFilter);
     if (!from.isEmpty())

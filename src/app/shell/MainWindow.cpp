@@ -9,6 +9,7 @@
 #include "widgets/ProgressPanel.h"
 #include "widgets/Twips.h"
 
+#include "db/DataStore.h"
 #include "db/TextHelpers.h"
 
 #include "QuorinVersion.h"
@@ -113,6 +114,10 @@ void MainWindow::buildStatusBar()
         bar->addWidget(panel);
     }
     bar->addWidget(m_progressPanel, 1);
+    // Several workstations may share a server: the bar says which database this window works on.
+    auto *databasePanel = new QLabel(QStringLiteral("数据库：%1").arg(db::applicationDatabaseDisplayName()), this);
+    databasePanel->setObjectName(QStringLiteral("StatusBar1_database"));
+    bar->addPermanentWidget(databasePanel);
     connect(&ProgressPanel::instance(), &ProgressPanel::textChanged, m_progressPanel, &QLabel::setText);
     m_progressPanel->setText(ProgressPanel::instance().text());
 

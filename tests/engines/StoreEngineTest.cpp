@@ -1,0 +1,136 @@
+#include "db/DataStore.h"
+#include "db/Schema.h"
+#include "db/SqlExecutor.h"
+#include "db/Transaction.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace quorin::db {
+namespace {
+
+using test::TestDatabase;
+
+class StoreEngineTest : public ::testing::TestWithParam<Engine> {};
+
+QVariant firstValue(const QString &sql, const QVariantList &values = {})
+{
+    QString message;
+    const SqlOutcome outcome = ExecuteSql(sql, values, message);
+    EXPECT_TRUE(outcome.records) << message.toStdString();
+    return outcome.records && !outcome.records->isEmpty() ? outcome.records->value(0, 0) : QVariant();
+}
+
+TEST_P(StoreEngineTest, ANewDatabaseGetsTheThreeTables)
+{
+    TestDatabase fixture(GetParam());
+    ASSERT_TRUE(applicationDatabase().isValid()) << applicationOpenError().toStdString();
+    EXPECT_EQ(engineOf(applicationDatabase()), GetParam());
+    EXPECT_TRUE(hasQuorinSchema(applicationDatabase()));
+    EXPECT_EQ(fixture.count(QStringLiteral("故障登记表")), 0);
+}
+
+TEST_P(StoreEngineTest, ARemovedNumberIsNeverGivenOutAgain)
+{
+    TestDatabase fixture(GetParam());
+    fixture.addEquipment(QStringLiteral("A001"), QStringLiteral("冲床"));
+    const qint64 second = fixture.addEquipment(QStringLiteral("A002"), QStringLiteral("车床"));
+    QString message;
+    ASSERT_TRUE(ExecuteSql(QStringLiteral("delete from 设备信息表 where 序号 = ?"), {second}, message));
+    const qint64 third = fixture.addEquipment(QStringLiteral("A003"), QStringLiteral("铣床"));
+    EXPECT_GT(third, second);
+}
+
+TEST_P(StoreEngineTest, EquipmentNumbersAndFaultNamesAreUniqueWithoutRegardToLetterCase)
+{
+    TestDatabase fixture(GetParam());
+    fixture.addEquipment(QStringLiteral("Ab-01"), QStringLiteral("冲床"));
+    fixture.addFaultType(QStringLiteral("Motor 过热"));
+    QString message;
+    const SqlOutcome equipment =
+        ExecuteSql(QStringLiteral("insert into 设备信息表 (设备编号, 设备名称) values (?, ?)"), {QStringLiteral("aB-01"), QStringLiteral("x")}, message);
+    EXPECT_FALSE(equipment.ok);
+    EXPECT_EQ(equipment.failure, SqlFailure::UniqueViolation) << message.toStdString();
+    EXPECT_TRUE(isErrorMessage(message));
+    const SqlOutcome type =
+        ExecuteSql(QStringLiteral("insert into 故障字段表 (故障字段) values (?)"), {QStringLiteral("MOTOR 过热")}, message);
+    EXPECT_EQ(type.failure, SqlFailure::UniqueViolation) << message.toStdString();
+    // Only ASCII letters fold, as in the file: full-width letters are other characters.
+    EXPECT_TRUE(ExecuteSql(QStringLiteral("insert into 故障字段表 (故障字段) values (?)"), {QStringLiteral("Ｍotor 过热")}, message))
+        << message.toStdString();
+}
+
+TEST_P(StoreEngineTest, TextComparisonsAndOrderIgnoreLatinCaseOnly)
+{
+    TestDatabase fixture(GetParam());
+    fixture.addRecord(QDate(2024, 3, 1), QStringLiteral("a001"), QStringLiteral("Pump 漏油"), 1.5);
+    fixture.addRecord(QDate(2024, 3, 2), QStringLiteral("A001"), QStringLiteral("pump 漏油"), 2.0);
+    fixture.addRecord(QDate(2024, 3, 3), QStringLiteral("B002"), QStringLiteral("PUMP 漏油"), 0.5);
+    fixture.addRecord(QDate(2024, 3, 4), QStringLiteral("_x"), QStringLiteral("轴承"), 0.5);
+    EXPECT_EQ(firstValue(QStringLiteral("select count(*) from 故障登记表 where 设备编号 = ?"), {QStringLiteral("A001")}).toLongLong(), 2);
+    EXPECT_EQ(firstValue(QStringLiteral("select count(*) from 故障登记表 where 故障名称 = ?"), {QStringLiteral("pUMP 漏油")}).toLongLong(), 3);
+    QString message;
+    const SqlOutcome grouped = ExecuteSql(
+        QStringLiteral("select 设备编号, sum(故障时间) from 故障登记表 group by 设备编号 order by 设备编号"), {}, message);
+    ASSERT_TRUE(grouped.records) << message.toStdString();
+    ASSERT_EQ(grouped.records->recordCount(), 3);
+    // NOCASE orders as lower case: '_' (0x5F) before 'a' (0x61) though after 'A' (0x41).
+    EXPECT_EQ(grouped.records->text(0, 0), QStringLiteral("_x"));
+    EXPECT_EQ(grouped.records->text(1, 0).toLower(), QStringLiteral("a001"));
+    EXPECT_DOUBLE_EQ(grouped.records->value(1, 1).toDouble(), 3.5);
+    EXPECT_EQ(grouped.records->text(2, 0), QStringLiteral("B002"));
+}
+
+TEST_P(StoreEngineTest, DatesReadBackAsIsoTextAndCompareAsDates)
+{
+    TestDatabase fixture(GetParam());
+    fixture.addRecord(QDate(2023, 12, 31), QStringLiteral("A1"), QStringLiteral("x"), 1);
+    fixture.addRecord(QDate(2024, 1, 1), QStringLiteral("A1"), QStringLiteral("x"), 1);
+    fixture.addRecord(QDate(2024, 2, 29), QStringLiteral("A1"), QStringLiteral("x"), 1);
+    QString message;
+    const SqlOutcome rows = ExecuteSql(QStringLiteral("select 日期 from 故障登记表 where 日期 between ? and ? order by 日期"),
+                                       {QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")}, message);
+    ASSERT_TRUE(rows.records) << message.toStdString();
+    ASSERT_EQ(rows.records->recordCount(), 2);
+    EXPECT_EQ(rows.records->text(0, 0), QStringLiteral("2024-01-01"));
+    EXPECT_EQ(rows.records->text(1, 0), QStringLiteral("2024-02-29"));
+    // A date that does not exist is refused by both.
+    const SqlOutcome bad = ExecuteSql(QStringLiteral("insert into 故障登记表 (日期, 设备编号) values (?, ?)"),
+                                      {QStringLiteral("2023-02-29"), QStringLiteral("A1")}, message);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_TRUE(isErrorMessage(message));
+}
+
+TEST_P(StoreEngineTest, ATransactionLeftWithoutCommitLeavesNothing)
+{
+    TestDatabase fixture(GetParam());
+    {
+        Transaction transaction(applicationDatabase());
+        QString message;
+        ASSERT_TRUE(transaction.begin(message)) << message.toStdString();
+        fixture.addEquipment(QStringLiteral("T1"), QStringLiteral("试"));
+    }
+    EXPECT_EQ(fixture.count(QStringLiteral("设备信息表")), 0);
+}
+
+TEST_P(StoreEngineTest, ExistingOnlyRefusesADatabaseWithoutTheTables)
+{
+    TestDatabase fixture(GetParam());
+    QString error;
+    if (GetParam() == Engine::SQLite) {
+        EXPECT_FALSE(DataStore::open(fixture.path(), DataStore::OpenMode::ExistingOnly, error));
+    } else {
+        // The server database exists but is empty until the program first uses it.
+        EXPECT_FALSE(DataStore::open(fixture.path(), DataStore::OpenMode::ExistingOnly, error));
+        EXPECT_TRUE(error.contains(QStringLiteral("没有 Quorin 的数据表"))) << error.toStdString();
+        ASSERT_TRUE(applicationDatabase().isValid());
+        EXPECT_TRUE(DataStore::open(fixture.path(), DataStore::OpenMode::ExistingOnly, error)) << error.toStdString();
+    }
+    EXPECT_FALSE(error.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, StoreEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         [](const auto &info) { return test::engineName(info.param); });
+
+} // namespace
+} // namespace quorin::db
