@@ -48,11 +48,14 @@ QDate day(int offset)
 const CycleResultRow kMotorRow{"1", "电机过热", "30天", "2小时", "30天", "30天", "2", "2T", "V"};
 const CycleResultRow kBearingRow{"2", "轴承磨损", "9天", "3小时", "8天", "10天", "4", "0T", "X"};
 
+// The analysis reads the same on a data file and on a server database.
+class CycleAnalysisRunOnBothEngines : public ::testing::TestWithParam<db::Engine> {};
+
 } // namespace
 
-TEST(CycleAnalysisRun, FixtureGivesTheHandWorkedRows)
+TEST_P(CycleAnalysisRunOnBothEngines, FixtureGivesTheHandWorkedRows)
 {
-    TestDatabase database;
+    TestDatabase database(GetParam());
     test::addCycleFixture(database);
     const CycleAnalysisResult result = RunCycleAnalysis(fixtureRequest(), database.database());
     ASSERT_EQ(result.status, CycleRunStatus::Completed) << result.message.toStdString();
@@ -133,9 +136,9 @@ TEST(CycleAnalysisRun, ChecksInTheirOrder)
     }
 }
 
-TEST(CycleAnalysisRun, FrequencyTestPerEquipment)
+TEST_P(CycleAnalysisRunOnBothEngines, FrequencyTestPerEquipment)
 {
-    TestDatabase database;
+    TestDatabase database(GetParam());
     // C: one record of 9 hours, first in the list, so it is the table's first row when it takes
     // part; A: three records (cycles 10, 10); B: two records (cycle 30); all of 1 hour.
     database.addRecord(day(5), QStringLiteral("C"), kF, 9);
@@ -173,9 +176,9 @@ TEST(CycleAnalysisRun, FrequencyTestPerEquipment)
     }
 }
 
-TEST(CycleAnalysisRun, ProgressFollowsTheFaultTypeList)
+TEST_P(CycleAnalysisRunOnBothEngines, ProgressFollowsTheFaultTypeList)
 {
-    TestDatabase database;
+    TestDatabase database(GetParam());
     test::addCycleFixture(database);
     const auto progressOf = [&](const QStringList &list, const QStringList &selected) {
         CycleAnalysisRequest request = fixtureRequest();
@@ -206,9 +209,9 @@ TEST(CycleAnalysisRun, ProgressFollowsTheFaultTypeList)
     EXPECT_EQ(QString::fromUtf8(kCycleDoneText), QStringLiteral("数据处理完成！"));
 }
 
-TEST(CycleAnalysisRun, RowsNumberedInListOrderThenSorted)
+TEST_P(CycleAnalysisRunOnBothEngines, RowsNumberedInListOrderThenSorted)
 {
-    TestDatabase database;
+    TestDatabase database(GetParam());
     test::addCycleFixture(database);
     CycleAnalysisRequest request = fixtureRequest();
     request.sortKey = QStringLiteral("平均故障周期");
@@ -223,11 +226,11 @@ TEST(CycleAnalysisRun, RowsNumberedInListOrderThenSorted)
     EXPECT_EQ(RunCycleAnalysis(request, database.database()).rows, (QList<CycleResultRow>{kMotorRow, kBearingRow}));
 }
 
-TEST(CycleAnalysisRun, EquipmentInListOrderNotInFileOrder)
+TEST_P(CycleAnalysisRunOnBothEngines, EquipmentInListOrderNotInFileOrder)
 {
     // The list puts 车床 (che) before 磨床 (mo); the file's index orders 磨床 first. The first
     // equipment's first record is the one whose hours count without a cycle.
-    TestDatabase database;
+    TestDatabase database(GetParam());
     database.addRecord(day(0), QStringLiteral("车床"), kF, 10);
     database.addRecord(day(10), QStringLiteral("车床"), kF, 0);
     database.addRecord(day(0), QStringLiteral("磨床"), kF, 1);
@@ -247,9 +250,9 @@ TEST(CycleAnalysisRun, EquipmentInListOrderNotInFileOrder)
     }
 }
 
-TEST(CycleAnalysisRun, SameDateRecordsInEntryOrder)
+TEST_P(CycleAnalysisRunOnBothEngines, SameDateRecordsInEntryOrder)
 {
-    TestDatabase database;
+    TestDatabase database(GetParam());
     database.addRecord(day(10), QStringLiteral("A"), kF, 7); // entered first
     database.addRecord(day(0), QStringLiteral("A"), kF, 1);
     database.addRecord(day(10), QStringLiteral("A"), kF, 3);
@@ -259,9 +262,9 @@ TEST(CycleAnalysisRun, SameDateRecordsInEntryOrder)
     EXPECT_EQ(result.rows[0].pjtjsj, QStringLiteral("4小时"));
 }
 
-TEST(CycleAnalysisRun, LetterCaseAsTheDataFileComparesIt)
+TEST_P(CycleAnalysisRunOnBothEngines, LetterCaseAsTheDataFileComparesIt)
 {
-    TestDatabase database;
+    TestDatabase database(GetParam());
     database.addRecord(day(0), QStringLiteral("ab-1"), QStringLiteral("LEAK"), 1);
     database.addRecord(day(10), QStringLiteral("AB-1"), QStringLiteral("leak"), 1);
     database.addRecord(day(25), QStringLiteral("Ab-1"), QStringLiteral("Leak"), 1);
@@ -277,9 +280,9 @@ TEST(CycleAnalysisRun, LetterCaseAsTheDataFileComparesIt)
     }
 }
 
-TEST(CycleAnalysisRun, PeriodEndsAreIncluded)
+TEST_P(CycleAnalysisRunOnBothEngines, PeriodEndsAreIncluded)
 {
-    TestDatabase database;
+    TestDatabase database(GetParam());
     for (int offset : {9, 10, 40, 41})
         database.addRecord(day(offset), QStringLiteral("A"), kF, 1);
     CycleAnalysisRequest request = requestFor({QStringLiteral("A")});
@@ -297,9 +300,9 @@ TEST(CycleAnalysisRun, PeriodEndsAreIncluded)
     EXPECT_TRUE(oneDay.rows.isEmpty());
 }
 
-TEST(CycleAnalysisRun, QuotesInNamesAreJustText)
+TEST_P(CycleAnalysisRunOnBothEngines, QuotesInNamesAreJustText)
 {
-    TestDatabase database;
+    TestDatabase database(GetParam());
     const QString equipment = QStringLiteral("O'Neil-1");
     const QString faultType = QStringLiteral("油封'漏'); DROP TABLE 故障登记表; --");
     database.addRecord(day(0), equipment, faultType, 1);
@@ -313,9 +316,9 @@ TEST(CycleAnalysisRun, QuotesInNamesAreJustText)
     EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 2);
 }
 
-TEST(CycleAnalysisRun, FailingStatementStopsTheRun)
+TEST_P(CycleAnalysisRunOnBothEngines, FailingStatementStopsTheRun)
 {
-    TestDatabase database;
+    TestDatabase database(GetParam());
     test::addCycleFixture(database);
     // A file whose fault log lacks a column the analysis reads.
     QSqlQuery alter(database.database());
@@ -348,3 +351,7 @@ TEST(CycleAnalysisRun, RecordQueryWalksTheCoveringIndexWithoutSorting)
     EXPECT_TRUE(text.contains(QStringLiteral("USING COVERING INDEX 故障登记表_故障名称_设备编号_日期"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("TEMP B-TREE"))) << text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, CycleAnalysisRunOnBothEngines,
+                         ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL),
+                         [](const auto &info) { return test::engineName(info.param); });

@@ -6,6 +6,7 @@
 #include "widgets/ProgressPanel.h"
 #include "widgets/Twips.h"
 
+#include "db/DataStore.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"
 
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -258,4 +260,25 @@ TEST(Help, AViewerThatFailsOrCannotStartIsSaid)
     }
     setUrlOpener(previousOpener);
     setHelpFilePath(QString());
+}
+
+TEST(MainWindow, StatusBarNamesTheDatabaseInUse)
+{
+    registerProgramWindows();
+    const struct {
+        const char *location;
+        const char *shown;
+    } cases[] = {
+        {"/srv/quorin/data/data.mdb", "数据库：/srv/quorin/data/data.mdb"},
+        {"postgresql://maint@db.plant:5432/quorin", "数据库：postgresql://maint@db.plant/quorin"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.location);
+        db::setApplicationDataFile(QString::fromUtf8(c.location)); // named only: nothing is opened
+        MainWindow window;
+        const QLabel *panel = window.findChild<QLabel *>(QStringLiteral("StatusBar1_database"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->text(), QString::fromUtf8(c.shown));
+    }
+    db::setApplicationDataFile(QString());
 }

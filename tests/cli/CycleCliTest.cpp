@@ -51,7 +51,8 @@ QStringList linesOf(const QByteArray &out)
     return lines;
 }
 
-class CycleCli : public ::testing::Test {
+// Every case runs on a data file and on a server database (--db URL).
+class CycleCli : public ::testing::TestWithParam<db::Engine> {
 protected:
     void SetUp() override
     {
@@ -61,12 +62,12 @@ protected:
     QString path() const { return m_database.path(); }
 
 private:
-    test::TestDatabase m_database;
+    test::TestDatabase m_database{GetParam()};
 };
 
 } // namespace
 
-TEST_F(CycleCli, WritesWhatTheAnalysisGivesAsCsv)
+TEST_P(CycleCli, WritesWhatTheAnalysisGivesAsCsv)
 {
     const CliRun run = runCycle(path(), kFixturePeriod);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -87,7 +88,7 @@ TEST_F(CycleCli, WritesWhatTheAnalysisGivesAsCsv)
     EXPECT_EQ(run.out, analysis::cycleResultCsv(result.rows, CsvForm::Stream));
 }
 
-TEST_F(CycleCli, OptionsSelectSortAndReadLikeTheBoxes)
+TEST_P(CycleCli, OptionsSelectSortAndReadLikeTheBoxes)
 {
     const struct {
         QStringList options;
@@ -115,7 +116,7 @@ TEST_F(CycleCli, OptionsSelectSortAndReadLikeTheBoxes)
     }
 }
 
-TEST_F(CycleCli, RefusalsAndErrors)
+TEST_P(CycleCli, RefusalsAndErrors)
 {
     const struct {
         QStringList options;
@@ -167,7 +168,7 @@ TEST(CycleCliHelp, SaysWhichTextOrderTheListsUse)
         EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
 }
 
-TEST_F(CycleCli, PdfReportReadsBackWithTitleHeadingsAndARow)
+TEST_P(CycleCli, PdfReportReadsBackWithTitleHeadingsAndARow)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
@@ -202,7 +203,7 @@ TEST_F(CycleCli, PdfReportReadsBackWithTitleHeadingsAndARow)
     EXPECT_FALSE(unwritable.err.isEmpty());
 }
 
-TEST_F(CycleCli, OutputWritesTheSpreadsheetFormWholeOrNotAtAll)
+TEST_P(CycleCli, OutputWritesTheSpreadsheetFormWholeOrNotAtAll)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("cycle.csv"));
@@ -222,3 +223,6 @@ TEST_F(CycleCli, OutputWritesTheSpreadsheetFormWholeOrNotAtAll)
     EXPECT_EQ(runCycle(path(), kFixturePeriod + QStringList{"--output", other, "--pdf", dir.filePath("c.pdf")}).exitCode, 2);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cycle.csv")});
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, CycleCli, ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL),
+                         [](const auto &info) { return test::engineName(info.param); });

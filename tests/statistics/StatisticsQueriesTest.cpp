@@ -36,7 +36,7 @@ QList<QStringList> rowsOf(const db::RecordSet &records)
 // is not in the catalogue, one written in another letter case.
 struct PeriodFixture {
     test::TestDatabase db;
-    PeriodFixture()
+    explicit PeriodFixture(db::Engine engine) : db(engine)
     {
         for (const char *type : {"F1", "F2"})
             db.addFaultType(QString::fromUtf8(type));
@@ -48,6 +48,9 @@ struct PeriodFixture {
         db.addRecord(QDate(2024, 3, 1), QStringLiteral("B"), QStringLiteral("F2"), 7, 3, kNight);
     }
 };
+
+// The statistics read the same on a data file and on a server database.
+class StatisticsQueriesOnBothEngines : public ::testing::TestWithParam<db::Engine> {};
 
 } // namespace
 
@@ -61,9 +64,9 @@ TEST(StatisticsQueries, RankedCountReadsTheBoxAsAWholeNumber)
         EXPECT_EQ(statistics::rankedCount(QString::fromUtf8(c.text)), c.n) << c.text;
 }
 
-TEST(StatisticsQueries, PeriodRecordsAndTotals)
+TEST_P(StatisticsQueriesOnBothEngines, PeriodRecordsAndTotals)
 {
-    PeriodFixture f;
+    PeriodFixture f(GetParam());
     const struct {
         QDate start, end;
         QString shift;
@@ -93,9 +96,9 @@ TEST(StatisticsQueries, PeriodRecordsAndTotals)
     }
 }
 
-TEST(StatisticsQueries, PeriodRecordsComeInDateOrder)
+TEST_P(StatisticsQueriesOnBothEngines, PeriodRecordsComeInDateOrder)
 {
-    PeriodFixture f;
+    PeriodFixture f(GetParam());
     f.db.addRecord(QDate(2023, 6, 1), QStringLiteral("D"), QStringLiteral("F1"), 1, 1, kDay); // entered late
     QString message;
     const auto records = statistics::runQuery(f.db.database(), statistics::periodRecordsStatement({QDate(2023, 1, 1), QDate(2024, 12, 31), kAll}), message);
@@ -108,9 +111,9 @@ TEST(StatisticsQueries, PeriodRecordsComeInDateOrder)
     EXPECT_EQ(dates, sorted);
 }
 
-TEST(StatisticsQueries, FaultTypeRankingKeepsTiesWithTheNthAndOnlyCatalogueTypes)
+TEST_P(StatisticsQueriesOnBothEngines, FaultTypeRankingKeepsTiesWithTheNthAndOnlyCatalogueTypes)
 {
-    test::TestDatabase db;
+    test::TestDatabase db(GetParam());
     for (const char *type : {"T1", "T2", "T3", "T4", "T5"})
         db.addFaultType(QString::fromUtf8(type));
     const QDate day(2024, 5, 1);
@@ -146,9 +149,9 @@ TEST(StatisticsQueries, FaultTypeRankingKeepsTiesWithTheNthAndOnlyCatalogueTypes
     }
 }
 
-TEST(StatisticsQueries, FaultTypeRankingFollowsTheShift)
+TEST_P(StatisticsQueriesOnBothEngines, FaultTypeRankingFollowsTheShift)
 {
-    PeriodFixture f;
+    PeriodFixture f(GetParam());
     QString message;
     const auto night = statistics::faultTypeRanking(f.db.database(), {QDate(2024, 1, 1), QDate(2024, 3, 31), kNight}, 20, message);
     ASSERT_TRUE(night);
@@ -158,9 +161,9 @@ TEST(StatisticsQueries, FaultTypeRankingFollowsTheShift)
     EXPECT_EQ(rowsOf(*day), (QList<QStringList>{{"F2", "1", "2"}, {"F1", "3", "1"}}));
 }
 
-TEST(StatisticsQueries, EquipmentRankingsCoverEveryShiftInBothOrders)
+TEST_P(StatisticsQueriesOnBothEngines, EquipmentRankingsCoverEveryShiftInBothOrders)
 {
-    test::TestDatabase db;
+    test::TestDatabase db(GetParam());
     const QDate day(2024, 6, 1);
     // P: 2 faults 5 h; Q: 2 faults 9 h; T: 2 faults 20 h; R: 1 fault 20 h; S only outside the
     // period. The names run against the expected orders, so only the tie-breaks can give them.
@@ -188,7 +191,7 @@ TEST(StatisticsQueries, EquipmentRankingsCoverEveryShiftInBothOrders)
     EXPECT_TRUE(empty->hours.isEmpty());
 
     // Hours tie as shown: 0.1 + 0.2 and 0.3 + 0 differ only by binary noise.
-    test::TestDatabase noise;
+    test::TestDatabase noise(GetParam());
     for (const char *type : {"A", "B"})
         noise.addFaultType(QString::fromUtf8(type));
     noise.addRecord(day, "E1", "A", 0.1, 1, kDay);
@@ -200,9 +203,9 @@ TEST(StatisticsQueries, EquipmentRankingsCoverEveryShiftInBothOrders)
     EXPECT_EQ(rowsOf(*tied), (QList<QStringList>{{"A", "0.3", "2"}, {"B", "0.3", "2"}}));
 }
 
-TEST(StatisticsQueries, EquipmentHistoryNewestFirstWithinThePeriod)
+TEST_P(StatisticsQueriesOnBothEngines, EquipmentHistoryNewestFirstWithinThePeriod)
 {
-    test::TestDatabase db;
+    test::TestDatabase db(GetParam());
     db.addRecord(QDate(2024, 1, 5), "O'Neil-1", "a", 1);
     db.addRecord(QDate(2024, 1, 9), "o'neil-1", "b", 2);
     db.addRecord(QDate(2024, 1, 7), "O'Neil-1", "c", 3);
@@ -220,9 +223,9 @@ TEST(StatisticsQueries, EquipmentHistoryNewestFirstWithinThePeriod)
     EXPECT_TRUE(none->isEmpty());
 }
 
-TEST(StatisticsQueries, EquipmentNumbersInTableOrder)
+TEST_P(StatisticsQueriesOnBothEngines, EquipmentNumbersInTableOrder)
 {
-    test::TestDatabase db;
+    test::TestDatabase db(GetParam());
     for (const char *number : {"C3", "a2", "B1"})
         db.addEquipment(QString::fromUtf8(number), QStringLiteral("机床"));
     QString message;
@@ -231,9 +234,9 @@ TEST(StatisticsQueries, EquipmentNumbersInTableOrder)
     EXPECT_EQ(*numbers, (QStringList{"C3", "a2", "B1"}));
 }
 
-TEST(StatisticsQueries, MonthlyFiguresOfAYear)
+TEST_P(StatisticsQueriesOnBothEngines, MonthlyFiguresOfAYear)
 {
-    test::TestDatabase db;
+    test::TestDatabase db(GetParam());
     db.addRecord(QDate(2006, 3, 2), "A", "x", 1.5, 1, kNight);
     db.addRecord(QDate(2006, 3, 30), "A", "x", 2, 2, kDay);
     db.addRecord(QDate(2006, 9, 1), "A", "x", 4, 1, kNight);
@@ -276,9 +279,9 @@ TEST(StatisticsQueries, MonthlyFiguresOfAYear)
     }
 }
 
-TEST(StatisticsQueries, ShiftIgnoresTheCaseOfLatinLetters)
+TEST_P(StatisticsQueriesOnBothEngines, ShiftIgnoresTheCaseOfLatinLetters)
 {
-    test::TestDatabase db;
+    test::TestDatabase db(GetParam());
     db.addFaultType("F");
     const QDate day(2024, 2, 1);
     db.addRecord(day, "A", "F", 1, 1, QStringLiteral("Day"));
@@ -306,9 +309,9 @@ TEST(StatisticsQueries, ShiftIgnoresTheCaseOfLatinLetters)
     }
 }
 
-TEST(StatisticsQueries, YearsFromTheData)
+TEST_P(StatisticsQueriesOnBothEngines, YearsFromTheData)
 {
-    test::TestDatabase db;
+    test::TestDatabase db(GetParam());
     QString message;
     auto years = statistics::yearsWithRecords(db.database(), message);
     ASSERT_TRUE(years) << message.toStdString();
@@ -339,9 +342,9 @@ TEST(StatisticsQueries, YearsFromTheData)
 }
 
 // Both forms of a grouped statement (read by date, or grouped in index order) give the same groups.
-TEST(StatisticsQueries, ShortAndLongFormsAgree)
+TEST_P(StatisticsQueriesOnBothEngines, ShortAndLongFormsAgree)
 {
-    PeriodFixture f;
+    PeriodFixture f(GetParam());
     f.db.addRecord(QDate(2024, 1, 20), QStringLiteral("a"), QStringLiteral("F2"), 0.5, 3, QStringLiteral("Night"));
     const auto sortedRows = [](const db::RecordSet &records) {
         QList<QStringList> rows = rowsOf(records);
@@ -396,9 +399,9 @@ TEST(StatisticsQueries, PeriodReachChoosesTheIndex)
     EXPECT_EQ(statistics::periodReach(first, last, QDate(), QDate()), statistics::PeriodReach::Short) << "no data";
 }
 
-TEST(StatisticsQueries, SummedHoursCarryNoBinaryNoise)
+TEST_P(StatisticsQueriesOnBothEngines, SummedHoursCarryNoBinaryNoise)
 {
-    test::TestDatabase db;
+    test::TestDatabase db(GetParam());
     db.addFaultType("F");
     // 20000 records of 0.0 to 9.6 hours: their running sum drifts beyond fifteen digits.
     QSqlQuery fill(db.database());
@@ -443,7 +446,7 @@ TEST(StatisticsQueries, Texts)
 // date index alone; long periods grouped in index order without a temporary sort.
 TEST(StatisticsQueries, QueryPlansUseTheIntendedIndexes)
 {
-    test::TestDatabase db;
+    test::TestDatabase db(db::Engine::SQLite);
     db.addFaultType("F");
     for (int i = 0; i < 50; ++i)
         db.addRecord(QDate(2024, 1, 1).addDays(i * 7), QStringLiteral("E%1").arg(i % 5), "F", 1, 1, i % 2 ? kDay : kNight);
@@ -538,3 +541,7 @@ TEST(StatisticsQueries, SumsThatOutgrowSixtyFourBitsNameThePeriod)
     EXPECT_FALSE(statistics::monthlyFigures(database.database(), QStringLiteral("2024"), QString::fromUtf8(statistics::kAllShifts), message));
     EXPECT_EQ(message, statistics::periodOverflowMessage(QDate(2024, 1, 1), QDate(2024, 12, 31)));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, StatisticsQueriesOnBothEngines,
+                         ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL),
+                         [](const auto &info) { return test::engineName(info.param); });
