@@ -364,10 +364,13 @@ std::optional<db::RecordSet> monthlyFigures(const QSqlDatabase &database, const 
 std::optional<QList<int>> yearsWithRecords(const QSqlDatabase &database, QString &message)
 {
     QList<int> years;
-    // One index probe per year instead of reading every record.
-    QString before = QStringLiteral("9999-99-99");
+    // One index probe per year instead of reading every record. The first probe has no bound: a
+    // server takes only real dates as values.
+    QString before;
     for (;;) {
-        const auto last = runQuery(database, {QString::fromUtf8(kLastDayBefore), {before}}, message);
+        const BoundStatement probe = before.isEmpty() ? BoundStatement{QString::fromUtf8(kLastDay), {}}
+                                                      : BoundStatement{QString::fromUtf8(kLastDayBefore), {before}};
+        const auto last = runQuery(database, probe, message);
         if (!last)
             return std::nullopt;
         const QVariant day = last->value(0, 0);

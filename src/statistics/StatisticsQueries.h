@@ -75,6 +75,7 @@ inline constexpr const char *kDataSpan =
     "SELECT (SELECT min(日期) FROM 故障登记表), (SELECT max(日期) FROM 故障登记表)";
 // The last day with records before a day: the year list steps from year to year on the index.
 inline constexpr const char *kLastDayBefore = "SELECT max(日期) FROM 故障登记表 WHERE 日期 < ?";
+inline constexpr const char *kLastDay = "SELECT max(日期) FROM 故障登记表";
 
 // The equipment numbers in table order, for the history's equipment box.
 inline constexpr const char *kEquipmentNumbers = "SELECT 设备编号 FROM 设备信息表 ORDER BY 序号";
