@@ -109,7 +109,7 @@ bool streamPeriodRecords(const QSqlDatabase &database, const PeriodFilter &filte
         message = db::unopenedDatabaseMessage(database);
         return false;
     }
-    const BoundStatement statement = periodRecordsStatement(filter);
+    const BoundStatement statement = statementFor(database, periodRecordsStatement(filter));
     QSqlQuery query(database);
     query.setForwardOnly(true); // rows are stepped through, never gathered
     if (!query.prepare(statement.text)) {
@@ -134,7 +134,7 @@ bool streamPeriodRecords(const QSqlDatabase &database, const PeriodFilter &filte
     while (writer.ok() && query.next()) {
         values.clear();
         for (int c = 0; c < columns.count(); ++c)
-            values << query.value(c);
+            values << db::engineNeutralValue(query.value(c)); // a server's dates as the file's text
         writer.writeRow(valueRow(values));
         ++written;
         if (progress && expectedRows > 0) {

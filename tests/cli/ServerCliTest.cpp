@@ -102,6 +102,38 @@ TEST_F(ServerCli, CopyMovesAFileWithItsNumbersAndBothGiveTheSameAnalysis)
                             "select count(*) from 故障登记表 where 故障次数 > 1"}) {
         EXPECT_EQ(number(server.url(), QString::fromUtf8(sql)), number(file(), QString::fromUtf8(sql))) << sql;
     }
+    const QStringList period{QStringLiteral("--from"), QStringLiteral("2000-01-01"), QStringLiteral("--to"), QStringLiteral("2099-12-31"),
+                             QStringLiteral("--min-frequency"), QStringLiteral("2")};
+    const CliOutcome fromFile = cli(QStringList{QStringLiteral("cycle"), QStringLiteral("--db"), file()} + period);
+    const CliOutcome fromServer = cli(QStringList{QStringLiteral("cycle"), QStringLiteral("--db"), server.url()} + period);
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
+    ASSERT_EQ(fromServer.exitCode, 0) << fromServer.err.toStdString();
+    EXPECT_GT(fromFile.out.count('\n'), 2);
+    EXPECT_EQ(fromServer.out, fromFile.out);
+
+    // Every statistics result reads the same from both.
+    const QStringList span{QStringLiteral("--from"), QStringLiteral("2000-01-01"), QStringLiteral("--to"), QStringLiteral("2099-12-31")};
+    const QList<QStringList> results = {
+        QStringList{QStringLiteral("records")} + span,
+        QStringList{QStringLiteral("records"), QStringLiteral("--shift"), QStringLiteral("夜班")} + span,
+        QStringList{QStringLiteral("totals")} + span,
+        QStringList{QStringLiteral("types"), QStringLiteral("--top"), QStringLiteral("5")} + span,
+        QStringList{QStringLiteral("types"), QStringLiteral("--shift"), QStringLiteral("白班")} + span,
+        QStringList{QStringLiteral("equipment")} + span,
+        QStringList{QStringLiteral("equipment"), QStringLiteral("--order"), QStringLiteral("hours")} + span,
+        QStringList{QStringLiteral("pareto")} + span,
+        QStringList{QStringLiteral("annual"), QStringLiteral("--year"), QStringLiteral("2024")},
+        QStringList{QStringLiteral("annual"), QStringLiteral("--year"), QStringLiteral("2024"), QStringLiteral("--shift"), QStringLiteral("夜班")},
+    };
+    for (const QStringList &result : results) {
+        const CliOutcome a = cli(QStringList{QStringLiteral("stats")} + result + QStringList{QStringLiteral("--db"), file()});
+        const CliOutcome b = cli(QStringList{QStringLiteral("stats")} + result + QStringList{QStringLiteral("--db"), server.url()});
+        EXPECT_EQ(a.exitCode, 0) << result.join(u' ').toStdString() << a.err.toStdString();
+        EXPECT_EQ(b.exitCode, 0) << result.join(u' ').toStdString() << b.err.toStdString();
+        EXPECT_GT(a.out.count('\n'), 1) << result.join(u' ').toStdString();
+        EXPECT_EQ(b.out, a.out) << result.join(u' ').toStdString();
+    }
+
     // New rows get numbers past every copied one.
     {
         QString error;
@@ -113,15 +145,6 @@ TEST_F(ServerCli, CopyMovesAFileWithItsNumbersAndBothGiveTheSameAnalysis)
         ASSERT_TRUE(added) << message.toStdString();
         EXPECT_GT(added.lastInsertId.toLongLong(), number(file(), QStringLiteral("select max(序号) from 故障登记表")));
     }
-
-    const QStringList period{QStringLiteral("--from"), QStringLiteral("2000-01-01"), QStringLiteral("--to"), QStringLiteral("2099-12-31"),
-                             QStringLiteral("--min-frequency"), QStringLiteral("2")};
-    const CliOutcome fromFile = cli(QStringList{QStringLiteral("cycle"), QStringLiteral("--db"), file()} + period);
-    const CliOutcome fromServer = cli(QStringList{QStringLiteral("cycle"), QStringLiteral("--db"), server.url()} + period);
-    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
-    ASSERT_EQ(fromServer.exitCode, 0) << fromServer.err.toStdString();
-    EXPECT_GT(fromFile.out.count('\n'), 2);
-    EXPECT_EQ(fromServer.out, fromFile.out);
 
     // A second copy into the now filled database is refused and changes nothing.
     const qint64 before = number(server.url(), QStringLiteral("select count(*) from 故障登记表"));
