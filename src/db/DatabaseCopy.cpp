@@ -7,6 +7,7 @@
 #include "db/SqlExecutor.h"
 #include "db/Transaction.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
@@ -190,6 +191,16 @@ CopyOutcome copyDatabase(const DataStore &from, const DataStore &to)
     Transaction transaction(target);
     if (!transaction.begin(outcome.message))
         return outcome;
+    if (to.isServer()) {
+        // A commit that is on disk before VACUUM looks at the rows: with asynchronous commit the
+        // server could not yet mark the pages all-visible, and every later read would visit the
+        // table instead of the covering indexes.
+        QSqlQuery setting(target);
+        if (!setting.exec(QStringLiteral("SET LOCAL synchronous_commit TO on"))) {
+            outcome.message = queryErrorMessage(setting.lastError());
+            return outcome;
+        }
+    }
     qint64 *counts[] = {&outcome.equipment, &outcome.faultTypes, &outcome.records};
     for (int t = 0; t < 3; ++t) {
         const TableShape &table = kTables[t];

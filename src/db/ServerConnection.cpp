@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <libpq-fe.h>
@@ -39,8 +40,14 @@ bool openServerConnection(QSqlDatabase &database, const DatabaseLocation &locati
     if (!location.user.isEmpty())
         database.setUserName(location.user);
     database.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=quorin"));
-    if (database.open())
+    if (database.open()) {
+        // Plan every run with its values: a plan made once for any fault type and any period walks
+        // the date index for each type (a hundred times slower on a million records) instead of
+        // the fault type's own index.
+        QSqlQuery planning(database);
+        planning.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
         return true;
+    }
     const QString reason = database.lastError().databaseText().isEmpty() ? database.lastError().text()
                                                                          : database.lastError().databaseText();
     if (isRefusedLogin(reason))

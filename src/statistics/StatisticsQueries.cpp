@@ -174,8 +174,14 @@ BoundStatement statementFor(const QSqlDatabase &database, const BoundStatement &
         {kMonthlyFigures, kMonthlyFiguresServer},
         {kMonthlyFiguresOfShift, kMonthlyFiguresOfShiftServer}};
     for (const db::DialectStatement &pair : pairs)
-        if (statement.text == QLatin1String(pair.sqlite) || statement.text == QString::fromUtf8(pair.sqlite))
+        if (statement.text == QString::fromUtf8(pair.sqlite))
             return {pair.text(db::Engine::PostgreSQL), statement.values};
+    // A selection read whole: the statement, then its ORDER BY.
+    for (const db::DialectStatement &pair : pairs) {
+        const QString sqlite = QString::fromUtf8(pair.sqlite);
+        if (statement.text.startsWith(sqlite) && statement.text.mid(sqlite.size()).startsWith(QLatin1String(" ORDER BY ")))
+            return {pair.text(db::Engine::PostgreSQL) + statement.text.mid(sqlite.size()), statement.values};
+    }
     return statement;
 }
 

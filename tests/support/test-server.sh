@@ -40,12 +40,12 @@ case "$action" in
     if [ "$(id -u)" -eq 0 ]; then chown nobody "$folder"; fi
     "${as_server_user[@]}" "$bin/initdb" -D "$folder/data" -U quorin -A trust -E UTF8 --locale=C --no-sync >"$folder/initdb.log" 2>&1 \
       || { cat "$folder/initdb.log" >&2; rm -rf -- "$folder"; exit 1; }
-    # Throwaway data: no durability needed, and a socket in the private folder only.
+    # Throwaway data: no flushing to disk, and a socket in the private folder only. (Commits stay
+    # synchronous: an asynchronous commit keeps VACUUM from marking fresh pages all-visible.)
     cat >>"$folder/data/postgresql.conf" <<CONF
 listen_addresses = ''
 unix_socket_directories = '$folder'
 fsync = off
-synchronous_commit = off
 full_page_writes = off
 max_connections = 200
 CONF
