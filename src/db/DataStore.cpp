@@ -214,9 +214,9 @@ std::unique_ptr<DataStore> DataStore::openServer(const DatabaseLocation &locatio
         if (!createServerSchema(database, error))
             return nullptr;
         store->m_created = true;
-    } else if (!hasQuorinSchema(database)) {
-        // Not ours: looked at only, never changed.
-        store->m_schemaProblem = QStringLiteral("数据库中没有 Quorin 的数据表");
+    } else if (std::optional<QString> problem = db::schemaProblem(database)) {
+        // Not ours: looked at only, never changed; the caller says what is missing.
+        store->m_schemaProblem = std::move(*problem);
     }
     return store;
 }

@@ -51,11 +51,14 @@ PeriodReach reachOf(const QSqlDatabase &database, const QDate &start, const QDat
 std::optional<db::RecordSet> runPeriodQuery(const QSqlDatabase &database, const BoundStatement &statement,
                                             const QDate &start, const QDate &end, QString &message)
 {
-    db::SqlOutcome outcome = db::ExecuteSql(database, statement.text, statement.values, message);
+    const BoundStatement spoken = statementFor(database, statement);
+    db::SqlOutcome outcome = db::ExecuteSql(database, spoken.text, spoken.values, message);
     if (outcome && outcome.records)
         return std::move(*outcome.records);
-    // SQLite reports the overflow with the generic error code; its text is the only sign.
-    if (outcome.error.databaseText().contains(QLatin1String("integer overflow")))
+    // SQLite reports the overflow with the generic error code; its text is the only sign. A server
+    // says "out of range" (SQLSTATE 22003) when the sum does not fit its 64-bit integer.
+    if (outcome.error.databaseText().contains(QLatin1String("integer overflow"))
+        || outcome.error.nativeErrorCode() == QLatin1String("22003"))
         message = periodOverflowMessage(start, end);
     return std::nullopt;
 }
