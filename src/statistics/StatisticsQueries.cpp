@@ -373,6 +373,16 @@ std::optional<db::RecordSet> monthlyFigures(const QSqlDatabase &database, const 
 std::optional<QList<int>> yearsWithRecords(const QSqlDatabase &database, QString &message)
 {
     QList<int> years;
+    if (db::engineOf(database) == db::Engine::PostgreSQL) {
+        const auto days = runQuery(database, {QString::fromUtf8(kYearLastDaysServer), {}}, message);
+        if (!days)
+            return std::nullopt;
+        for (qint64 r = 0; r < days->recordCount(); ++r) {
+            if (const std::optional<int> year = yearOf(days->text(r, 0).left(4)))
+                years << *year;
+        }
+        return years;
+    }
     // One index probe per year instead of reading every record. The first probe has no bound: a
     // server takes only real dates as values.
     QString before;

@@ -76,6 +76,14 @@ inline constexpr const char *kDataSpan =
 // The last day with records before a day: the year list steps from year to year on the index.
 inline constexpr const char *kLastDayBefore = "SELECT max(日期) FROM 故障登记表 WHERE 日期 < ?";
 inline constexpr const char *kLastDay = "SELECT max(日期) FROM 故障登记表";
+// The server walks the same probes inside one statement (one round trip instead of one per year):
+// the last day of each year with records, newest first.
+inline constexpr const char *kYearLastDaysServer = R"sql(
+WITH RECURSIVE 年 AS (
+    SELECT max(日期) AS 日 FROM 故障登记表
+    UNION ALL
+    SELECT (SELECT max(日期) FROM 故障登记表 WHERE 日期 < CAST(date_trunc('year', 年.日) AS date)) FROM 年 WHERE 年.日 IS NOT NULL)
+SELECT 日 FROM 年 WHERE 日 IS NOT NULL ORDER BY 日 DESC)sql";
 
 // The equipment numbers in table order, for the history's equipment box.
 inline constexpr const char *kEquipmentNumbers = "SELECT 设备编号 FROM 设备信息表 ORDER BY 序号";
