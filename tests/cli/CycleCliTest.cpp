@@ -154,6 +154,19 @@ TEST_P(CycleCli, RefusalsAndErrors)
     EXPECT_TRUE(broken.out.isEmpty());
 }
 
+// A file accepted at open whose statement then fails: "查询错误: …", exit 1, nothing on standard output.
+TEST(CycleCliFailure, AStatementThatFailsSaysQueryErrorAndExitsOne)
+{
+    test::TestDatabase file;
+    test::addCycleFixture(file);
+    ASSERT_TRUE(file.breakDateComparisons());
+    db::closeApplicationDatabase();
+    const CliRun run = runCycle(file.path(), kFixturePeriod);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("查询错误: "))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+}
+
 TEST(CycleCliHelp, SaysWhichTextOrderTheListsUse)
 {
     QProcess process;

@@ -40,18 +40,6 @@ struct CliRun {
     QString err;
 };
 
-// Leaves the file as another program might: every table and column in place, but 日期 declared with
-// a collation this program does not have, so each statement comparing dates fails when it is
-// prepared — after the file was accepted at open.
-bool breakDateComparisons(const QSqlDatabase &database)
-{
-    QSqlQuery edit(database);
-    return edit.exec(QStringLiteral("PRAGMA writable_schema = ON"))
-        && edit.exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '日期 TEXT NOT NULL', "
-                                    "'日期 TEXT NOT NULL COLLATE 无此排序') WHERE name = '故障登记表'"))
-        && edit.numRowsAffected() == 1 && edit.exec(QStringLiteral("PRAGMA writable_schema = OFF"));
-}
-
 CliRun runCli(const QStringList &args)
 {
     QProcess process;
@@ -330,7 +318,7 @@ TEST(StatsCli, RefusalsFailuresAndEmptyResults)
     EXPECT_FALSE(QFile::exists(dir.filePath("a.png")));
 
     // A statement that fails: 查询错误 and exit 1, for each kind of statement.
-    ASSERT_TRUE(breakDateComparisons(f.database.database()));
+    ASSERT_TRUE(f.database.breakDateComparisons());
     db::closeApplicationDatabase();
     for (const QStringList &args : {QStringList{"records", "--from", "2024-01-01", "--to", "2024-12-31"},
                                     QStringList{"totals", "--from", "2024-01-01", "--to", "2024-12-31"},
@@ -449,7 +437,7 @@ TEST(StatsCli, SpreadsheetFilesForStatsAndCycle)
     EXPECT_TRUE(lines.contains(QStringLiteral("5,'=SUM(A1),0.25,1"))) << lines.join(u'|').toStdString();
 
     // A failing run leaves the earlier file whole.
-    ASSERT_TRUE(breakDateComparisons(f.database.database()));
+    ASSERT_TRUE(f.database.breakDateComparisons());
     db::closeApplicationDatabase();
     for (const char *result : {"types", "records"}) {
         QStringList again = args;

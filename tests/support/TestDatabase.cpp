@@ -5,6 +5,8 @@
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 namespace quorin::test {
@@ -73,6 +75,17 @@ qint64 TestDatabase::count(const QString &table) const
     // Table names are our own constants in tests, never user input.
     const db::SqlOutcome outcome = db::ExecuteSql(QStringLiteral("SELECT count(*) FROM ") + table, {}, message);
     return outcome.records ? outcome.records->value(0, 0).toLongLong() : -1;
+}
+
+bool TestDatabase::breakDateComparisons() const
+{
+    if (m_engine != db::Engine::SQLite)
+        return false;
+    QSqlQuery edit(database());
+    return edit.exec(QStringLiteral("PRAGMA writable_schema = ON"))
+        && edit.exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '日期 TEXT NOT NULL', "
+                                    "'日期 TEXT NOT NULL COLLATE 无此排序') WHERE name = '故障登记表'"))
+        && edit.numRowsAffected() == 1 && edit.exec(QStringLiteral("PRAGMA writable_schema = OFF"));
 }
 
 } // namespace quorin::test

@@ -32,6 +32,11 @@ public:
                      qint64 count = 1, const QString &shift = QStringLiteral("白班"));
     qint64 count(const QString &table) const;
 
+    // Leaves a data file as another program might: every table and column in place, but 日期
+    // declared with a collation this program does not have, so each statement comparing dates fails
+    // when it is prepared, after the file was accepted at open. SQLite only.
+    bool breakDateComparisons() const;
+
 private:
     db::Engine m_engine;
     QTemporaryDir m_dir;
