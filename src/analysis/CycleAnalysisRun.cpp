@@ -28,7 +28,6 @@ FROM 故障登记表
 WHERE 故障名称 = ? AND 日期 BETWEEN ? AND ?
 ORDER BY 设备编号, 日期, 序号)sql";
 
-
 struct FetchedRecord {
     QString equipmentNo;
     QDate date;
@@ -54,11 +53,6 @@ int percentAfter(qsizetype position, qsizetype listSize)
 QString cycleRecordStatement()
 {
     return QString::fromUtf8(kSelectCycleRecords);
-}
-
-QString cycleProgressText(int percent)
-{
-    return QStringLiteral("数据处理中，请稍候...%1%").arg(percent);
 }
 
 std::optional<QString> checkCycleAnalysisRequest(const CycleAnalysisRequest &request, AnalysisParameters &parameters)

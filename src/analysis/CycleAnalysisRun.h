@@ -35,7 +35,7 @@ struct CycleAnalysisRequest {
 
 struct CycleAnalysisCallbacks {
     // Whole percent of the fault type list done, 0..100; called after each list entry, at most
-    // once per percent value. The window shows cycleProgressText(percent) and moves its bar.
+    // once per percent value. The window shows progressText(percent) and moves its bar.
     std::function<void(int percent)> progress;
     // Called after each produced result row (in production order), so that the window can
     // process pending events while the run goes on.
@@ -66,7 +66,6 @@ inline constexpr const char *kRefuseMinInterval = "故障时间间隔应为大�
 inline constexpr const char *kRefuseMaintenanceCycle = "预防维修周期应为大于0的数！请重新输入！";
 
 // Status panel texts: "数据处理中，请稍候...33%" while running, then the done text, then empty.
-QString cycleProgressText(int percent);
 inline constexpr const char *kCycleDoneText = "数据处理完成！";
 
 // Reads the request into parameters and checks it. Returns the refusal message of the first check

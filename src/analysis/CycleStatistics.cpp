@@ -14,19 +14,6 @@ char16_t foldAscii(char16_t c)
     return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
 }
 
-// Whole number of a rounded sum; held at the 64-bit ends instead of overflowing.
-qint64 wholeNumber(double value)
-{
-    constexpr double limit = 9223372036854775808.0;
-    if (std::isnan(value))
-        return 0;
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value < -limit)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
-}
-
 // Rounded down, also for negative quotients (a plain integer division would round towards 0).
 qint64 floorDivide(qint64 numerator, qint64 denominator)
 {
@@ -71,6 +58,19 @@ QStringList cycleResultFieldNames()
     return {QStringLiteral("ID"),      QStringLiteral("gzlx"),    QStringLiteral("pjgzzq"),
             QStringLiteral("pjtjsj"),  QStringLiteral("mingzzq"), QStringLiteral("maxgzzq"),
             QStringLiteral("tjybsl"),  QStringLiteral("lbgx"),    QStringLiteral("sk")};
+}
+
+db::RecordSet cycleResultRecords(const QList<CycleResultRow> &rows)
+{
+    QList<QVariantList> records;
+    records.reserve(rows.size());
+    for (const CycleResultRow &row : rows) {
+        QVariantList record;
+        for (const QString &cell : row.cells())
+            record.append(cell);
+        records.append(record);
+    }
+    return db::RecordSet(cycleResultFieldNames(), records);
 }
 
 bool sameKeyText(QStringView left, QStringView right)
@@ -129,7 +129,7 @@ std::optional<CycleResultRow> CycleWorkTable::BuildCycleResultRow(const QString 
     qint64 shortest = 0;
     qint64 longest = 0;
     // Rounded at every addition, halves to even: 0.5 + 0.5 hours leave the total at 0.
-    const auto addHours = [&stop](double hours) { stop = wholeNumber(roundHalfEven(double(stop) + hours)); };
+    const auto addHours = [&stop](double hours) { stop = saturatedInt64(roundHalfEven(double(stop) + hours)); };
 
     addHours(m_rows.front().faultHours);
     for (const CycleWorkRow &row : m_rows) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RecordSet.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,8 @@ struct CycleResultRow {
 QStringList cycleResultHeadings();
 // The nine field names in column order ("ID" … "sk").
 QStringList cycleResultFieldNames();
+// The rows as a record set with those field names, in the order given: what the report binds by name.
+db::RecordSet cycleResultRecords(const QList<CycleResultRow> &rows);
 // Column widths of the result table in twips (15 twips to a pixel at 96 dpi).
 inline constexpr std::array<int, CycleResultRow::kColumnCount> kCycleResultColumnWidthsTwips = {
     600, 2400, 1300, 1300, 1300, 1300, 1300, 1000, 1000};

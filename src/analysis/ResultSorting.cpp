@@ -8,34 +8,6 @@
 
 namespace quorin::analysis {
 
-namespace {
-
-// True when the text begins (after blanks and an optional sign) with a decimal number.
-bool startsWithNumber(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    if (i < text.size() && text[i] == u'.')
-        ++i;
-    return i < text.size() && text[i] >= u'0' && text[i] <= u'9';
-}
-
-struct CellKey {
-    bool number;
-    double value;
-};
-
-CellKey cellKey(const QString &text)
-{
-    const bool number = startsWithNumber(text);
-    return {number, number ? leadingNumber(text) : 0.0};
-}
-
-} // namespace
-
 QStringList cycleSortKeys()
 {
     return cycleResultHeadings();
@@ -54,24 +26,6 @@ std::optional<int> cycleSortColumn(const QString &key)
     return std::nullopt;
 }
 
-namespace {
-// Numbers first, by value, then texts: one total order even when a column mixes the two, which a
-// sort needs (numbers by value and everything else as text would not be transitive).
-int compareKeys(const CellKey &a, const QString &left, const CellKey &b, const QString &right)
-{
-    if (a.number != b.number)
-        return a.number ? -1 : 1;
-    if (a.number && a.value != b.value)
-        return a.value < b.value ? -1 : 1;
-    return compareListText(left, right);
-}
-} // namespace
-
-int compareResultCells(const QString &left, const QString &right)
-{
-    return compareKeys(cellKey(left), left, cellKey(right), right);
-}
-
 void SortResultTable(QList<CycleResultRow> &rows, int column, SortDirection direction)
 {
     if (column < 0 || column >= CycleResultRow::kColumnCount || rows.size() < 2)
@@ -80,7 +34,7 @@ void SortResultTable(QList<CycleResultRow> &rows, int column, SortDirection dire
     // Keys are computed once per row, not once per comparison.
     struct Entry {
         QString cell;
-        CellKey key;
+        CellOrderKey key;
         qint64 production; // the row's ID; rows without a numeric ID after the others
         qsizetype position;
     };
@@ -90,10 +44,10 @@ void SortResultTable(QList<CycleResultRow> &rows, int column, SortDirection dire
         bool numeric = false;
         const qint64 id = rows[i].ID.toLongLong(&numeric);
         const QString cell = rows[i].cell(column);
-        entries.push_back({cell, cellKey(cell), numeric ? id : std::numeric_limits<qint64>::max(), i});
+        entries.push_back({cell, cellOrderKey(cell), numeric ? id : std::numeric_limits<qint64>::max(), i});
     }
     std::stable_sort(entries.begin(), entries.end(), [descending](const Entry &a, const Entry &b) {
-        const int order = compareKeys(a.key, a.cell, b.key, b.cell);
+        const int order = compareCells(a.key, a.cell, b.key, b.cell);
         if (order != 0)
             return descending ? order > 0 : order < 0;
         if (a.production != b.production)

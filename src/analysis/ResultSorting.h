@@ -17,12 +17,8 @@ QStringList cycleSortKeys();
 // The column a key caption stands for; also accepts a field name ("ID" … "sk", any letter case).
 std::optional<int> cycleSortColumn(const QString &key);
 
-// Orders two cells of one column. Cells that read as numbers compare by value; a cell with a unit
-// ("10天", "3小时", "2T") reads as its leading number, so 10天 comes after 9天. Other texts compare
-// in the lists' text order.
-int compareResultCells(const QString &left, const QString &right);
-
-// Sorts the rows by the column, in the direction. Rows whose keys are equal keep the order in
+// Sorts the rows by the column, in the direction, in the cell order of every sorted table
+// (quorin::compareCells: "9天" before "10天"). Rows whose keys are equal keep the order in
 // which the run produced them (their ID), in either direction. A column outside 0..8 leaves the
 // order as it is.
 void SortResultTable(QList<CycleResultRow> &rows, int column, SortDirection direction);

@@ -131,11 +131,8 @@ int runCycle(const QStringList &args)
         break;
     }
     if (parser.isSet(pdf)) {
-        QList<QStringList> tableRows;
-        for (const analysis::CycleResultRow &row : result.rows)
-            tableRows << row.cells();
         QString error;
-        if (!reports::writeCycleReportPdf(tableRows, request.minFrequency, request.minInterval, request.maintenanceCycle,
+        if (!reports::writeCycleReportPdf(analysis::cycleResultRecords(result.rows), request.minFrequency, request.minInterval, request.maintenanceCycle,
                                           start, end, parser.value(pdf), &error)) {
             printError(error);
             // Nothing to print is the inputs' outcome, like a refusal; a file that cannot be

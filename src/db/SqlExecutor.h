@@ -40,6 +40,12 @@ struct SqlOutcome {
 // The kind of failure behind an engine error (SQLite result codes, PostgreSQL SQLSTATEs).
 SqlFailure classifySqlError(const QSqlError &error);
 
+// A statement with the values for its placeholders, in order.
+struct BoundStatement {
+    QString text;
+    QVariantList values;
+};
+
 inline constexpr const char *kQueryErrorPrefix = "查询错误: ";
 
 // Runs one statement with its values bound to the `?` placeholders in order (never spliced into

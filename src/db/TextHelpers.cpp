@@ -13,7 +13,7 @@ bool HasText(const QString &text)
     return !text.trimmed().isEmpty();
 }
 
-double leadingNumber(QStringView text)
+std::optional<double> readLeadingNumber(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -35,10 +35,62 @@ double leadingNumber(QStringView text)
         skipDigits();
     }
     if (!anyDigit)
-        return 0;
+        return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(text.mid(start, i - start), &ok);
-    return ok ? value : 0;
+    return ok ? value : 0.0;
+}
+
+double leadingNumber(QStringView text)
+{
+    return readLeadingNumber(text).value_or(0.0);
+}
+
+std::optional<qint64> parseWholeNumber(QStringView typed)
+{
+    const QStringView trimmed = typed.trimmed();
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok, 10);
+    if (ok)
+        return value;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number != std::trunc(number) || std::abs(number) >= 0x1p63)
+        return std::nullopt;
+    return qint64(number);
+}
+
+qint64 saturatedInt64(double value)
+{
+    // 2^63 is exact as a double; every double below it in size fits.
+    constexpr double limit = 0x1p63;
+    if (std::isnan(value))
+        return 0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
+CellOrderKey cellOrderKey(QStringView text)
+{
+    return {readLeadingNumber(text)};
+}
+
+int compareCells(const CellOrderKey &leftKey, const QString &left, const CellOrderKey &rightKey, const QString &right)
+{
+    // Numbers before every text: comparing a number with a text as text would make the order go
+    // round in a circle (9 < 10 < "a" < 9), and a sort needs one consistent order.
+    if (leftKey.number.has_value() != rightKey.number.has_value())
+        return leftKey.number ? -1 : 1;
+    if (leftKey.number)
+        return *leftKey.number < *rightKey.number ? -1 : (*rightKey.number < *leftKey.number ? 1 : 0);
+    return compareListText(left, right);
+}
+
+int compareCells(const QString &left, const QString &right)
+{
+    return compareCells(cellOrderKey(left), left, cellOrderKey(right), right);
 }
 
 double roundHalfEven(double value)
@@ -49,15 +101,8 @@ double roundHalfEven(double value)
 
 qint64 roundHalfEvenToInteger(double value)
 {
-    // Outside the 64-bit range the cast is undefined: a very long typed number saturates instead.
-    const double rounded = roundHalfEven(value);
-    if (std::isnan(rounded))
-        return 0;
-    if (rounded >= 9.2233720368547758e18)
-        return std::numeric_limits<qint64>::max();
-    if (rounded <= -9.2233720368547758e18)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(rounded);
+    // A very long typed number saturates instead of overflowing.
+    return saturatedInt64(roundHalfEven(value));
 }
 
 QString formatWholeNumber(qint64 value)
@@ -132,6 +177,16 @@ int compareListText(const QString &left, const QString &right)
 bool listTextLess(const QString &left, const QString &right)
 {
     return compareListText(left, right) < 0;
+}
+
+QString progressText()
+{
+    return QStringLiteral("数据处理中，请稍候...");
+}
+
+QString progressText(int percent)
+{
+    return progressText() + QString::number(percent) + u'%';
 }
 
 } // namespace quorin

@@ -5,14 +5,38 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace quorin {
 
 // True when the text is not empty once leading and trailing blanks are removed.
 bool HasText(const QString &text);
 
-// The decimal number at the start of a text, as a typed box is read: leading blanks skipped,
-// an optional sign, "." as the decimal point; 0 when the text does not begin with a number.
+// The leading-number reader behind every typed box and every sorted cell: the decimal number a
+// text begins with (blanks skipped, an optional sign, "." as the decimal point), or nothing when
+// it does not begin with one. "10天" reads as 10, "abc" as nothing.
+std::optional<double> readLeadingNumber(QStringView text);
+// The same with 0 for a text without a number, as a typed box is read.
 double leadingNumber(QStringView text);
+
+// A whole number typed into a box, blanks around it aside: decimal digits with an optional sign,
+// or a decimal number without a fraction ("2.0"); nothing for anything else ("1.5", "1x", "",
+// "1e400", "nan") or beyond the 64-bit range.
+std::optional<qint64> parseWholeNumber(QStringView typed);
+
+// A double as a 64-bit whole number, cut towards zero, held at the 64-bit ends instead of
+// overflowing (the cast alone is undefined there); 0 for NaN.
+qint64 saturatedInt64(double value);
+
+// The one order of cells in every sorted table (the grid's and the analysis result's). Cells that
+// begin with a number compare by that number, so "9天" comes before "10天"; they come before every
+// other text; texts, and cells of equal number, compare in the lists' text order.
+struct CellOrderKey {
+    std::optional<double> number;
+};
+CellOrderKey cellOrderKey(QStringView text);
+int compareCells(const CellOrderKey &leftKey, const QString &left, const CellOrderKey &rightKey, const QString &right);
+int compareCells(const QString &left, const QString &right);
 
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 double roundHalfEven(double value);
@@ -36,5 +60,10 @@ QDate parseStoredDate(QByteArrayView text);
 // depend on the machine's locale settings.
 int compareListText(const QString &left, const QString &right);
 bool listTextLess(const QString &left, const QString &right);
+
+// The status panel's text while long work runs: "数据处理中，请稍候..." alone, or followed by the
+// whole percent done and "%" ("数据处理中，请稍候...33%").
+QString progressText();
+QString progressText(int percent);
 
 } // namespace quorin

@@ -80,17 +80,9 @@ std::optional<EntryRefusal> validateFaultEntry(const FaultEntryInput &input)
 
 std::optional<qint64> faultCountFrom(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    qint64 value = trimmed.toLongLong(&ok, 10);
-    if (!ok) {
-        // "2.0" is a whole number too; "1.5", "1e400" and "nan" are not.
-        const double number = trimmed.toDouble(&ok);
-        if (!ok || !std::isfinite(number) || number != std::trunc(number) || std::abs(number) > double(kMaximumCount))
-            return std::nullopt;
-        value = qint64(number);
-    }
-    if (value < 1 || value > kMaximumCount)
+    // "2.0" is a whole number too; "1.5", "1e400" and "nan" are not.
+    const std::optional<qint64> value = parseWholeNumber(text);
+    if (!value || *value < 1 || *value > kMaximumCount)
         return std::nullopt;
     return value;
 }

@@ -87,7 +87,7 @@ bool runInOneTransaction(const QSqlDatabase &database, const QList<BoundStatemen
     if (!transaction.begin(message))
         return false;
     for (const BoundStatement &statement : statements) {
-        const db::SqlOutcome outcome = db::ExecuteSql(database, QString::fromUtf8(statement.sql), statement.values, message);
+        const db::SqlOutcome outcome = db::ExecuteSql(database, statement.text, statement.values, message);
         if (!outcome)
             return false; // the transaction rolls back when left
         rowsAffected << outcome.rowsAffected;

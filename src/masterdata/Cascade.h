@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/SqlExecutor.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -49,10 +51,7 @@ CascadeResult deleteCascadeTarget(const CascadeTarget &target, const char *delet
 CascadeResult deleteCascadeTarget(const QSqlDatabase &database, const CascadeTarget &target,
                                   const char *deleteRowStatement, const char *deleteRecordsStatement);
 
-struct BoundStatement {
-    const char *sql;
-    QVariantList values;
-};
+using db::BoundStatement;
 
 // Runs the statements in order inside one transaction on the program's data file and commits;
 // any failure rolls everything back. rowsAffected receives each statement's changed rows.

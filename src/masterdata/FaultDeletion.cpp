@@ -1,6 +1,7 @@
 #include "masterdata/FaultDeletion.h"
 
 #include "db/SqlExecutor.h"
+#include "db/TextHelpers.h"
 
 namespace quorin::masterdata {
 
@@ -26,11 +27,7 @@ std::optional<db::RecordSet> listFaultTypes(QString &message)
 
 std::optional<qint64> parseRecordNumber(const QString &typed)
 {
-    bool ok = false;
-    const qint64 value = typed.trimmed().toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return parseWholeNumber(typed);
 }
 
 FaultTypeToDelete findFaultTypeToDelete(qint64 id)

@@ -11,39 +11,43 @@ namespace {
 // ID is a number field; a cell that is not a whole number keeps its text rather than print as 0.
 QVariant idValue(const QString &cell)
 {
-    bool ok = false;
-    const qlonglong number = cell.trimmed().toLongLong(&ok);
-    if (ok)
-        return number;
+    if (const std::optional<qint64> number = parseWholeNumber(cell))
+        return qlonglong(*number);
     return cell;
 }
 
 } // namespace
 
-CyclePrintJob prepareCycleReport(const QList<QStringList> &dataRows, const QString &minFrequencyText,
+CyclePrintJob prepareCycleReport(const db::RecordSet &results, const QString &minFrequencyText,
                                  const QString &minIntervalText, const QString &maintenanceCycleText,
                                  const QDate &start, const QDate &end)
 {
     CyclePrintJob job;
-    if (dataRows.isEmpty()) {
+    if (results.isEmpty()) {
         job.outcome = CyclePrintOutcome::NoData;
         job.message = kNoCycleResultMessage;
         return job;
     }
-    if (!(leadingNumber(dataRows.first().value(0)) > 0)) {
+    const QString idField = QString::fromLatin1(kCycleIdField);
+    if (!(leadingNumber(results.text(0, results.columnIndex(idField))) > 0)) {
         job.outcome = CyclePrintOutcome::Nothing;
         return job;
     }
 
+    // Each report field is taken from the result field of its name; a missing one prints empty.
     const QStringList fields = cycleReportFields();
+    QList<int> sourceColumns;
+    for (const QString &field : fields)
+        sourceColumns << results.columnIndex(field);
     QList<QVariantList> records;
-    records.reserve(dataRows.size());
-    for (const QStringList &row : dataRows) {
+    records.reserve(results.recordCount());
+    for (qint64 row = 0; row < results.recordCount(); ++row) {
         QVariantList record;
         record.reserve(fields.size());
-        record.append(idValue(row.value(0)));
-        for (int i = 1; i < fields.size(); ++i)
-            record.append(row.value(i));
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString cell = results.text(row, sourceColumns[i]);
+            record.append(fields[i] == idField ? idValue(cell) : QVariant(cell));
+        }
         records.append(record);
     }
     job.data = db::RecordSet(fields, records);
@@ -54,12 +58,12 @@ CyclePrintJob prepareCycleReport(const QList<QStringList> &dataRows, const QStri
     return job;
 }
 
-bool writeCycleReportPdf(const QList<QStringList> &dataRows, const QString &minFrequencyText,
+bool writeCycleReportPdf(const db::RecordSet &results, const QString &minFrequencyText,
                          const QString &minIntervalText, const QString &maintenanceCycleText, const QDate &start,
                          const QDate &end, const QString &path, QString *error, const PageGeometry &page)
 {
     const CyclePrintJob job =
-        prepareCycleReport(dataRows, minFrequencyText, minIntervalText, maintenanceCycleText, start, end);
+        prepareCycleReport(results, minFrequencyText, minIntervalText, maintenanceCycleText, start, end);
     if (job.outcome != CyclePrintOutcome::Report) {
         if (error)
             *error = kNoCycleResultMessage;

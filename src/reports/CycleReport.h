@@ -27,16 +27,17 @@ struct CyclePrintJob {
     db::RecordSet data;   // Report only: the nine fields, one record per data row in table order
 };
 
-// The cycle print action without its window. `dataRows` are the result table's data rows (not the
-// heading row), in the order the table shows, each the cells of columns 0..8 as text (missing cells
-// read as empty). The three texts are the parameter boxes' texts as they stand.
-CyclePrintJob prepareCycleReport(const QList<QStringList> &dataRows, const QString &minFrequencyText,
+// The cycle print action without its window. `results` are the result rows in the order the table
+// shows them, with fields named as the report's (cycleReportFields(); letter case ignored, any
+// order, a missing field prints empty). The three texts are the parameter boxes' texts as they
+// stand.
+CyclePrintJob prepareCycleReport(const db::RecordSet &results, const QString &minFrequencyText,
                                  const QString &minIntervalText, const QString &maintenanceCycleText,
                                  const QDate &start, const QDate &end);
 
 // The same report as a PDF file (A4 unless a default printer says otherwise). False with `error`
 // when there is nothing to print (the no-data message) or the file could not be written.
-bool writeCycleReportPdf(const QList<QStringList> &dataRows, const QString &minFrequencyText,
+bool writeCycleReportPdf(const db::RecordSet &results, const QString &minFrequencyText,
                          const QString &minIntervalText, const QString &maintenanceCycleText, const QDate &start,
                          const QDate &end, const QString &path, QString *error = nullptr,
                          const PageGeometry &page = defaultPrinterPageGeometry());

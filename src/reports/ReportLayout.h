@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Twips.h"
+
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -10,9 +12,7 @@ class QPainter;
 
 namespace quorin::reports {
 
-// All positions and sizes are in twips (1440 to the inch).
-inline constexpr int kTwipsPerInch = 1440;
-inline constexpr int kTwipsPerPoint = 20;
+// All positions and sizes are in twips (kTwipsPerInch to the inch).
 
 enum class ControlKind { Label, TextBox, Line, Figure };
 enum class Alignment { Left, Center, Right };

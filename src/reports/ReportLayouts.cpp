@@ -183,9 +183,10 @@ void fillStatisticsReport(ReportLayout &layout, const StatisticsReportInputs &in
 
 QStringList cycleReportFields()
 {
-    return {QStringLiteral("ID"),      QStringLiteral("gzlx"),    QStringLiteral("pjgzzq"),
-            QStringLiteral("pjtjsj"),  QStringLiteral("mingzzq"), QStringLiteral("maxgzzq"),
-            QStringLiteral("tjybsl"),  QStringLiteral("lbgx"),    QStringLiteral("sk")};
+    QStringList fields;
+    for (const DetailBinding &binding : kCycleDetailBindings)
+        fields << QString::fromLatin1(binding.field);
+    return fields;
 }
 
 void fillCycleReport(ReportLayout &layout, const QString &minFrequencyText, const QString &minIntervalText,
@@ -197,11 +198,8 @@ void fillCycleReport(ReportLayout &layout, const QString &minFrequencyText, cons
                                QStringLiteral("天  预防维修周期=") + maintenanceCycleText + QStringLiteral("天"));
     layout.setLabelCaption(kPageFooterSection, QStringLiteral("vartotalcs"),
                            QStringLiteral("共有记录") + formatWholeNumber(recordCount) + QStringLiteral("项"));
-    static const char *const boxes[] = {"txt_xh",      "txt_gzlx",    "txt_pjgzsj", "txt_pjtjsj", "txt_mingzzq",
-                                        "txt_maxgzzq", "txt_tjybsl",  "txt_blgx",   "txt_sfsk"};
-    const QStringList fields = cycleReportFields();
-    for (int i = 0; i < fields.size(); ++i)
-        layout.bindTextBox(kDetailSection, QString::fromLatin1(boxes[i]), fields[i]);
+    for (const DetailBinding &binding : kCycleDetailBindings)
+        layout.bindTextBox(kDetailSection, QString::fromLatin1(binding.textBox), QString::fromLatin1(binding.field));
 }
 
 } // namespace quorin::reports

@@ -47,7 +47,20 @@ struct StatisticsReportInputs {
 void fillStatisticsReport(ReportLayout &layout, const StatisticsReportInputs &inputs,
                           const QStringList &dataColumns);
 
-// The cycle report's nine fields, in table order.
+// The cycle report's detail lines: each text box and the field it shows, by name. The rows given
+// to the report carry fields of these names (letter case ignored), in any order.
+struct DetailBinding {
+    const char *textBox;
+    const char *field;
+};
+inline constexpr DetailBinding kCycleDetailBindings[] = {
+    {"txt_xh", "ID"},           {"txt_gzlx", "gzlx"},     {"txt_pjgzsj", "pjgzzq"},
+    {"txt_pjtjsj", "pjtjsj"},   {"txt_mingzzq", "mingzzq"}, {"txt_maxgzzq", "maxgzzq"},
+    {"txt_tjybsl", "tjybsl"},   {"txt_blgx", "lbgx"},     {"txt_sfsk", "sk"},
+};
+// The field that numbers the rows; the report holds it as a number.
+inline constexpr const char *kCycleIdField = "ID";
+// The fields of the bindings, in the order of the boxes.
 QStringList cycleReportFields();
 
 // varws from the three parameter boxes' texts as they stand, vardate, vartotalcs, and the detail

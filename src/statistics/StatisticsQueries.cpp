@@ -438,14 +438,4 @@ QString noAnnualRecordsMessage(const QString &yearText)
     return QStringLiteral("抱歉！无") + yearText + QStringLiteral("年度故障统计记录!");
 }
 
-QString progressText(int percent)
-{
-    return QStringLiteral("数据处理中，请稍候...%1%").arg(percent);
-}
-
-QString busyText()
-{
-    return QStringLiteral("数据处理中，请稍候…");
-}
-
 } // namespace quorin::statistics

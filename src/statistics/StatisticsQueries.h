@@ -2,6 +2,7 @@
 
 #include "db/OrderedSelection.h"
 #include "db/RecordSet.h"
+#include "db/SqlExecutor.h"
 #include "statistics/Pareto.h"
 
 #include <QDate>
@@ -151,11 +152,7 @@ SELECT CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) AS 月份, SUM(故障时间) 
 FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?)
 GROUP BY CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) ORDER BY 月份)sql";
 
-// A statement with the values for its placeholders.
-struct BoundStatement {
-    QString text;
-    QVariantList values;
-};
+using db::BoundStatement;
 
 // A period and a shift as the statistics window's first tab sets them.
 struct PeriodFilter {
@@ -264,7 +261,5 @@ int startingYear(const QList<int> &yearsWithRecords, int currentYear);
 QString recordCountCaption(qint64 count);            // 共有记录:  N 条
 QString annualChartTitle(const QString &yearText, const QString &shift); // 2006年月度夜班故障频率图表
 QString noAnnualRecordsMessage(const QString &yearText); // 抱歉！无2006年度故障统计记录!
-QString busyText();                                  // 数据处理中，请稍候…
-QString progressText(int percent);                   // 数据处理中，请稍候...42%
 
 } // namespace quorin::statistics

@@ -1,6 +1,6 @@
 #include "widgets/Grid.h"
 
-#include "widgets/GridSort.h"
+#include "db/TextHelpers.h"
 #include "widgets/TextGridModel.h"
 #include "widgets/Twips.h"
 
@@ -301,7 +301,7 @@ QColor Grid::cellBackground(int row, int column) const
 void Grid::sortRows(int firstRow, int lastRow, int column, Qt::SortOrder order)
 {
     useCells();
-    m_cells->sortRows(firstRow - 1, lastRow - 1, column, order == Qt::AscendingOrder, compareGridCells);
+    m_cells->sortRows(firstRow - 1, lastRow - 1, column, order == Qt::AscendingOrder, compareCells);
 }
 
 void Grid::mouseReleaseEvent(QMouseEvent *event)

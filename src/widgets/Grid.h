@@ -86,7 +86,8 @@ public:
     // The colour a data cell is drawn with (for tests and printing).
     QColor cellBackground(int row, int column) const;
 
-    // Sorts the data rows first..last by a column in the generic order; whole rows move together,
+    // Sorts the data rows first..last by a column in the cell order of every sorted table
+    // (quorin::compareCells: "9天" before "10天"); whole rows move together,
     // equal keys keep their order.
     void sortRows(int firstRow, int lastRow, int column, Qt::SortOrder order);
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "db/Twips.h"
+
 class QWidget;
 
 namespace quorin::ui {
 
-// Positions and sizes are given in twips (1440 to the inch), converted at the screen's logical DPI
-// (15 twips a pixel at 96 dpi).
-inline constexpr int kTwipsPerInch = 1440;
+// Positions and sizes are given in twips (kTwipsPerInch to the inch), converted at the screen's
+// logical DPI (15 twips a pixel at 96 dpi).
 
 int twipsToPixelsX(int twips, const QWidget *widget = nullptr);
 int twipsToPixelsY(int twips, const QWidget *widget = nullptr);

@@ -205,7 +205,6 @@ TEST_P(CycleAnalysisRunOnBothEngines, ProgressFollowsTheFaultTypeList)
         expected << percent;
     EXPECT_EQ(progressOf(many, {many[7], many[250]}), expected);
 
-    EXPECT_EQ(cycleProgressText(33), QStringLiteral("数据处理中，请稍候...33%"));
     EXPECT_EQ(QString::fromUtf8(kCycleDoneText), QStringLiteral("数据处理完成！"));
 }
 

@@ -88,21 +88,3 @@ TEST(ResultSorting, KeysAndUnknownKeys)
     SortResultTable(rows, 9, SortDirection::Ascending);
     EXPECT_EQ(rows, before);
 }
-
-TEST(ResultSorting, CellOrder)
-{
-    const struct {
-        const char *left;
-        const char *right;
-        int sign;
-    } cases[] = {
-        {"9天", "10天", -1}, {"10T", "9T", 1}, {"-1T", "0T", -1}, {"2.5小时", "2小时", 1}, {"12", "12", 0},
-        {"3", "abc", -1},    {"V", "X", -1},   {"电机过热", "轴承磨损", -1}, {"abc", "ABD", -1},
-    };
-    for (const auto &c : cases) {
-        const int order = compareResultCells(QString::fromUtf8(c.left), QString::fromUtf8(c.right));
-        EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.left << " vs " << c.right;
-        const int reverse = compareResultCells(QString::fromUtf8(c.right), QString::fromUtf8(c.left));
-        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.right << " vs " << c.left;
-    }
-}

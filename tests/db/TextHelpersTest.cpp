@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 using namespace quorin;
 
 TEST(TextHelpers, HasText)
@@ -71,4 +75,59 @@ TEST(TextHelpers, ListOrderIsPinyinAndIgnoresCase)
     EXPECT_TRUE(listTextLess(QStringLiteral("a002"), QStringLiteral("A010")));
     EXPECT_TRUE(listTextLess(QStringLiteral("A10"), QStringLiteral("A9"))); // text order, not numeric
     EXPECT_NE(compareListText(QStringLiteral("a1"), QStringLiteral("A1")), 0); // still a fixed order
+}
+
+TEST(TextHelpers, OneCellOrderForEverySortedTable)
+{
+    const struct {
+        const char *left;
+        const char *right;
+        int sign;
+    } cases[] = {
+        {"9", "10", -1},        {"10", "9", 1},         {"2.5", "2.50", 0},    {"-3", "2", -1},
+        {"9", "abc", -1},       {"abc", "9", 1},        {"A", "b", -1},        {"abc", "ABD", -1},
+        {"9天", "10天", -1},    {"10T", "9T", 1},       {"-1T", "0T", -1},     {"2.5小时", "2小时", 1},
+        {"1a", "9", -1},        {"10", "1a", 1},        {"", "1", 1},          {"12", "12", 0},
+        {"V", "X", -1},         {"电机过热", "轴承磨损", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " vs " + c.right);
+        const int order = compareCells(QString::fromUtf8(c.left), QString::fromUtf8(c.right));
+        EXPECT_EQ((order > 0) - (order < 0), c.sign);
+        const int reverse = compareCells(QString::fromUtf8(c.right), QString::fromUtf8(c.left));
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign);
+    }
+}
+
+TEST(TextHelpers, WholeNumberOfATypedBox)
+{
+    const struct {
+        const char *typed;
+        std::optional<qint64> expected;
+    } cases[] = {
+        {"12", 12}, {" -3 ", -3}, {"+4", 4}, {"2.0", 2}, {"0", 0}, {"1.5", std::nullopt}, {"1x", std::nullopt},
+        {"", std::nullopt}, {"  ", std::nullopt}, {"1e400", std::nullopt}, {"nan", std::nullopt},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()}, {"9223372036854775808", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(parseWholeNumber(QString::fromUtf8(c.typed)), c.expected);
+    }
+}
+
+TEST(TextHelpers, SaturatedInt64)
+{
+    EXPECT_EQ(saturatedInt64(0x1p63), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(saturatedInt64(-0x1p63), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(saturatedInt64(1e300), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(saturatedInt64(-1e300), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(saturatedInt64(std::nan("")), 0);
+    EXPECT_EQ(saturatedInt64(-2.9), -2);
+    EXPECT_EQ(saturatedInt64(9007199254740993.0), 9007199254740992); // the double's own value
+}
+
+TEST(TextHelpers, ProgressText)
+{
+    EXPECT_EQ(progressText(), QStringLiteral("数据处理中，请稍候..."));
+    EXPECT_EQ(progressText(33), QStringLiteral("数据处理中，请稍候...33%"));
 }

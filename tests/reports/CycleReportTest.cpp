@@ -16,7 +16,7 @@ const QDate kEnd(2006, 3, 31);
 
 CyclePrintJob prepare(const QList<QStringList> &rows)
 {
-    return prepareCycleReport(rows, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"), kStart, kEnd);
+    return prepareCycleReport(cycleRecords(rows), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"), kStart, kEnd);
 }
 } // namespace
 
@@ -82,14 +82,14 @@ TEST(CyclePrint, ReportKeepsTableOrderAndFillsLabels)
 
 TEST(CyclePrint, BoxTextsAreUsedAsTheyStand)
 {
-    const CyclePrintJob job = prepareCycleReport(cycleRows(1), QStringLiteral(" 2"), QStringLiteral("3.0"),
+    const CyclePrintJob job = prepareCycleReport(cycleRecords(cycleRows(1)), QStringLiteral(" 2"), QStringLiteral("3.0"),
                                                  QStringLiteral("14天"), kStart, kEnd);
     ASSERT_EQ(job.outcome, CyclePrintOutcome::Report);
     EXPECT_EQ(job.layout.control(QStringLiteral("varws"))->caption,
               QStringLiteral("频次>= 2次  间隔>=3.0天  预防维修周期=14天天"));
 
     // A "%p" typed into a box is text, not a page number; the footer's own "%p" still is one.
-    const CyclePrintJob typed = prepareCycleReport(cycleRows(1), QStringLiteral("%p"), QStringLiteral("3"),
+    const CyclePrintJob typed = prepareCycleReport(cycleRecords(cycleRows(1)), QStringLiteral("%p"), QStringLiteral("3"),
                                                    QStringLiteral("%P"), kStart, kEnd);
     ASSERT_EQ(typed.outcome, CyclePrintOutcome::Report);
     const LaidOutReport report = layOutReport(typed.layout, typed.data, PageGeometry::a4());
@@ -97,7 +97,39 @@ TEST(CyclePrint, BoxTextsAreUsedAsTheyStand)
     for (const PlacedItem &item : report.pages.first().items)
         texts << item.text;
     EXPECT_TRUE(texts.contains(QStringLiteral("频次>=%p次  间隔>=3天  预防维修周期=%P天"))) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("1")));
+    // The footer's "%p" and "%P" labels became the numbers (the row's ID "1" is no proof of that).
+    const ReportPage &page = report.pages.first();
+    EXPECT_EQ(pageNumberText(page, {QStringLiteral("Label11"), QStringLiteral("Label12"), QStringLiteral("Label13"),
+                                    QStringLiteral("Label14")}),
+              QStringLiteral("1 / 1 页"));
+    for (const PlacedItem &item : page.items) {
+        if (item.section == SectionKind::PageFooter)
+            EXPECT_FALSE(item.text.contains(u'%')) << item.name.toStdString();
+    }
+}
+
+TEST(CyclePrint, FieldsAreBoundByNameNotPosition)
+{
+    // The result rows' fields in another order and another letter case, one field missing.
+    const db::RecordSet results({"SK", "lbgx", "gzlx", "id", "pjgzzq", "pjtjsj", "mingzzq", "maxgzzq"},
+                                {{"X", "0T", "主轴异响", "7", "9天", "3小时", "8天", "10天"}});
+    const CyclePrintJob job = prepareCycleReport(results, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"),
+                                                 kStart, kEnd);
+    ASSERT_EQ(job.outcome, CyclePrintOutcome::Report);
+    const LaidOutReport report = layOutReport(job.layout, job.data, PageGeometry::a4());
+    const struct {
+        const char *box;
+        const char *text;
+    } cases[] = {{"txt_xh", "7"},       {"txt_gzlx", "主轴异响"}, {"txt_pjgzsj", "9天"}, {"txt_pjtjsj", "3小时"},
+                 {"txt_mingzzq", "8天"}, {"txt_maxgzzq", "10天"},  {"txt_tjybsl", ""},    {"txt_blgx", "0T"},
+                 {"txt_sfsk", "X"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        const PlacedItem *item = itemNamed(report.pages[0], QString::fromLatin1(c.box), 0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text, QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(job.data.value(0, 0).typeId(), QMetaType::LongLong);
 }
 
 TEST(CyclePrint, ShortRowsAndLongCellsKeepEveryCharacter)

@@ -41,7 +41,7 @@ TEST(Pdf, CycleReportReadsBack)
     const QString path = dir.filePath(QStringLiteral("周期报表.pdf"));
     const QList<QStringList> rows = cycleRows(60);
     QString error;
-    ASSERT_TRUE(writeCycleReportPdf(rows, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"),
+    ASSERT_TRUE(writeCycleReportPdf(cycleRecords(rows), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"),
                                     QDate(2006, 3, 1), QDate(2006, 3, 31), path, &error, PageGeometry::a4()))
         << error.toStdString();
 
@@ -84,7 +84,7 @@ TEST(Pdf, NothingToPrintWritesNoFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("empty.pdf"));
     QString error;
-    EXPECT_FALSE(writeCycleReportPdf({}, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"),
+    EXPECT_FALSE(writeCycleReportPdf(db::RecordSet(), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"),
                                      QDate(2006, 3, 1), QDate(2006, 3, 31), path, &error));
     EXPECT_EQ(error, QStringLiteral("统计结果无输出，请重试！"));
     EXPECT_FALSE(QFile::exists(path));

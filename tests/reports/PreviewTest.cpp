@@ -3,6 +3,8 @@
 #include "reports/ReportLayouts.h"
 #include "reports/ui/ReportPreview.h"
 
+#include "ReportTestSupport.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
@@ -21,7 +23,7 @@ TEST(Preview, CaptionAndPagesOfTheCycleReport)
     QList<QStringList> rows;
     for (int i = 1; i <= 100; ++i)
         rows.append({QString::number(i), QStringLiteral("故障%1").arg(i), "10", "1.5", "3", "20", "5", "0.71", "失控"});
-    const CyclePrintJob job = prepareCycleReport(rows, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"),
+    const CyclePrintJob job = prepareCycleReport(quorin::reports::test::cycleRecords(rows), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"),
                                                  QDate(2006, 3, 1), QDate(2006, 3, 31));
     ASSERT_EQ(job.outcome, CyclePrintOutcome::Report);
 
@@ -84,7 +86,7 @@ TEST(Preview, EveryPageShowsItsRuledLines)
     QList<QStringList> rows;
     for (int i = 1; i <= 80; ++i)
         rows.append({QString::number(i), QStringLiteral("故障%1").arg(i), "10", "1.5", "3", "20", "5", "0.71", "失控"});
-    const CyclePrintJob job = prepareCycleReport(rows, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"),
+    const CyclePrintJob job = prepareCycleReport(quorin::reports::test::cycleRecords(rows), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"),
                                                  QDate(2006, 3, 1), QDate(2006, 3, 31));
     ASSERT_EQ(job.outcome, CyclePrintOutcome::Report);
     QPointer<QPrintPreviewDialog> dialog = createReportPreview(job.layout, job.data);

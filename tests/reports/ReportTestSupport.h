@@ -2,6 +2,7 @@
 
 #include "reports/ReportEngine.h"
 #include "reports/ReportLayout.h"
+#include "reports/ReportLayouts.h"
 
 #include <QList>
 #include <QString>
@@ -70,6 +71,12 @@ inline QList<QStringList> cycleRows(int count)
                      QString::number(mean / 14, 'f', 2), mean / 14 >= 1 ? QStringLiteral("受控") : QStringLiteral("失控")});
     }
     return rows;
+}
+
+// Rows of text as the record set a cycle print is given: the report's field names in box order.
+inline db::RecordSet cycleRecords(const QList<QStringList> &rows)
+{
+    return textRecordSet(cycleReportFields(), rows);
 }
 
 } // namespace quorin::reports::test

@@ -439,7 +439,6 @@ TEST(StatisticsQueries, Texts)
     EXPECT_EQ(statistics::annualChartTitle("2006", kNight), QStringLiteral("2006年月度夜班故障频率图表"));
     EXPECT_EQ(statistics::annualChartTitle("2006", kAll), QStringLiteral("2006年月度所有故障频率图表"));
     EXPECT_EQ(statistics::noAnnualRecordsMessage("2015"), QStringLiteral("抱歉！无2015年度故障统计记录!"));
-    EXPECT_EQ(statistics::busyText(), QStringLiteral("数据处理中，请稍候…"));
 }
 
 // Every statement reads the index it was written for: the period list, its count and sums from the

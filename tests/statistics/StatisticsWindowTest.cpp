@@ -197,7 +197,7 @@ TEST(StatisticsWindow, PeriodQueryListsTotalsAndRanks)
     f.query(kFrom, kTo, QStringLiteral("所有"));
     EXPECT_TRUE(f.dialogs->texts().isEmpty()) << f.dialogs->texts().join(u'\n').toStdString();
     // The busy text while the statements ran, cleared after.
-    EXPECT_EQ(panelTexts, (QStringList{QStringLiteral("数据处理中，请稍候…"), QString()}));
+    EXPECT_EQ(panelTexts, (QStringList{QStringLiteral("数据处理中，请稍候..."), QString()}));
     EXPECT_EQ(f.find<QLabel>(control::kRecordCount)->text(), QStringLiteral("共有记录:  4 条"));
     EXPECT_EQ(f.find<QLineEdit>(control::kTotalHours)->text(), QStringLiteral("10.5小时"));
     EXPECT_EQ(f.find<QLineEdit>(control::kTotalCount)->text(), QStringLiteral("5次"));
@@ -270,7 +270,7 @@ TEST(StatisticsWindow, EquipmentTabRanksAndListsAHistory)
     f.query(kFrom, kTo, QStringLiteral("夜班")); // the rankings ignore the shift
     panelTexts.clear();
     f.find<QTabWidget>("SSTab1")->setCurrentIndex(ui::StatisticsWindow::EquipmentTabIndex);
-    EXPECT_EQ(panelTexts, (QStringList{QStringLiteral("数据处理中，请稍候…"), QString()}));
+    EXPECT_EQ(panelTexts, (QStringList{QStringLiteral("数据处理中，请稍候..."), QString()}));
     ASSERT_EQ(f.grid(control::kRankByCount)->rows(), 4);
     EXPECT_EQ(f.row(control::kRankByCount, 0), (QStringList{"设备编号", "累计时间", "累计次数"}));
     EXPECT_EQ(f.row(control::kRankByCount, 1), (QStringList{"A", "5.5", "2"}));

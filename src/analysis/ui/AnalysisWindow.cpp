@@ -199,10 +199,12 @@ void AnalysisWindow::layOutResultTable(int dataRows)
         m_result->setText(0, c, headings[c]);
         m_result->setColumnWidthTwips(c, analysis::kCycleResultColumnWidthsTwips[size_t(c)]);
     }
+    m_blankRowShown = dataRows > 0;
 }
 
 void AnalysisWindow::showRows()
 {
+    m_blankRowShown = false;
     m_result->setRows(1 + int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
         const QStringList cells = m_rows[r].cells();
@@ -272,7 +274,7 @@ void AnalysisWindow::RunCycleAnalysis()
     analysis::CycleAnalysisCallbacks callbacks;
     callbacks.progress = [this, &panel](int percent) {
         m_progress->setValue(percent);
-        panel.setText(analysis::cycleProgressText(percent));
+        panel.setText(progressText(percent));
     };
     callbacks.rowProduced = [](const analysis::CycleResultRow &) {
         // Keeps the window painted and the progress moving; every input is locked meanwhile.
@@ -296,22 +298,14 @@ void AnalysisWindow::RunCycleAnalysis()
     });
 }
 
-QList<QStringList> AnalysisWindow::shownRows() const
-{
-    QList<QStringList> rows;
-    for (int r = 1; r < m_result->rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m_result->cols(); ++c)
-            cells << m_result->text(r, c);
-        rows << cells;
-    }
-    return rows;
-}
-
 void AnalysisWindow::printResult()
 {
-    const reports::CyclePrintJob job = reports::prepareCycleReport(
-        shownRows(), m_minFrequency->text(), m_minInterval->text(), m_cycle->text(), m_start->date(), m_end->date());
+    // What the table shows, from the rows it was filled from: its one blank row (no positive 序号,
+    // so nothing prints), or the result rows in their shown order.
+    const QList<analysis::CycleResultRow> shown = m_blankRowShown ? QList<analysis::CycleResultRow>{analysis::CycleResultRow{}} : m_rows;
+    const reports::CyclePrintJob job =
+        reports::prepareCycleReport(analysis::cycleResultRecords(shown), m_minFrequency->text(), m_minInterval->text(),
+                                    m_cycle->text(), m_start->date(), m_end->date());
     switch (job.outcome) {
     case reports::CyclePrintOutcome::NoData:
         dialogs().message(this, job.message);

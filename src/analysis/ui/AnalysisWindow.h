@@ -42,7 +42,6 @@ private:
     void showRows();
     void setRunning(bool running);
     analysis::SortDirection direction() const;
-    QList<QStringList> shownRows() const;
     void printResult();
     void exportResult();
 
@@ -67,6 +66,7 @@ private:
     QList<QGroupBox *> m_frames;
 
     QList<analysis::CycleResultRow> m_rows; // as the table shows them
+    bool m_blankRowShown = false;           // the table shows blank data rows instead of m_rows
     bool m_running = false;
 };
 

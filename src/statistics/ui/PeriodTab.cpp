@@ -229,7 +229,7 @@ void PeriodTab::exportRecords()
     m_progress->show();
     const auto progress = [this, &panel](int percent) {
         m_progress->setValue(percent);
-        panel.setText(statistics::progressText(percent));
+        panel.setText(progressText(percent));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     QString message;

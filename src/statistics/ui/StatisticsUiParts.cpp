@@ -5,6 +5,7 @@
 #include "widgets/EditableCombo.h"
 #include "widgets/Grid.h"
 #include "widgets/ProgressPanel.h"
+#include "db/TextHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -71,7 +72,7 @@ void showStriped(Grid &grid, const db::RecordSet &records)
 BusyScope::BusyScope()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ProgressPanel::instance().setText(statistics::busyText());
+    ProgressPanel::instance().setText(progressText());
     // The work that follows holds the event loop: let the pointer and the text show first.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -43,7 +43,7 @@ QGroupBox *framedGrid(const QString &frameName, const QString &caption, Grid *gr
 // Shows a record set in a grid, striped.
 void showStriped(Grid &grid, const db::RecordSet &records);
 
-// While it lives: the busy pointer and "数据处理中，请稍候…" in the status panel, painted before the work starts.
+// While it lives: the busy pointer and "数据处理中，请稍候..." in the status panel, painted before the work starts.
 class BusyScope {
 public:
     BusyScope();
