@@ -2,7 +2,6 @@
 #include "app/shell/InspectionActions.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ProgramLocale.h"
-#include "app/shell/WindowCatalog.h"
 
 #include "widgets/BusyWaitIndicator.h"
 
@@ -26,8 +25,13 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTexts);
     quorin::ui::applyProgramLocale();
     quorin::ui::installBusyWaitIndicator();
-    quorin::ui::registerProgramWindows();
     quorin::ui::MainWindow window;
+    // A menu naming a window that does not exist is a fault of the build: refuse to start.
+    if (!window.shellFaults().isEmpty()) {
+        for (const QString &fault : window.shellFaults())
+            qCritical("quorin: %s", qPrintable(fault));
+        return 1;
+    }
     window.showMaximized();
     // After the window is up: the checks and today's backup never delay it.
     window.dataSafety()->startStartupChecks();

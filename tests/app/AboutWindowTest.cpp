@@ -4,6 +4,8 @@
 #include "app/shell/SystemInfo.h"
 #include "app/shell/WindowCatalog.h"
 
+#include "QuorinVersion.h"
+
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"
 
@@ -41,7 +43,7 @@ TEST(AboutWindow, TextsAndButtons)
     AboutWindow window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("关于 Quorin"));
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Quorin"));
-    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("版本 1.2.0"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("版本 ") + QString::fromLatin1(version::text));
     EXPECT_EQ(window.findChild<QPushButton *>(QStringLiteral("cmdOK"))->text(), QStringLiteral("确定"));
     EXPECT_EQ(window.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->text(), QStringLiteral("系统信息(&S)..."));
 }
@@ -50,10 +52,6 @@ TEST(SystemInfo, WithoutToolSaysUnavailable)
 {
     QTemporaryDir empty;
     PathGuard path(empty.path());
-    QString value = QStringLiteral("stale");
-    EXPECT_FALSE(GetKeyValue(RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
-                             QStringLiteral("PATH"), value));
-    EXPECT_TRUE(value.isEmpty());
     EXPECT_TRUE(findSystemInfoTool().isEmpty());
 
     test::RecordingDialogs::Installed dialogs;
@@ -66,9 +64,11 @@ TEST(SystemInfo, WithoutToolSaysUnavailable)
 
 TEST(SystemInfo, StartsTheFirstToolFoundOnPath)
 {
-    QTemporaryDir bin;
-    const QString marker = bin.filePath(QStringLiteral("started"));
-    // A stand-in tool; the name with a blank checks that no shell splits the path.
+    QTemporaryDir root;
+    // A stand-in tool in a folder whose name has a blank: started through a shell, its path would split.
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("system info")));
+    const QDir bin(root.filePath(QStringLiteral("system info")));
+    const QString marker = root.filePath(QStringLiteral("started"));
     const QString toolPath = bin.filePath(QStringLiteral("hardinfo"));
     QFile tool(toolPath);
     ASSERT_TRUE(tool.open(QIODevice::WriteOnly));

@@ -9,6 +9,7 @@
 #include "db/NetworkShare.h"
 
 #include "support/RecordingDialogs.h"
+#include "support/RestoreGuard.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
@@ -54,7 +55,6 @@ TEST(DataSafety, BackupCommandWritesACheckedCopyWhereTheUserSays)
     test::TestDatabase database;
     addRecords(database, 40);
     test::RecordingDialogs::Installed dialogs;
-    registerProgramWindows();
     MainWindow window;
     const QString target = QFileInfo(database.path()).absolutePath() + QStringLiteral("/../mine.mdb");
     dialogs->saveReplies << target;
@@ -86,7 +86,6 @@ TEST(DataSafety, RestoreRefusesAForeignFileAndOtherwiseClosesWindowsAndReplaces)
     }
 
     test::RecordingDialogs::Installed dialogs;
-    registerProgramWindows();
     MainWindow window;
     window.openChildWindow(QStringLiteral("frmsb"));
     ASSERT_EQ(window.clientArea()->subWindowList().size(), 1);
@@ -168,13 +167,14 @@ TEST(DataSafety, ADataFileOnANetworkShareIsToldOnce)
 {
     test::TestDatabase database;
     addRecords(database, 3);
-    const db::FileSystemTypeProbe previous =
-        db::setFileSystemTypeProbe([](const QString &) { return std::optional<qint64>(0xFF534D42); }); // CIFS
+    const test::RestoreGuard restoreProbe(
+        [previous = db::setFileSystemTypeProbe([](const QString &) { return std::optional<qint64>(0xFF534D42); })] {
+            db::setFileSystemTypeProbe(previous);
+        }); // CIFS
     test::RecordingDialogs::Installed dialogs;
     MainWindow window;
     window.dataSafety()->showStartupReport(db::runStartupChecks(database.path(), QDateTime::currentDateTime()));
     window.dataSafety()->showStartupReport(db::runStartupChecks(database.path(), QDateTime::currentDateTime()));
-    db::setFileSystemTypeProbe(previous);
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("数据文件位于网络共享上：多台电脑同时使用时请改用数据库服务器")});
     ProgressPanel::instance().setText(QString());
 }

@@ -1,16 +1,22 @@
 #include "app/shell/ChildPlacement.h"
 #include "app/shell/HelpLauncher.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/MenuTable.h"
 #include "app/shell/ShowChildForm.h"
 #include "app/shell/WindowCatalog.h"
 #include "widgets/ProgressPanel.h"
 #include "widgets/Twips.h"
 
 #include "db/DataStore.h"
+
+#include "QuorinVersion.h"
+
 #include "support/RecordingDialogs.h"
+#include "support/RestoreGuard.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
+#include <memory>
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
@@ -49,10 +55,9 @@ protected:
 
 TEST(MainWindow, CaptionMenuTreeAndStatusBar)
 {
-    registerProgramWindows();
     MainWindow window;
     EXPECT_EQ(window.objectName(), QStringLiteral("MDIForm1"));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorin Ver 1.2.0"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorin Ver ") + QString::fromLatin1(version::text));
 
     QStringList tree;
     for (QAction *top : window.menuBar()->actions()) {
@@ -82,12 +87,48 @@ TEST(MainWindow, CaptionMenuTreeAndStatusBar)
     ProgressPanel::instance().setText(QString());
 }
 
+TEST(MainWindow, EveryMenuWindowAndWiredActionExists)
+{
+    EXPECT_TRUE(menuFaults(programMenus()).isEmpty()) << menuFaults(programMenus()).join(u'\n').toStdString();
+    MainWindow window;
+    EXPECT_TRUE(window.shellFaults().isEmpty());
+    // Every window carries the key it is opened and placed by.
+    test::TestDatabase database;
+    test::RecordingDialogs::Installed dialogs;
+    for (const ChildWindowEntry &entry : childWindows()) {
+        SCOPED_TRACE(entry.key.toStdString());
+        std::unique_ptr<QWidget> made(createChildWindow(entry.key));
+        EXPECT_EQ(made->objectName(), entry.key);
+    }
+}
+
+TEST(MainWindow, ABrokenMenuTableIsReportedNotDereferenced)
+{
+    QList<Menu> menus = programMenus();
+    // The help menu without its help command, and a command naming no window.
+    Menu &help = menus.last();
+    help.commands.removeIf([](const MenuCommand &command) { return command.name == QLatin1String(kHelpAction); });
+    help.commands.append({QStringLiteral("未建"), QStringLiteral("mnu_none"), QStringLiteral("frm未建")});
+    const QStringList faults = menuFaults(menus);
+    EXPECT_EQ(faults, (QStringList{QStringLiteral("mnu_none opens frm未建, which is no window"),
+                                   QStringLiteral("no menu offers the action mnuhelp")}));
+    MainWindow window(menus); // no null action is touched
+    EXPECT_EQ(window.shellFaults(), faults);
+    EXPECT_EQ(window.findChild<QAction *>(QString::fromLatin1(kHelpAction)), nullptr);
+
+    QList<Menu> twice = programMenus();
+    twice.first().commands.append(twice.first().commands.first());
+    EXPECT_EQ(menuFaults(twice), QStringList{QStringLiteral("the name mnu_add is used twice")});
+}
+
 TEST(MainWindow, WeekdayTableStartsOnSunday)
 {
     const QDate sunday(2026, 12, 13);
     const QStringList names = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(weekdayText(sunday.addDays(i)), names[i]) << i;
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(weekdayText(sunday.addDays(i)), names[i]);
+    }
 }
 
 TEST(ChildPlacement, TableByWindowName)
@@ -114,10 +155,11 @@ TEST(ChildPlacement, TableByWindowName)
     EXPECT_FALSE(analysis.top || analysis.left || analysis.height || analysis.width);
 
     for (const char *name : {"frmsb", "frmsbdel", "frm故障登记", "frmAbout"}) {
+        SCOPED_TRACE(name);
         const ChildPlacement other = placementFor(QString::fromUtf8(name), main);
-        EXPECT_EQ(other.top, 900) << name;
-        EXPECT_EQ(other.left, 1000) << name;
-        EXPECT_FALSE(other.height || other.width) << name;
+        EXPECT_EQ(other.top, 900);
+        EXPECT_EQ(other.left, 1000);
+        EXPECT_FALSE(other.height || other.width);
     }
     // A larger main window: derived sizes follow it.
     const ChildPlacement wide = placementFor(QStringLiteral("frm故障统计"), TwipRect{0, 0, 15000, 28800});
@@ -129,7 +171,6 @@ TEST(MainWindow, OneChildAtATimeAndReopeningIsFresh)
 {
     test::TestDatabase database;
     test::RecordingDialogs::Installed dialogs;
-    registerProgramWindows();
     MainWindow window;
     window.resize(1200, 800);
     window.show();
@@ -195,7 +236,6 @@ TEST(MainWindow, ClosesWithItsChildren)
 {
     test::TestDatabase database;
     test::RecordingDialogs::Installed dialogs;
-    registerProgramWindows();
     MainWindow window;
     window.show();
     ASSERT_NE(window.openChildWindow(QStringLiteral("frmsb")), nullptr);
@@ -207,7 +247,10 @@ TEST(Help, MissingFileIsSaidAndPresentFileIsOpened)
 {
     test::RecordingDialogs::Installed dialogs;
     QList<QUrl> opened;
-    UrlOpener previous = setUrlOpener([&](const QUrl &url) { opened << url; return true; });
+    const test::RestoreGuard restore([previous = setUrlOpener([&](const QUrl &url) { opened << url; return true; })] {
+        setUrlOpener(previous);
+        setHelpFilePath(QString());
+    });
     QTemporaryDir folder; // never the real help file beside the test programs
     setHelpFilePath(folder.filePath(QStringLiteral("quorinhelp.html")));
     openHelp(nullptr);
@@ -225,7 +268,6 @@ TEST(Help, MissingFileIsSaidAndPresentFileIsOpened)
     EXPECT_EQ(dialogs->entries.size(), 1);
     setHelpFilePath(QString());
     EXPECT_TRUE(helpFilePath().endsWith(QStringLiteral("/quorinhelp.html")));
-    setUrlOpener(previous);
 }
 
 TEST(Help, AViewerThatFailsOrCannotStartIsSaid)

@@ -149,7 +149,6 @@ TEST_F(InspectionWindowTest, TheStartUpSwitchIsRemembered)
 
 TEST_F(InspectionWindowTest, OpensAtStartOnlyWhenAskedAndSomethingIsDue)
 {
-    ui::registerProgramWindows();
     auto children = [](ui::MainWindow &window) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList names;
@@ -188,7 +187,6 @@ TEST_F(InspectionWindowTest, OpensAtStartOnlyWhenAskedAndSomethingIsDue)
 
 TEST_F(InspectionWindowTest, TheMenuOpensTheWindow)
 {
-    ui::registerProgramWindows();
     ui::MainWindow window;
     window.findChild<QAction *>(QStringLiteral("mnu_djts"))->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -43,112 +43,112 @@ constexpr int kDoneTextMs = 2000;
 
 AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frmanalogy"));
+    setObjectName(QString::fromUtf8(kWindowName));
     setWindowTitle(QStringLiteral("预防维修周期分析"));
 
     // 1. Parameters
     auto *parameters = new QGroupBox(QStringLiteral("1.统计参数设置"), this);
     parameters->setObjectName(QStringLiteral("Frame1"));
-    m_start = new QDateEdit(analysis::defaultStartDate(), parameters);
-    m_start->setObjectName(QStringLiteral("Dp_start"));
-    m_end = new QDateEdit(QDate::currentDate(), parameters);
-    m_end->setObjectName(QStringLiteral("dp_end"));
-    for (QDateEdit *picker : {m_start, m_end}) {
+    m_startDatePicker = new QDateEdit(analysis::defaultStartDate(), parameters);
+    m_startDatePicker->setObjectName(QString::fromUtf8(kStartDatePicker));
+    m_endDatePicker = new QDateEdit(QDate::currentDate(), parameters);
+    m_endDatePicker->setObjectName(QString::fromUtf8(kEndDatePicker));
+    for (QDateEdit *picker : {m_startDatePicker, m_endDatePicker}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
     }
-    m_minFrequency = numberBox(QStringLiteral("txt_minfrq"), QString::fromLatin1(analysis::kDefaultMinFrequencyText), parameters);
-    m_minInterval = numberBox(QStringLiteral("Text4"), QString::fromLatin1(analysis::kDefaultMinIntervalText), parameters);
-    m_cycle = numberBox(QStringLiteral("Text3"), QString::fromLatin1(analysis::kDefaultMaintenanceCycleText), parameters);
+    m_minFrequencyBox = numberBox(QString::fromUtf8(kMinFrequencyBox), QString::fromLatin1(analysis::kDefaultMinFrequencyText), parameters);
+    m_minIntervalBox = numberBox(QString::fromUtf8(kMinIntervalBox), QString::fromLatin1(analysis::kDefaultMinIntervalText), parameters);
+    m_maintenanceCycleBox = numberBox(QString::fromUtf8(kMaintenanceCycleBox), QString::fromLatin1(analysis::kDefaultMaintenanceCycleText), parameters);
     auto *parameterGrid = new QGridLayout(parameters);
     parameterGrid->addWidget(new QLabel(QStringLiteral("起始时间："), parameters), 0, 0);
-    parameterGrid->addWidget(m_start, 0, 1, 1, 2);
+    parameterGrid->addWidget(m_startDatePicker, 0, 1, 1, 2);
     parameterGrid->addWidget(new QLabel(QStringLiteral("终止时间："), parameters), 1, 0);
-    parameterGrid->addWidget(m_end, 1, 1, 1, 2);
+    parameterGrid->addWidget(m_endDatePicker, 1, 1, 1, 2);
     parameterGrid->addWidget(hintedLabel(QStringLiteral("频次不低于："), QStringLiteral("故障发生的累积次数"), parameters), 2, 0);
-    parameterGrid->addWidget(m_minFrequency, 2, 1);
+    parameterGrid->addWidget(m_minFrequencyBox, 2, 1);
     parameterGrid->addWidget(new QLabel(QStringLiteral("次"), parameters), 2, 2);
     parameterGrid->addWidget(hintedLabel(QStringLiteral("时间间隔不低于："),
                                          QStringLiteral("为防止同一故障类型当日和隔日重复出现而造成统计上的偏差。"), parameters),
                              3, 0);
-    parameterGrid->addWidget(m_minInterval, 3, 1);
+    parameterGrid->addWidget(m_minIntervalBox, 3, 1);
     parameterGrid->addWidget(new QLabel(QStringLiteral("天"), parameters), 3, 2);
     parameterGrid->addWidget(hintedLabel(QStringLiteral("预防维修周期："), QStringLiteral("原计划设备保养周期，一般为固定值"), parameters),
                              4, 0);
-    parameterGrid->addWidget(m_cycle, 4, 1);
+    parameterGrid->addWidget(m_maintenanceCycleBox, 4, 1);
     parameterGrid->addWidget(new QLabel(QStringLiteral("天"), parameters), 4, 2);
     parameterGrid->setRowStretch(5, 1);
 
     // 2. Equipment, 3. fault types
     auto *equipmentFrame = new QGroupBox(QStringLiteral("2.选择设备"), this);
     equipmentFrame->setObjectName(QStringLiteral("Frame2"));
-    m_selectEquipment = new QPushButton(QString::fromUtf8(kSelectAllCaption), equipmentFrame);
-    m_selectEquipment->setObjectName(QStringLiteral("Command1"));
-    m_equipment = selectionList(QStringLiteral("lst_sb"), equipmentFrame);
+    m_selectAllEquipmentButton = new QPushButton(QString::fromUtf8(kSelectAllCaption), equipmentFrame);
+    m_selectAllEquipmentButton->setObjectName(QString::fromUtf8(kSelectAllEquipmentButton));
+    m_equipmentList = selectionList(QString::fromUtf8(kEquipmentList), equipmentFrame);
     auto *equipmentLayout = new QVBoxLayout(equipmentFrame);
-    equipmentLayout->addWidget(m_selectEquipment);
-    equipmentLayout->addWidget(m_equipment, 1);
+    equipmentLayout->addWidget(m_selectAllEquipmentButton);
+    equipmentLayout->addWidget(m_equipmentList, 1);
 
     auto *typeFrame = new QGroupBox(QStringLiteral("3.选取故障类型"), this);
     typeFrame->setObjectName(QStringLiteral("Frame3"));
-    m_selectFaultTypes = new QPushButton(QString::fromUtf8(kSelectAllCaption), typeFrame);
-    m_selectFaultTypes->setObjectName(QStringLiteral("Command2"));
-    m_faultTypes = selectionList(QStringLiteral("lst_gzlx"), typeFrame);
+    m_selectAllFaultTypesButton = new QPushButton(QString::fromUtf8(kSelectAllCaption), typeFrame);
+    m_selectAllFaultTypesButton->setObjectName(QString::fromUtf8(kSelectAllFaultTypesButton));
+    m_faultTypeList = selectionList(QString::fromUtf8(kFaultTypeList), typeFrame);
     auto *typeLayout = new QVBoxLayout(typeFrame);
-    typeLayout->addWidget(m_selectFaultTypes);
-    typeLayout->addWidget(m_faultTypes, 1);
+    typeLayout->addWidget(m_selectAllFaultTypesButton);
+    typeLayout->addWidget(m_faultTypeList, 1);
 
     // 4. Output
     auto *output = new QGroupBox(QStringLiteral("4.输出设置"), this);
     output->setObjectName(QStringLiteral("Frame4"));
-    m_sortKey = new QComboBox(output);
-    m_sortKey->setObjectName(QStringLiteral("Combo_sx"));
-    m_sortKey->addItems(analysis::cycleSortKeys()); // a pick-list: typed keys would sort by nothing
-    m_ascending = new QRadioButton(QStringLiteral("升序"), output);
-    m_ascending->setObjectName(QStringLiteral("Option1_0"));
-    m_ascending->setChecked(true);
-    m_descending = new QRadioButton(QStringLiteral("降序"), output);
-    m_descending->setObjectName(QStringLiteral("Option1_1"));
+    m_sortKeyCombo = new QComboBox(output);
+    m_sortKeyCombo->setObjectName(QString::fromUtf8(kSortKeyCombo));
+    m_sortKeyCombo->addItems(analysis::cycleSortKeys()); // a pick-list: typed keys would sort by nothing
+    m_ascendingButton = new QRadioButton(QStringLiteral("升序"), output);
+    m_ascendingButton->setObjectName(QString::fromUtf8(kAscendingButton));
+    m_ascendingButton->setChecked(true);
+    m_descendingButton = new QRadioButton(QStringLiteral("降序"), output);
+    m_descendingButton->setObjectName(QString::fromUtf8(kDescendingButton));
     auto *direction = new QButtonGroup(output);
     direction->setObjectName(QStringLiteral("Option1"));
-    direction->addButton(m_ascending, 0);
-    direction->addButton(m_descending, 1);
-    m_export = new QPushButton(QStringLiteral("输出至Excel"), output);
-    m_export->setObjectName(QStringLiteral("cmd_excel"));
-    m_ok = new QPushButton(QStringLiteral("确定"), output);
-    m_ok->setObjectName(QStringLiteral("Cmd_ok"));
-    m_ok->setDefault(true);
-    m_print = new QPushButton(QStringLiteral("打印"), output);
-    m_print->setObjectName(QStringLiteral("Command4"));
-    m_exit = new QPushButton(QStringLiteral("退出"), output);
-    m_exit->setObjectName(QStringLiteral("Command3"));
+    direction->addButton(m_ascendingButton, 0);
+    direction->addButton(m_descendingButton, 1);
+    m_exportButton = new QPushButton(QStringLiteral("输出至Excel"), output);
+    m_exportButton->setObjectName(QString::fromUtf8(kExportButton));
+    m_runButton = new QPushButton(QStringLiteral("确定"), output);
+    m_runButton->setObjectName(QString::fromUtf8(kRunButton));
+    m_runButton->setDefault(true);
+    m_printButton = new QPushButton(QStringLiteral("打印"), output);
+    m_printButton->setObjectName(QString::fromUtf8(kPrintButton));
+    m_exitButton = new QPushButton(QStringLiteral("退出"), output);
+    m_exitButton->setObjectName(QString::fromUtf8(kExitButton));
     auto *outputGrid = new QGridLayout(output);
     outputGrid->addWidget(new QLabel(QStringLiteral("关键字："), output), 0, 0);
-    outputGrid->addWidget(m_sortKey, 0, 1, 1, 2);
+    outputGrid->addWidget(m_sortKeyCombo, 0, 1, 1, 2);
     outputGrid->addWidget(new QLabel(QStringLiteral("排序方式："), output), 1, 0);
-    outputGrid->addWidget(m_ascending, 1, 1);
-    outputGrid->addWidget(m_descending, 1, 2);
+    outputGrid->addWidget(m_ascendingButton, 1, 1);
+    outputGrid->addWidget(m_descendingButton, 1, 2);
     outputGrid->setRowStretch(2, 1);
-    outputGrid->addWidget(m_export, 3, 0, 1, 3, Qt::AlignHCenter);
+    outputGrid->addWidget(m_exportButton, 3, 0, 1, 3, Qt::AlignHCenter);
     outputGrid->setRowStretch(4, 1);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_print);
-    buttons->addWidget(m_exit);
+    buttons->addWidget(m_runButton);
+    buttons->addWidget(m_printButton);
+    buttons->addWidget(m_exitButton);
     outputGrid->addLayout(buttons, 5, 0, 1, 3);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("ProBar1"));
-    m_progress->setRange(0, 100);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumHeight(8);
-    m_progress->hide();
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QString::fromUtf8(kProgressBar));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setMaximumHeight(8);
+    m_progressBar->hide();
 
-    m_result = new Grid(this);
-    m_result->setObjectName(QStringLiteral("fgrid2"));
-    m_result->setFixedFirstColumn(true);
-    m_result->setStriped(true);
-    m_result->setSelectWholeRows(true);
+    m_resultGrid = new Grid(this);
+    m_resultGrid->setObjectName(QString::fromUtf8(kResultGrid));
+    m_resultGrid->setFixedFirstColumn(true);
+    m_resultGrid->setStriped(true);
+    m_resultGrid->setSelectWholeRows(true);
 
     auto *frames = new QHBoxLayout;
     frames->addWidget(parameters, 3);
@@ -157,18 +157,18 @@ AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
     frames->addWidget(output, 3);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(frames, 1);
-    layout->addWidget(m_progress);
-    layout->addWidget(m_result, 1);
+    layout->addWidget(m_progressBar);
+    layout->addWidget(m_resultGrid, 1);
     m_frames = {parameters, equipmentFrame, typeFrame, output};
 
-    connect(m_selectEquipment, &QPushButton::clicked, this, [this] { toggleAllEntries(m_equipment, m_selectEquipment); });
-    connect(m_selectFaultTypes, &QPushButton::clicked, this, [this] { toggleAllEntries(m_faultTypes, m_selectFaultTypes); });
-    connect(m_sortKey, &QComboBox::activated, this, [this] { SortResultTable(); });
+    connect(m_selectAllEquipmentButton, &QPushButton::clicked, this, [this] { toggleAllEntries(m_equipmentList, m_selectAllEquipmentButton); });
+    connect(m_selectAllFaultTypesButton, &QPushButton::clicked, this, [this] { toggleAllEntries(m_faultTypeList, m_selectAllFaultTypesButton); });
+    connect(m_sortKeyCombo, &QComboBox::activated, this, [this] { SortResultTable(); });
     connect(direction, &QButtonGroup::idClicked, this, [this] { SortResultTable(); });
-    connect(m_ok, &QPushButton::clicked, this, &AnalysisWindow::RunCycleAnalysis);
-    connect(m_print, &QPushButton::clicked, this, &AnalysisWindow::printResult);
-    connect(m_export, &QPushButton::clicked, this, &AnalysisWindow::exportResult);
-    connect(m_exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+    connect(m_runButton, &QPushButton::clicked, this, &AnalysisWindow::RunCycleAnalysis);
+    connect(m_printButton, &QPushButton::clicked, this, &AnalysisWindow::printResult);
+    connect(m_exportButton, &QPushButton::clicked, this, &AnalysisWindow::exportResult);
+    connect(m_exitButton, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
 
     loadLists();
     layOutResultTable(1);
@@ -183,21 +183,21 @@ void AnalysisWindow::loadLists()
         dialogs().message(this, message);
         return;
     }
-    m_equipment->addItems(lists.equipmentNumbers);
-    m_faultTypes->addItems(lists.faultTypes);
-    if (m_equipment->count() > 0)
-        m_equipment->item(0)->setSelected(true);
+    m_equipmentList->addItems(lists.equipmentNumbers);
+    m_faultTypeList->addItems(lists.faultTypes);
+    if (m_equipmentList->count() > 0)
+        m_equipmentList->item(0)->setSelected(true);
 }
 
 void AnalysisWindow::layOutResultTable(int dataRows)
 {
     const QStringList headings = analysis::cycleResultHeadings();
-    m_result->clearCells();
-    m_result->setCols(int(headings.size()));
-    m_result->setRows(1 + dataRows);
+    m_resultGrid->clearCells();
+    m_resultGrid->setCols(int(headings.size()));
+    m_resultGrid->setRows(1 + dataRows);
     for (int c = 0; c < headings.size(); ++c) {
-        m_result->setText(0, c, headings[c]);
-        m_result->setColumnWidthTwips(c, analysis::kCycleResultColumnWidthsTwips[size_t(c)]);
+        m_resultGrid->setText(0, c, headings[c]);
+        m_resultGrid->setColumnWidthTwips(c, analysis::kCycleResultColumnWidthsTwips[size_t(c)]);
     }
     m_blankRowShown = dataRows > 0;
 }
@@ -205,25 +205,25 @@ void AnalysisWindow::layOutResultTable(int dataRows)
 void AnalysisWindow::showRows()
 {
     m_blankRowShown = false;
-    m_result->setRows(1 + int(m_rows.size()));
+    m_resultGrid->setRows(1 + int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
         const QStringList cells = m_rows[r].cells();
         for (int c = 0; c < cells.size(); ++c)
-            m_result->setText(r + 1, c, cells[c]);
+            m_resultGrid->setText(r + 1, c, cells[c]);
     }
-    m_result->redraw();
+    m_resultGrid->redraw();
 }
 
 analysis::SortDirection AnalysisWindow::direction() const
 {
-    return m_descending->isChecked() ? analysis::SortDirection::Descending : analysis::SortDirection::Ascending;
+    return m_descendingButton->isChecked() ? analysis::SortDirection::Descending : analysis::SortDirection::Ascending;
 }
 
 void AnalysisWindow::SortResultTable()
 {
     if (m_running)
         return;
-    analysis::SortResultTable(m_rows, m_sortKey->currentText(), direction());
+    analysis::SortResultTable(m_rows, m_sortKeyCombo->currentText(), direction());
     showRows();
 }
 
@@ -233,8 +233,8 @@ void AnalysisWindow::setRunning(bool running)
     // Every input that could change the run is locked, so its result comes from one set of inputs.
     for (QGroupBox *frame : m_frames)
         frame->setEnabled(!running);
-    m_progress->setVisible(running);
-    m_result->setVisible(!running);
+    m_progressBar->setVisible(running);
+    m_resultGrid->setVisible(!running);
     if (running) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
     } else {
@@ -251,15 +251,15 @@ void AnalysisWindow::RunCycleAnalysis()
     layOutResultTable(1);
 
     analysis::CycleAnalysisRequest request;
-    request.startDate = dateText(m_start->date());
-    request.endDate = dateText(m_end->date());
-    request.minFrequency = m_minFrequency->text();
-    request.minInterval = m_minInterval->text();
-    request.maintenanceCycle = m_cycle->text();
-    request.equipmentNumbers = selectedInListOrder(m_equipment);
-    request.faultTypes = selectedInListOrder(m_faultTypes);
-    request.faultTypeList = allInListOrder(m_faultTypes);
-    request.sortKey = m_sortKey->currentText();
+    request.startDate = dateText(m_startDatePicker->date());
+    request.endDate = dateText(m_endDatePicker->date());
+    request.minFrequency = m_minFrequencyBox->text();
+    request.minInterval = m_minIntervalBox->text();
+    request.maintenanceCycle = m_maintenanceCycleBox->text();
+    request.equipmentNumbers = selectedInListOrder(m_equipmentList);
+    request.faultTypes = selectedInListOrder(m_faultTypeList);
+    request.faultTypeList = allInListOrder(m_faultTypeList);
+    request.sortKey = m_sortKeyCombo->currentText();
     request.sortDirection = direction();
 
     analysis::AnalysisParameters parameters;
@@ -269,11 +269,11 @@ void AnalysisWindow::RunCycleAnalysis()
     }
 
     setRunning(true);
-    m_progress->setValue(0);
+    m_progressBar->setValue(0);
     ProgressPanel &panel = ProgressPanel::instance();
     analysis::CycleAnalysisCallbacks callbacks;
     callbacks.progress = [this, &panel](int percent) {
-        m_progress->setValue(percent);
+        m_progressBar->setValue(percent);
         panel.setText(progressText(percent));
     };
     callbacks.rowProduced = [](const analysis::CycleResultRow &) {
@@ -304,8 +304,8 @@ void AnalysisWindow::printResult()
     // so nothing prints), or the result rows in their shown order.
     const QList<analysis::CycleResultRow> shown = m_blankRowShown ? QList<analysis::CycleResultRow>{analysis::CycleResultRow{}} : m_rows;
     const reports::CyclePrintJob job =
-        reports::prepareCycleReport(analysis::cycleResultRecords(shown), m_minFrequency->text(), m_minInterval->text(),
-                                    m_cycle->text(), m_start->date(), m_end->date());
+        reports::prepareCycleReport(analysis::cycleResultRecords(shown), m_minFrequencyBox->text(), m_minIntervalBox->text(),
+                                    m_maintenanceCycleBox->text(), m_startDatePicker->date(), m_endDatePicker->date());
     switch (job.outcome) {
     case reports::CyclePrintOutcome::NoData:
         dialogs().message(this, job.message);

@@ -25,6 +25,28 @@ class Grid;
 class AnalysisWindow : public QWidget {
     Q_OBJECT
 public:
+    // The objectName of its windows: the key the shell opens and places it by.
+    static constexpr const char *kWindowName = "frmanalogy";
+    // The objectNames of its controls, for whoever finds them by name (tests, the help).
+    static constexpr const char *kStartDatePicker = "Dp_start";
+    static constexpr const char *kEndDatePicker = "dp_end";
+    static constexpr const char *kMinFrequencyBox = "txt_minfrq";
+    static constexpr const char *kMinIntervalBox = "Text4";
+    static constexpr const char *kMaintenanceCycleBox = "Text3";
+    static constexpr const char *kSelectAllEquipmentButton = "Command1";
+    static constexpr const char *kEquipmentList = "lst_sb";
+    static constexpr const char *kSelectAllFaultTypesButton = "Command2";
+    static constexpr const char *kFaultTypeList = "lst_gzlx";
+    static constexpr const char *kSortKeyCombo = "Combo_sx";
+    static constexpr const char *kAscendingButton = "Option1_0";
+    static constexpr const char *kDescendingButton = "Option1_1";
+    static constexpr const char *kExportButton = "cmd_excel";
+    static constexpr const char *kRunButton = "Cmd_ok";
+    static constexpr const char *kPrintButton = "Command4";
+    static constexpr const char *kExitButton = "Command3";
+    static constexpr const char *kProgressBar = "ProBar1";
+    static constexpr const char *kResultGrid = "fgrid2";
+
     explicit AnalysisWindow(QWidget *parent = nullptr);
 
     // The handler of "确定".
@@ -45,24 +67,24 @@ private:
     void printResult();
     void exportResult();
 
-    QDateEdit *m_start = nullptr;
-    QDateEdit *m_end = nullptr;
-    QLineEdit *m_minFrequency = nullptr;
-    QLineEdit *m_minInterval = nullptr;
-    QLineEdit *m_cycle = nullptr;
-    QListWidget *m_equipment = nullptr;
-    QListWidget *m_faultTypes = nullptr;
-    QPushButton *m_selectEquipment = nullptr;
-    QPushButton *m_selectFaultTypes = nullptr;
-    QComboBox *m_sortKey = nullptr;
-    QRadioButton *m_ascending = nullptr;
-    QRadioButton *m_descending = nullptr;
-    QPushButton *m_export = nullptr;
-    QPushButton *m_ok = nullptr;
-    QPushButton *m_print = nullptr;
-    QPushButton *m_exit = nullptr;
-    QProgressBar *m_progress = nullptr;
-    Grid *m_result = nullptr;
+    QDateEdit *m_startDatePicker = nullptr;
+    QDateEdit *m_endDatePicker = nullptr;
+    QLineEdit *m_minFrequencyBox = nullptr;
+    QLineEdit *m_minIntervalBox = nullptr;
+    QLineEdit *m_maintenanceCycleBox = nullptr;
+    QListWidget *m_equipmentList = nullptr;
+    QListWidget *m_faultTypeList = nullptr;
+    QPushButton *m_selectAllEquipmentButton = nullptr;
+    QPushButton *m_selectAllFaultTypesButton = nullptr;
+    QComboBox *m_sortKeyCombo = nullptr;
+    QRadioButton *m_ascendingButton = nullptr;
+    QRadioButton *m_descendingButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QPushButton *m_runButton = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QPushButton *m_exitButton = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    Grid *m_resultGrid = nullptr;
     QList<QGroupBox *> m_frames;
 
     QList<analysis::CycleResultRow> m_rows; // as the table shows them

@@ -17,7 +17,7 @@ namespace quorin::ui {
 
 AboutWindow::AboutWindow(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QString::fromUtf8(kWindowName));
     const QString title = QString::fromLatin1(version::applicationTitle);
     setWindowTitle(QStringLiteral("关于 ") + title);
 

@@ -12,6 +12,9 @@ namespace quorin::ui {
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
+    // The objectName of its windows: the key the shell opens and places it by.
+    static constexpr const char *kWindowName = "frmAbout";
+
     explicit AboutWindow(QWidget *parent = nullptr);
 };
 

@@ -1,25 +1,31 @@
 #include "app/shell/ChildPlacement.h"
 
+#include "app/shell/WindowCatalog.h"
+
 namespace quorin::ui {
 
 ChildPlacement placementFor(const QString &windowName, const TwipRect &mainWindow)
 {
+    const ChildWindowEntry *window = findChildWindow(windowName);
     ChildPlacement placement;
-    if (windowName == QStringLiteral("frm故障统计")) {
+    switch (window ? window->placement : Placement::BelowMainWindowTop) {
+    case Placement::FillClientArea:
         placement.top = 0;
         placement.left = 0;
         placement.height = mainWindow.height - 1150;
         placement.width = mainWindow.width - 300;
         placement.frameless = true;
-    } else if (windowName == QStringLiteral("frm_deljl")) {
-        placement = {0, 0, 7665, 8865};
-    } else if (windowName == QStringLiteral("frmzddel")) {
-        placement = {0, 0, 7620, 7890};
-    } else if (windowName == QStringLiteral("frmanalogy") || windowName == QStringLiteral("frmreliability")) {
+        break;
+    case Placement::FixedSize:
+        placement = {0, 0, window->heightTwips, window->widthTwips};
+        break;
+    case Placement::Maximized:
         placement.maximized = true;
-    } else {
+        break;
+    case Placement::BelowMainWindowTop:
         placement.top = mainWindow.top + 300;
         placement.left = mainWindow.left + 100;
+        break;
     }
     return placement;
 }

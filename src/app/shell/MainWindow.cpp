@@ -4,6 +4,7 @@
 #include "app/shell/DataSafetyActions.h"
 #include "app/shell/HelpLauncher.h"
 #include "app/shell/InspectionActions.h"
+#include "app/shell/MenuTable.h"
 #include "app/shell/ShowChildForm.h"
 #include "app/shell/WindowCatalog.h"
 #include "widgets/ProgressPanel.h"
@@ -31,7 +32,9 @@ QString weekdayText(const QDate &date)
     return QString::fromUtf8(names[date.dayOfWeek() % 7]);
 }
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent) : MainWindow(programMenus(), parent) {}
+
+MainWindow::MainWindow(const QList<Menu> &menus, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quorin Ver %1.%2.%3").arg(version::major).arg(version::minor).arg(version::revision));
@@ -40,61 +43,36 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
-    buildMenus();
+    buildMenus(menus);
     m_dataSafety = new DataSafetyActions(this, m_area);
     buildStatusBar();
     resize(1024, 720);
 }
 
-void MainWindow::buildMenus()
+void MainWindow::buildMenus(const QList<Menu> &menus)
 {
-    struct Command {
-        const char *caption;
-        const char *name;
-        const char *window; // nullptr: no window of its own
-    };
-    struct Menu {
-        const char *caption;
-        const char *name;
-        std::initializer_list<Command> commands;
-    };
-    const Menu menus[] = {
-        {"设备信息", "mnu_sb", {{"添加设备", "mnu_add", "frmsb"}, {"删除设备", "mnu_delsb", "frmsbdel"}}},
-        {"故障记录", "mnu_1",
-         {{"添加故障记录", "mnu_addjl", "frm故障登记"},
-          {"删除故障记录", "mnu_deljl", "frm_deljl"},
-          {nullptr, "cl", nullptr},
-          {"删除故障类型", "mnu_gzedit", "frmzddel"}}},
-        {"故障统计", "mnu_tj0", {{"故障统计", "mnu_tj", "frm故障统计"}}},
-        {"故障分析", "mnu_fx",
-         {{"点检周期预测", "mnu_yuce", "frmanalogy"},
-          {"可靠性分析", "mnu_kkx", "frmreliability"},
-          {"点检项目报表", "mnu_djbb", nullptr}, {"点检提示", "mnu_djts", "frm点检提示"}}},
-        {"帮助", "mnu_hlp", {{"使用帮助", "mnuhelp", nullptr}, {"关于", "mnu_about", "frmAbout"}}},
-    };
     for (const Menu &menu : menus) {
-        QMenu *entry = menuBar()->addMenu(QString::fromUtf8(menu.caption));
-        entry->setObjectName(QString::fromUtf8(menu.name));
-        for (const Command &command : menu.commands) {
-            QAction *action = nullptr;
-            if (!command.caption) {
-                action = entry->addSeparator();
-            } else {
-                action = entry->addAction(QString::fromUtf8(command.caption));
-                if (command.window) {
-                    const QString window = QString::fromUtf8(command.window);
-                    connect(action, &QAction::triggered, this, [this, window] { openChildWindow(window); });
-                }
+        QMenu *entry = menuBar()->addMenu(menu.caption);
+        entry->setObjectName(menu.name);
+        for (const MenuCommand &command : menu.commands) {
+            QAction *action = command.caption.isEmpty() ? entry->addSeparator() : entry->addAction(command.caption);
+            action->setObjectName(command.name);
+            if (!command.window.isEmpty()) {
+                const QString window = command.window;
+                connect(action, &QAction::triggered, this, [this, window] { openChildWindow(window); });
             }
-            action->setObjectName(QString::fromUtf8(command.name));
+            m_actions.insert(command.name, action);
         }
     }
-    connect(findChild<QAction *>(QStringLiteral("mnu_djbb")), &QAction::triggered, this,
-            [this] { showInspectionReport(this, QDate::currentDate()); });
-    QAction *help = findChild<QAction *>(QStringLiteral("mnuhelp"));
-    help->setShortcut(QKeySequence::HelpContents);
-    help->setShortcutContext(Qt::ApplicationShortcut);
-    connect(help, &QAction::triggered, this, [this] { openHelp(this); });
+    // A table that does not hold together is reported, never dereferenced.
+    m_shellFaults = menuFaults(menus);
+    if (QAction *report = m_actions.value(QString::fromUtf8(kInspectionReportAction)))
+        connect(report, &QAction::triggered, this, [this] { showInspectionReport(this, QDate::currentDate()); });
+    if (QAction *help = m_actions.value(QString::fromUtf8(kHelpAction))) {
+        help->setShortcut(QKeySequence::HelpContents);
+        help->setShortcutContext(Qt::ApplicationShortcut);
+        connect(help, &QAction::triggered, this, [this] { openHelp(this); });
+    }
 }
 
 void MainWindow::buildStatusBar()

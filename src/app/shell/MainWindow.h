@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/shell/ChildPlacement.h"
+#include "app/shell/MenuTable.h"
 
 #include <QDate>
+#include <QHash>
 #include <QMainWindow>
 
+class QAction;
 class QLabel;
 class QMdiArea;
 class QTimer;
@@ -21,6 +24,11 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    // The same with other menus (the program's are programMenus()).
+    explicit MainWindow(const QList<Menu> &menus, QWidget *parent = nullptr);
+
+    // What the start-up check found wrong in the menus and windows; empty when all holds.
+    const QStringList &shellFaults() const { return m_shellFaults; }
 
     QMdiArea *clientArea() const { return m_area; }
     // Opens a child window by its name through ShowChildForm.
@@ -38,7 +46,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildMenus();
+    void buildMenus(const QList<Menu> &menus);
     void buildStatusBar();
 
     QMdiArea *m_area = nullptr;
@@ -47,6 +55,8 @@ private:
     QLabel *m_progressPanel = nullptr;
     QTimer *m_midnight = nullptr;
     DataSafetyActions *m_dataSafety = nullptr;
+    QHash<QString, QAction *> m_actions; // by objectName
+    QStringList m_shellFaults;
 };
 
 } // namespace quorin::ui

@@ -12,43 +12,48 @@
 #include "reliability/ui/ReliabilityWindow.h"
 #include "statistics/ui/StatisticsWindow.h"
 
-#include <QHash>
-
 namespace quorin::ui {
 
 namespace {
-QHash<QString, std::function<QWidget *()>> &makers()
+// A window class's entry: the key is the name the class gives its windows.
+template <typename Window>
+ChildWindowEntry entry(Placement placement = Placement::BelowMainWindowTop, int heightTwips = 0, int widthTwips = 0)
 {
-    static QHash<QString, std::function<QWidget *()>> table;
-    return table;
+    return {QString::fromUtf8(Window::kWindowName), [] { return new Window; }, placement, heightTwips, widthTwips};
 }
 } // namespace
 
-void registerChildWindow(const QString &name, std::function<QWidget *()> maker)
+const QList<ChildWindowEntry> &childWindows()
 {
-    makers().insert(name, std::move(maker));
+    static const QList<ChildWindowEntry> table = {
+        entry<EquipmentWindow>(),
+        entry<EquipmentDeletionWindow>(),
+        entry<FaultEntryWindow>(),
+        entry<FaultRecordDeletionWindow>(Placement::FixedSize, 7665, 8865),
+        entry<FaultTypeDeletionWindow>(Placement::FixedSize, 7620, 7890),
+        entry<StatisticsWindow>(Placement::FillClientArea),
+        entry<AnalysisWindow>(Placement::Maximized),
+        entry<ReliabilityWindow>(Placement::Maximized),
+        entry<InspectionWindow>(),
+        entry<AboutWindow>(),
+    };
+    return table;
 }
 
-QWidget *createChildWindow(const QString &name)
+const ChildWindowEntry *findChildWindow(const QString &key)
 {
-    const auto found = makers().constFind(name);
-    if (found != makers().constEnd())
-        return found.value()();
-    return new PendingWindow(name);
+    for (const ChildWindowEntry &window : childWindows()) {
+        if (window.key == key)
+            return &window;
+    }
+    return nullptr;
 }
 
-void registerProgramWindows()
+QWidget *createChildWindow(const QString &key)
 {
-    registerChildWindow(QStringLiteral("frmAbout"), [] { return new AboutWindow; });
-    registerChildWindow(QStringLiteral("frmsb"), [] { return new EquipmentWindow; });
-    registerChildWindow(QStringLiteral("frmanalogy"), [] { return new AnalysisWindow; });
-    registerChildWindow(QStringLiteral("frmreliability"), [] { return new ReliabilityWindow; });
-    registerChildWindow(QStringLiteral("frmsbdel"), [] { return new EquipmentDeletionWindow; });
-    registerChildWindow(QStringLiteral("frmzddel"), [] { return new FaultTypeDeletionWindow; });
-    registerChildWindow(QStringLiteral("frm_deljl"), [] { return new FaultRecordDeletionWindow; });
-    registerChildWindow(QStringLiteral("frm故障登记"), [] { return new FaultEntryWindow; });
-    registerChildWindow(QStringLiteral("frm故障统计"), [] { return new StatisticsWindow; });
-    registerChildWindow(kInspectionWindowName, [] { return new InspectionWindow; });
+    if (const ChildWindowEntry *window = findChildWindow(key))
+        return window->make();
+    return new PendingWindow(key);
 }
 
 } // namespace quorin::ui

@@ -23,7 +23,7 @@ namespace quorin::ui {
 
 FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frm故障登记"));
+    setObjectName(QString::fromUtf8(kWindowName));
     setWindowTitle(QStringLiteral("添加故障记录"));
 
     m_frame = new QGroupBox(this);

@@ -19,6 +19,9 @@ class EditableCombo;
 class FaultEntryWindow : public QWidget {
     Q_OBJECT
 public:
+    // The objectName of its windows: the key the shell opens and places it by.
+    static constexpr const char *kWindowName = "frm故障登记";
+
     explicit FaultEntryWindow(QWidget *parent = nullptr);
 
     // The size of its design: the main window's frame opens it at this size.

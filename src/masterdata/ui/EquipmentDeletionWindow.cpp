@@ -11,7 +11,7 @@
 namespace quorin::ui {
 
 EquipmentDeletionWindow::EquipmentDeletionWindow(QWidget *parent)
-    : DeletionFrame(QStringLiteral("frmsbdel"), QStringLiteral("删除设备"),
+    : DeletionFrame(QString::fromUtf8(kWindowName), QStringLiteral("删除设备"),
                     QStringLiteral("注意:删除设备的同时,也会删除该设备的历史故障记录"), QStringLiteral("设备信息列表："),
                     {{QStringLiteral("cmd_del"), QStringLiteral("删除")}}, QStringLiteral("Command1"), parent)
 {

@@ -18,7 +18,7 @@ namespace quorin::ui {
 
 EquipmentWindow::EquipmentWindow(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frmsb"));
+    setObjectName(QString::fromUtf8(kWindowName));
     setWindowTitle(QStringLiteral("添加设备信息"));
 
     auto *frame = new QGroupBox(this);

@@ -12,6 +12,9 @@ class Grid;
 class EquipmentWindow : public QWidget {
     Q_OBJECT
 public:
+    // The objectName of its windows: the key the shell opens and places it by.
+    static constexpr const char *kWindowName = "frmsb";
+
     explicit EquipmentWindow(QWidget *parent = nullptr);
 
 private:

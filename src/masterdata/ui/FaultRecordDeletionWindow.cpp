@@ -13,7 +13,7 @@
 namespace quorin::ui {
 
 FaultRecordDeletionWindow::FaultRecordDeletionWindow(QWidget *parent)
-    : DeletionFrame(QStringLiteral("frm_deljl"), QStringLiteral("删除故障记录"), QString(),
+    : DeletionFrame(QString::fromUtf8(kWindowName), QStringLiteral("删除故障记录"), QString(),
                     QStringLiteral("设备故障记录："),
                     {{QStringLiteral("Command1"), QStringLiteral("删除")},
                      {QStringLiteral("Command3"), QStringLiteral("删除所有")}},

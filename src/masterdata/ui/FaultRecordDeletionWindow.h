@@ -10,6 +10,9 @@ namespace quorin::ui {
 class FaultRecordDeletionWindow : public DeletionFrame {
     Q_OBJECT
 public:
+    // The objectName of its windows: the key the shell opens and places it by.
+    static constexpr const char *kWindowName = "frm_deljl";
+
     explicit FaultRecordDeletionWindow(QWidget *parent = nullptr);
 
     // The size of its design: the main window's frame opens it at this size.

@@ -10,7 +10,7 @@
 namespace quorin::ui {
 
 FaultTypeDeletionWindow::FaultTypeDeletionWindow(QWidget *parent)
-    : DeletionFrame(QStringLiteral("frmzddel"), QStringLiteral("删除故障字段"),
+    : DeletionFrame(QString::fromUtf8(kWindowName), QStringLiteral("删除故障字段"),
                     QStringLiteral("注意！删除故障字段的同时，将删除设备故障记录中含有该故障类型的的所有记录"),
                     QStringLiteral("故障字段列表："),
                     {{QStringLiteral("Command1"), QStringLiteral("删除故障类型")},

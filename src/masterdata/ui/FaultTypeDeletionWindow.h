@@ -9,6 +9,9 @@ namespace quorin::ui {
 class FaultTypeDeletionWindow : public DeletionFrame {
     Q_OBJECT
 public:
+    // The objectName of its windows: the key the shell opens and places it by.
+    static constexpr const char *kWindowName = "frmzddel";
+
     explicit FaultTypeDeletionWindow(QWidget *parent = nullptr);
 
     // The size of its design: the main window's frame opens it at this size.

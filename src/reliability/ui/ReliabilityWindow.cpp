@@ -42,7 +42,7 @@ constexpr int kDoneTextMs = 2000;
 
 ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frmreliability"));
+    setObjectName(QString::fromUtf8(kWindowName));
     setWindowTitle(QStringLiteral("可靠性分析"));
 
     // 1. Parameters: the cycle analysis's, plus the cost ratio.

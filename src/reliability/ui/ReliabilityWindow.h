@@ -23,6 +23,9 @@ class ReliabilityPlotWidget;
 class ReliabilityWindow : public QWidget {
     Q_OBJECT
 public:
+    // The objectName of its windows: the key the shell opens and places it by.
+    static constexpr const char *kWindowName = "frmreliability";
+
     explicit ReliabilityWindow(QWidget *parent = nullptr);
 
     // The handler of "确定".

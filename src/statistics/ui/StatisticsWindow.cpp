@@ -16,7 +16,7 @@ namespace quorin::ui {
 
 StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frm故障统计"));
+    setObjectName(QString::fromUtf8(kWindowName));
     setWindowTitle(QStringLiteral("故障统计"));
 
     m_context.database = [] { return db::applicationDatabase(); };

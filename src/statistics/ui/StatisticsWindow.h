@@ -17,6 +17,9 @@ class PeriodTab;
 class StatisticsWindow : public QWidget {
     Q_OBJECT
 public:
+    // The objectName of its windows: the key the shell opens and places it by.
+    static constexpr const char *kWindowName = "frm故障统计";
+
     enum Tab { PeriodTabIndex = 0, AnnualTabIndex = 1, EquipmentTabIndex = 2, FrequencyTabIndex = 3 };
 
     explicit StatisticsWindow(QWidget *parent = nullptr);
