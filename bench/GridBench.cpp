@@ -69,7 +69,7 @@ void BM_GridFirstScreen(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         QString message;
-        grid.bindQuery(QStringLiteral("select * from 故障登记表"), {}, message);
+        grid.bindQuery(QStringLiteral("select * from 故障登记表"), {}, message, quorin::db::applicationDatabase());
         const QPixmap screen = grid.grab(); // paints the visible rows
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         benchmark::DoNotOptimize(screen);

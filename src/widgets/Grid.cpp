@@ -70,19 +70,13 @@ bool Grid::isLazy() const
     return model() == m_lazy;
 }
 
-void Grid::useCells()
+bool Grid::acceptsCellChanges() const
 {
-    if (model() == m_cells)
-        return;
-    const QStringList headings = [this] {
-        QStringList texts;
-        for (int c = 0; c < m_lazy->columnCount(); ++c)
-            texts << m_lazy->headingText(c);
-        return texts;
-    }();
-    m_lazy->clear();
-    m_cells->reset(headings, {});
-    setModel(m_cells);
+    if (!isLazy())
+        return true;
+    // Swapping in an empty grid of cells would silently drop the query's rows.
+    qWarning("Grid %s: a cell change on a query's rows is ignored", qPrintable(objectName()));
+    return false;
 }
 
 void Grid::bindRecordSet(const db::RecordSet &records)
@@ -149,7 +143,8 @@ int Grid::rows() const
 
 void Grid::setRows(int rows)
 {
-    useCells();
+    if (!acceptsCellChanges())
+        return;
     m_cells->setDataRowCount(rows - 1);
 }
 
@@ -160,7 +155,8 @@ int Grid::cols() const
 
 void Grid::setCols(int cols)
 {
-    useCells();
+    if (!acceptsCellChanges())
+        return;
     m_cells->setColumns(cols);
 }
 
@@ -200,7 +196,8 @@ QString Grid::cellToolTip(int row, int column) const
 
 void Grid::setText(int row, int column, const QString &text)
 {
-    useCells();
+    if (!acceptsCellChanges())
+        return;
     if (row == 0)
         m_cells->setHeading(column, text);
     else
@@ -209,13 +206,15 @@ void Grid::setText(int row, int column, const QString &text)
 
 void Grid::insertRow(int row, const QStringList &cells)
 {
-    useCells();
+    if (!acceptsCellChanges())
+        return;
     m_cells->insertDataRow(row - 1, cells);
 }
 
 void Grid::clearCells()
 {
-    useCells();
+    if (!acceptsCellChanges())
+        return;
     m_cells->clearCells();
 }
 
@@ -300,7 +299,8 @@ QColor Grid::cellBackground(int row, int column) const
 
 void Grid::sortRows(int firstRow, int lastRow, int column, Qt::SortOrder order)
 {
-    useCells();
+    if (!acceptsCellChanges())
+        return;
     m_cells->sortRows(firstRow - 1, lastRow - 1, column, order == Qt::AscendingOrder, compareCells);
 }
 

@@ -36,7 +36,7 @@ public:
     // A query shown lazily (read-only): counted once, read by pages as the view scrolls. False with
     // the "查询错误: …" text in message when it fails (the grid then shows the heading row only).
     bool bindQuery(const QString &statement, const QVariantList &values, QString &message,
-                   const QSqlDatabase &database = db::applicationDatabase());
+                   const QSqlDatabase &database);
     // The same, read by pages from the last row seen along the selection's key (fast at any depth).
     bool bindQuery(const db::OrderedSelection &selection, QString &message, const QSqlDatabase &database);
     bool isLazy() const;
@@ -47,6 +47,8 @@ public:
     int headingWidth(const QString &heading) const;
 
     int rows() const;
+    // The cell setters below change a grid of cells. On a grid bound to a query they change
+    // nothing (and say so in the log): bindRecordSet makes it a grid of cells first.
     void setRows(int rows); // a smaller count removes rows at the end; 1 leaves the heading row
     int cols() const;
     void setCols(int cols);
@@ -107,7 +109,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    void useCells();
+    bool acceptsCellChanges() const;
 
     TextGridModel *m_cells = nullptr;
     db::LazySqlTableModel *m_lazy = nullptr;

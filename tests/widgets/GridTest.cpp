@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace quorin;
@@ -81,7 +83,7 @@ TEST(Grid, RecordSetAndLazyQuery)
     EXPECT_EQ(grid.rows(), 1); // heading row only
     EXPECT_EQ(grid.text(0, 1), QStringLiteral("设备编号"));
 
-    ASSERT_TRUE(grid.bindQuery(QStringLiteral("select * from 故障登记表"), {}, message));
+    ASSERT_TRUE(grid.bindQuery(QStringLiteral("select * from 故障登记表"), {}, message, fixture.database()));
     EXPECT_TRUE(grid.isLazy());
     EXPECT_EQ(message, QStringLiteral("700"));
     EXPECT_EQ(grid.rows(), 701);
@@ -93,12 +95,34 @@ TEST(Grid, RecordSetAndLazyQuery)
     EXPECT_EQ(grid.text(0, 2), QStringLiteral("班次"));
     EXPECT_EQ(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
 
+    // A cell setter on the query's rows changes nothing; it never swaps the rows for empty cells.
+    const struct {
+        const char *setter;
+        std::function<void(Grid &)> call;
+    } setters[] = {
+        {"setText", [](Grid &g) { g.setText(1, 0, QStringLiteral("x")); }},
+        {"setRows", [](Grid &g) { g.setRows(3); }},
+        {"setCols", [](Grid &g) { g.setCols(2); }},
+        {"insertRow", [](Grid &g) { g.insertRow(1, {QStringLiteral("x")}); }},
+        {"clearCells", [](Grid &g) { g.clearCells(); }},
+        {"sortRows", [](Grid &g) { g.sortRows(1, 700, 0, Qt::DescendingOrder); }},
+    };
+    for (const auto &s : setters) {
+        SCOPED_TRACE(s.setter);
+        s.call(grid);
+        EXPECT_TRUE(grid.isLazy());
+        EXPECT_EQ(grid.rows(), 701);
+        EXPECT_EQ(grid.cols(), 7);
+        EXPECT_EQ(grid.text(1, 0), QStringLiteral("1"));
+        EXPECT_EQ(grid.text(700, 0), QStringLiteral("700"));
+    }
+
     grid.setCurrentCell(5, 0);
     grid.setSelectionEnd(9, 6);
     EXPECT_EQ(grid.currentRowNumber(), 5);
     EXPECT_EQ(grid.selectionEndRow(), 9);
 
-    EXPECT_FALSE(grid.bindQuery(QStringLiteral("select nothing from 故障登记表"), {}, message));
+    EXPECT_FALSE(grid.bindQuery(QStringLiteral("select nothing from 故障登记表"), {}, message, fixture.database()));
     EXPECT_TRUE(message.startsWith(QStringLiteral("查询错误: ")));
     EXPECT_EQ(grid.rows(), 1);
 }
