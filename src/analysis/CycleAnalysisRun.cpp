@@ -40,6 +40,82 @@ struct EquipmentRecords {
     qsizetype count = 0;
 };
 
+// The one test of where an equipment's run of rows ends: the numbers differ other than in ASCII
+// letter case, as the NOCASE index groups them. Compared on the stored UTF-8 bytes, where no byte
+// of a multi-byte character is an ASCII letter, it says what sameKeyText says of the texts.
+bool sameEquipmentBytes(QByteArrayView left, QByteArrayView right)
+{
+    if (left.size() != right.size())
+        return false;
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        char a = left[i];
+        char b = right[i];
+        if (a == b)
+            continue;
+        if (a >= 'A' && a <= 'Z')
+            a = char(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = char(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// One fault type's records of the period, as runs of the chosen equipment.
+struct FaultTypeRuns {
+    std::vector<FetchedRecord> records;       // run after run, each in date order
+    std::vector<EquipmentRecords> perEquipment; // by position in the equipment list; count 0: none
+};
+
+// Reads one fault type's records into per-equipment runs. The rows come grouped by equipment
+// (NOCASE); those of equipment that is not chosen are skipped. The failure message when a
+// statement failed or a stored date is not a date.
+std::optional<QString> readFaultTypeRuns(db::RawStatement &query, const QString &faultType, const QString &start,
+                                         const QString &end, const QHash<QString, qsizetype> &equipmentIndex,
+                                         FaultTypeRuns &runs)
+{
+    runs.records.clear();
+    std::fill(runs.perEquipment.begin(), runs.perEquipment.end(), EquipmentRecords{});
+    query.reset();
+    query.bind(1, faultType);
+    query.bind(2, start);
+    query.bind(3, end);
+    QByteArray groupBytes; // the stored number of the run being read
+    QString groupNumber;
+    qsizetype groupIndex = -1;
+    bool inGroup = false;
+    for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
+        if (step == db::RawStatement::Step::Error) {
+            const QString message = query.errorMessage();
+            query.reset();
+            return message;
+        }
+        const QByteArrayView bytes = query.textBytes(0);
+        if (!inGroup || !sameEquipmentBytes(bytes, groupBytes)) {
+            groupNumber = QString::fromUtf8(bytes.data(), bytes.size());
+            const auto found = equipmentIndex.constFind(keyTextFolded(groupNumber));
+            groupIndex = found == equipmentIndex.cend() ? -1 : *found;
+            if (groupIndex >= 0)
+                runs.perEquipment[size_t(groupIndex)] = {qsizetype(runs.records.size()), 0};
+            groupBytes = bytes.toByteArray();
+            inGroup = true;
+        }
+        if (groupIndex < 0)
+            continue;
+        const QDate date = parseStoredDate(query.textBytes(1));
+        if (!date.isValid()) { // not a date: only a file written by another tool
+            query.reset();
+            return db::queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(groupNumber));
+        }
+        // Records of one run share the run's text instead of holding a copy each.
+        runs.records.push_back({groupNumber, date, query.real(2)});
+        ++runs.perEquipment[size_t(groupIndex)].count;
+    }
+    query.reset();
+    return std::nullopt;
+}
+
 int percentAfter(qsizetype position, qsizetype listSize)
 {
     // With one entry the one entry done is all of it.
@@ -140,61 +216,24 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
 
     CycleWorkTable table;
     qint64 nextRowNumber = 1;
-    std::vector<FetchedRecord> records;
-    std::vector<EquipmentRecords> perEquipment(size_t(equipment.size()));
+    FaultTypeRuns runs;
+    runs.perEquipment.resize(size_t(equipment.size()));
     int lastPercent = -1;
 
     table.ResetCycleWorkTable();
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString &faultType = list[i];
         if (selected.contains(faultType)) {
-            query.reset();
-            query.bind(1, faultType);
-            query.bind(2, start);
-            query.bind(3, end);
-
-            // Rows come grouped by equipment (NOCASE). Keep those of selected equipment only.
-            records.clear();
-            std::fill(perEquipment.begin(), perEquipment.end(), EquipmentRecords{});
-            QByteArray groupBytes; // the number as stored in the row before, to spot a new group cheaply
-            QString groupNumber;
-            qsizetype groupIndex = -1;
-            bool inGroup = false;
-            for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
-                if (step == db::RawStatement::Step::Error)
-                    return fail(query.errorMessage());
-                const QByteArrayView bytes = query.textBytes(0);
-                if (!inGroup || bytes != groupBytes) {
-                    const QString number = QString::fromUtf8(bytes.data(), bytes.size());
-                    if (!inGroup || !sameKeyText(number, groupNumber)) {
-                        const auto found = equipmentIndex.constFind(keyTextFolded(number));
-                        groupIndex = found == equipmentIndex.cend() ? -1 : *found;
-                        if (groupIndex >= 0)
-                            perEquipment[size_t(groupIndex)] = {qsizetype(records.size()), 0};
-                        groupNumber = number;
-                    }
-                    groupBytes = bytes.toByteArray();
-                    inGroup = true;
-                }
-                if (groupIndex < 0)
-                    continue;
-                const QDate date = parseStoredDate(query.textBytes(1));
-                if (!date.isValid()) { // not a date: only a file written by another tool
-                    query.reset();
-                    return fail(db::queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(groupNumber)));
-                }
-                // Records of one group share the group's text instead of holding a copy each.
-                records.push_back({groupNumber, date, query.real(2)});
-                ++perEquipment[size_t(groupIndex)].count;
-            }
-            query.reset();
+            if (const std::optional<QString> failure =
+                    readFaultTypeRuns(query, faultType, start, end, equipmentIndex, runs))
+                return fail(*failure);
 
             // Equipment in list order; an equipment below the minimum frequency takes no part.
-            for (const EquipmentRecords &run : perEquipment) {
+            for (const EquipmentRecords &run : runs.perEquipment) {
                 if (run.count == 0 || run.count < minFrequency)
                     continue;
                 for (qsizetype r = run.first; r < run.first + run.count; ++r) {
-                    const FetchedRecord &record = records[size_t(r)];
+                    const FetchedRecord &record = runs.records[size_t(r)];
                     table.AppendCycleRecord(faultType, record.equipmentNo, record.date, record.hours,
                                             parameters.minIntervalDays);
                 }
