@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ struct AnalysisWindowFixture {
 
     template <typename T> T *find(const char *name) { return window->findChild<T *>(QString::fromUtf8(name)); }
     void open() { window = std::make_unique<ui::AnalysisWindow>(); }
-    ui::Grid *result() { return find<ui::Grid>("fgrid2"); }
+    ui::Grid *result() { return find<ui::Grid>(ui::AnalysisWindow::kResultGrid); }
     QStringList row(int r)
     {
         QStringList cells;
@@ -72,25 +73,25 @@ TEST(AnalysisWindow, LoadState)
         f.database.addFaultType(QString::fromUtf8(type));
     f.open();
     EXPECT_EQ(f.window->windowTitle(), QStringLiteral("预防维修周期分析"));
-    EXPECT_EQ(f.find<QDateEdit>("Dp_start")->date(), QDate(2002, 8, 27));
-    EXPECT_EQ(f.find<QDateEdit>("dp_end")->date(), QDate::currentDate());
-    EXPECT_EQ(f.find<QLineEdit>("txt_minfrq")->text(), QStringLiteral("2"));
-    EXPECT_EQ(f.find<QLineEdit>("Text4")->text(), QStringLiteral("3"));
-    EXPECT_EQ(f.find<QLineEdit>("Text3")->text(), QStringLiteral("14"));
+    EXPECT_EQ(f.find<QDateEdit>(ui::AnalysisWindow::kStartDatePicker)->date(), QDate(2002, 8, 27));
+    EXPECT_EQ(f.find<QDateEdit>(ui::AnalysisWindow::kEndDatePicker)->date(), QDate::currentDate());
+    EXPECT_EQ(f.find<QLineEdit>(ui::AnalysisWindow::kMinFrequencyBox)->text(), QStringLiteral("2"));
+    EXPECT_EQ(f.find<QLineEdit>(ui::AnalysisWindow::kMinIntervalBox)->text(), QStringLiteral("3"));
+    EXPECT_EQ(f.find<QLineEdit>(ui::AnalysisWindow::kMaintenanceCycleBox)->text(), QStringLiteral("14"));
 
-    auto *equipment = f.find<QListWidget>("lst_sb");
+    auto *equipment = f.find<QListWidget>(ui::AnalysisWindow::kEquipmentList);
     ASSERT_EQ(equipment->count(), 3);
     EXPECT_EQ(equipment->item(0)->text(), QStringLiteral("a2"));
     EXPECT_EQ(equipment->item(2)->text(), QStringLiteral("C3"));
     EXPECT_EQ(equipment->selectedItems().size(), 1);
     EXPECT_TRUE(equipment->item(0)->isSelected());
-    auto *types = f.find<QListWidget>("lst_gzlx");
+    auto *types = f.find<QListWidget>(ui::AnalysisWindow::kFaultTypeList);
     EXPECT_EQ(types->item(0)->text(), QStringLiteral("电机过热"));
     EXPECT_TRUE(types->selectedItems().isEmpty());
 
-    EXPECT_EQ(f.find<QComboBox>("Combo_sx")->currentText(), QStringLiteral("序号"));
-    EXPECT_EQ(f.find<QComboBox>("Combo_sx")->count(), 9);
-    EXPECT_TRUE(f.find<QRadioButton>("Option1_0")->isChecked());
+    EXPECT_EQ(f.find<QComboBox>(ui::AnalysisWindow::kSortKeyCombo)->currentText(), QStringLiteral("序号"));
+    EXPECT_EQ(f.find<QComboBox>(ui::AnalysisWindow::kSortKeyCombo)->count(), 9);
+    EXPECT_TRUE(f.find<QRadioButton>(ui::AnalysisWindow::kAscendingButton)->isChecked());
     EXPECT_EQ(f.result()->rows(), 2); // headings and one empty row
     EXPECT_EQ(f.row(0), (QStringList{"序号", "故障类型", "平均故障周期", "平均停机时间", "最短故障周期", "最长故障周期",
                                      "统计样本数量", "比例关系", "是否受控"}));
@@ -104,8 +105,8 @@ TEST(AnalysisWindow, SelectAllAndResetUseTheCaptionAsState)
     for (const char *type : {"a", "b", "c"})
         f.database.addFaultType(QString::fromUtf8(type));
     f.open();
-    auto *button = f.find<QPushButton>("Command2");
-    auto *types = f.find<QListWidget>("lst_gzlx");
+    auto *button = f.find<QPushButton>(ui::AnalysisWindow::kSelectAllFaultTypesButton);
+    auto *types = f.find<QListWidget>(ui::AnalysisWindow::kFaultTypeList);
     types->item(1)->setSelected(true);
     button->click();
     EXPECT_EQ(types->selectedItems().size(), 3);
@@ -117,10 +118,10 @@ TEST(AnalysisWindow, SelectAllAndResetUseTheCaptionAsState)
     EXPECT_EQ(button->text(), QStringLiteral("全选"));
 
     // With no equipment at all only the caption changes.
-    auto *equipmentButton = f.find<QPushButton>("Command1");
+    auto *equipmentButton = f.find<QPushButton>(ui::AnalysisWindow::kSelectAllEquipmentButton);
     equipmentButton->click();
     EXPECT_EQ(equipmentButton->text(), QStringLiteral("重置"));
-    EXPECT_EQ(f.find<QListWidget>("lst_sb")->count(), 0);
+    EXPECT_EQ(f.find<QListWidget>(ui::AnalysisWindow::kEquipmentList)->count(), 0);
 }
 
 TEST(AnalysisWindow, RunShowsTheWorkedExampleStripedWithProgress)
@@ -130,20 +131,36 @@ TEST(AnalysisWindow, RunShowsTheWorkedExampleStripedWithProgress)
     for (const char *type : {"G", "H", "I"}) // four list entries, F is the first
         f.database.addFaultType(QString::fromUtf8(type));
     f.open();
-    f.select("lst_sb", {"A", "B"});
-    f.select("lst_gzlx", {"F"});
+    f.select(ui::AnalysisWindow::kEquipmentList, {"A", "B"});
+    f.select(ui::AnalysisWindow::kFaultTypeList, {"F"});
+    f.window->show();
+    auto *progressBar = f.find<QProgressBar>(ui::AnalysisWindow::kProgressBar);
+    ASSERT_NE(progressBar, nullptr);
+    EXPECT_FALSE(progressBar->isVisible());
     QStringList texts;
-    const QMetaObject::Connection watch = QObject::connect(&ui::ProgressPanel::instance(), &ui::ProgressPanel::textChanged,
-                                                           [&texts](const QString &text) { texts << text; });
-    f.find<QPushButton>("Cmd_ok")->click();
+    QList<bool> gridShownDuringRun;
+    QList<bool> barShownDuringRun;
+    const QMetaObject::Connection watch =
+        QObject::connect(&ui::ProgressPanel::instance(), &ui::ProgressPanel::textChanged, [&](const QString &text) {
+            texts << text;
+            if (f.window->isRunning()) {
+                gridShownDuringRun << f.result()->isVisible();
+                barShownDuringRun << progressBar->isVisible();
+            }
+        });
+    f.find<QPushButton>(ui::AnalysisWindow::kRunButton)->click();
 
     EXPECT_TRUE(f.dialogs->entries.isEmpty());
     ASSERT_EQ(f.result()->rows(), 2);
     EXPECT_EQ(f.row(1), (QStringList{"1", "F", "9天", "3小时", "8天", "10天", "4", "0T", "X"}));
     EXPECT_EQ(f.result()->cellBackground(1, 3), QColor(128, 255, 128));
-    EXPECT_TRUE(f.result()->isVisible() || !f.window->isVisible());
+    // While it ran the bar stood in for the table; now the table is back and the bar gone.
+    EXPECT_EQ(gridShownDuringRun, QList<bool>(4, false));
+    EXPECT_EQ(barShownDuringRun, QList<bool>(4, true));
+    EXPECT_TRUE(f.result()->isVisible());
+    EXPECT_FALSE(progressBar->isVisible());
     EXPECT_FALSE(f.window->isRunning());
-    EXPECT_TRUE(f.find<QPushButton>("Cmd_ok")->isEnabled());
+    EXPECT_TRUE(f.find<QPushButton>(ui::AnalysisWindow::kRunButton)->isEnabled());
 
     EXPECT_EQ(texts, (QStringList{"数据处理中，请稍候...0%", "数据处理中，请稍候...33%", "数据处理中，请稍候...66%",
                                   "数据处理中，请稍候...100%", "数据处理完成！"}));
@@ -160,9 +177,9 @@ TEST(AnalysisWindow, RefusalEmptiesTheResultAndSaysWhy)
     AnalysisWindowFixture f;
     f.workedExample();
     f.open();
-    f.select("lst_sb", {"A", "B"});
-    f.select("lst_gzlx", {"F"});
-    f.find<QPushButton>("Cmd_ok")->click();
+    f.select(ui::AnalysisWindow::kEquipmentList, {"A", "B"});
+    f.select(ui::AnalysisWindow::kFaultTypeList, {"F"});
+    f.find<QPushButton>(ui::AnalysisWindow::kRunButton)->click();
     ASSERT_EQ(f.result()->rows(), 2);
     ASSERT_EQ(f.result()->text(1, 1), QStringLiteral("F"));
 
@@ -171,17 +188,18 @@ TEST(AnalysisWindow, RefusalEmptiesTheResultAndSaysWhy)
         const char *text;
         const char *message;
     } cases[] = {
-        {"txt_minfrq", "0", "最低故障频次应为大于或等于1的整数！请重新输入！"},
-        {"Text4", "-1", "故障时间间隔应为大于或等于0的整数！请重新输入！"},
-        {"Text3", "0", "预防维修周期应为大于0的数！请重新输入！"},
+        {ui::AnalysisWindow::kMinFrequencyBox, "0", "最低故障频次应为大于或等于1的整数！请重新输入！"},
+        {ui::AnalysisWindow::kMinIntervalBox, "-1", "故障时间间隔应为大于或等于0的整数！请重新输入！"},
+        {ui::AnalysisWindow::kMaintenanceCycleBox, "0", "预防维修周期应为大于0的数！请重新输入！"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
         f.dialogs->clear();
         auto *box = f.find<QLineEdit>(c.box);
         const QString kept = box->text();
         box->setText(QString::fromUtf8(c.text));
-        f.find<QPushButton>("Cmd_ok")->click();
-        ASSERT_EQ(f.dialogs->entries.size(), 1) << c.message;
+        f.find<QPushButton>(ui::AnalysisWindow::kRunButton)->click();
+        ASSERT_EQ(f.dialogs->entries.size(), 1);
         EXPECT_EQ(f.dialogs->entries.first().text, QString::fromUtf8(c.message));
         EXPECT_EQ(f.dialogs->entries.first().kind, QStringLiteral("message"));
         EXPECT_EQ(f.result()->rows(), 2); // headings and one empty row: earlier results are gone
@@ -189,8 +207,8 @@ TEST(AnalysisWindow, RefusalEmptiesTheResultAndSaysWhy)
         box->setText(kept);
     }
     f.dialogs->clear();
-    f.find<QDateEdit>("Dp_start")->setDate(QDate::currentDate().addDays(1));
-    f.find<QPushButton>("Cmd_ok")->click();
+    f.find<QDateEdit>(ui::AnalysisWindow::kStartDatePicker)->setDate(QDate::currentDate().addDays(1));
+    f.find<QPushButton>(ui::AnalysisWindow::kRunButton)->click();
     ASSERT_EQ(f.dialogs->entries.size(), 1);
     EXPECT_EQ(f.dialogs->entries.first().text, QStringLiteral("输入起始日期应小于终止日期！请重新输入"));
 }
@@ -210,15 +228,15 @@ TEST(AnalysisWindow, SortControlsReorderAndRestripe)
             f.database.addRecord(QDate(2024, 1, 1).addDays(10 * i), QStringLiteral("A"), QString::fromUtf8(t.type), 1);
     }
     f.open();
-    f.find<QPushButton>("Command2")->click();
-    f.find<QPushButton>("Cmd_ok")->click();
+    f.find<QPushButton>(ui::AnalysisWindow::kSelectAllFaultTypesButton)->click();
+    f.find<QPushButton>(ui::AnalysisWindow::kRunButton)->click();
     ASSERT_EQ(f.result()->rows(), 4);
     EXPECT_EQ(f.result()->text(1, 0), QStringLiteral("1"));
 
-    auto *key = f.find<QComboBox>("Combo_sx");
+    auto *key = f.find<QComboBox>(ui::AnalysisWindow::kSortKeyCombo);
     key->setCurrentIndex(6); // 统计样本数量
     emit key->activated(6);
-    f.find<QRadioButton>("Option1_1")->click();
+    f.find<QRadioButton>(ui::AnalysisWindow::kDescendingButton)->click();
     EXPECT_EQ(f.result()->text(1, 6), QStringLiteral("4"));
     EXPECT_EQ(f.result()->text(2, 6), QStringLiteral("3"));
     EXPECT_EQ(f.result()->text(3, 6), QStringLiteral("2"));
@@ -228,7 +246,7 @@ TEST(AnalysisWindow, SortControlsReorderAndRestripe)
 
     key->setCurrentIndex(0);
     emit key->activated(0);
-    f.find<QRadioButton>("Option1_0")->click();
+    f.find<QRadioButton>(ui::AnalysisWindow::kAscendingButton)->click();
     EXPECT_EQ(f.result()->text(1, 0) + f.result()->text(2, 0) + f.result()->text(3, 0), QStringLiteral("123"));
 }
 
@@ -238,27 +256,27 @@ TEST(AnalysisWindow, PrintWithoutResultAndExportToCsv)
     f.workedExample();
     f.open();
     // Before any run the table's one empty row has no positive 序号: nothing to print, nothing said.
-    f.find<QPushButton>("Command4")->click();
+    f.find<QPushButton>(ui::AnalysisWindow::kPrintButton)->click();
     EXPECT_TRUE(f.dialogs->entries.isEmpty());
     // A run without result leaves the heading row only: that is said.
-    f.select("lst_sb", {"A"});
-    f.select("lst_gzlx", {"F"});
-    f.find<QLineEdit>("txt_minfrq")->setText(QStringLiteral("9"));
-    f.find<QPushButton>("Cmd_ok")->click();
+    f.select(ui::AnalysisWindow::kEquipmentList, {"A"});
+    f.select(ui::AnalysisWindow::kFaultTypeList, {"F"});
+    f.find<QLineEdit>(ui::AnalysisWindow::kMinFrequencyBox)->setText(QStringLiteral("9"));
+    f.find<QPushButton>(ui::AnalysisWindow::kRunButton)->click();
     ASSERT_EQ(f.result()->rows(), 1);
-    f.find<QPushButton>("Command4")->click();
+    f.find<QPushButton>(ui::AnalysisWindow::kPrintButton)->click();
     ASSERT_EQ(f.dialogs->entries.size(), 1);
     EXPECT_EQ(f.dialogs->entries.first().text, QStringLiteral("统计结果无输出，请重试！"));
 
-    f.find<QLineEdit>("txt_minfrq")->setText(QStringLiteral("2"));
-    f.select("lst_sb", {"A", "B"});
-    f.select("lst_gzlx", {"F"});
-    f.find<QPushButton>("Cmd_ok")->click();
+    f.find<QLineEdit>(ui::AnalysisWindow::kMinFrequencyBox)->setText(QStringLiteral("2"));
+    f.select(ui::AnalysisWindow::kEquipmentList, {"A", "B"});
+    f.select(ui::AnalysisWindow::kFaultTypeList, {"F"});
+    f.find<QPushButton>(ui::AnalysisWindow::kRunButton)->click();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("结果.csv"));
     f.dialogs->clear();
     f.dialogs->saveReplies << path;
-    f.find<QPushButton>("cmd_excel")->click();
+    f.find<QPushButton>(ui::AnalysisWindow::kExportButton)->click();
     ASSERT_EQ(f.dialogs->entries.size(), 2);
     EXPECT_EQ(f.dialogs->entries.at(0).kind, QStringLiteral("save"));
     EXPECT_TRUE(f.dialogs->entries.at(1).text.startsWith(QStringLiteral("已输出至")));
@@ -269,7 +287,7 @@ TEST(AnalysisWindow, PrintWithoutResultAndExportToCsv)
     EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("1,F,9天,3小时,8天,10天,4,0T,X")));
 
     f.dialogs->clear(); // cancelled: nothing written, nothing said
-    f.find<QPushButton>("cmd_excel")->click();
+    f.find<QPushButton>(ui::AnalysisWindow::kExportButton)->click();
     EXPECT_EQ(f.dialogs->entries.size(), 1);
 }
 
@@ -279,11 +297,11 @@ TEST(AnalysisWindow, SharedFixtureGivesTheRowsTheCommandLineGives)
     AnalysisWindowFixture f;
     test::addCycleFixture(f.database);
     f.open();
-    f.find<QDateEdit>("Dp_start")->setDate(test::fixtureStart());
-    f.find<QDateEdit>("dp_end")->setDate(test::fixtureEnd());
-    f.find<QPushButton>("Command1")->click();
-    f.find<QPushButton>("Command2")->click();
-    f.find<QPushButton>("Cmd_ok")->click();
+    f.find<QDateEdit>(ui::AnalysisWindow::kStartDatePicker)->setDate(test::fixtureStart());
+    f.find<QDateEdit>(ui::AnalysisWindow::kEndDatePicker)->setDate(test::fixtureEnd());
+    f.find<QPushButton>(ui::AnalysisWindow::kSelectAllEquipmentButton)->click();
+    f.find<QPushButton>(ui::AnalysisWindow::kSelectAllFaultTypesButton)->click();
+    f.find<QPushButton>(ui::AnalysisWindow::kRunButton)->click();
     ASSERT_EQ(f.result()->rows(), 3);
     EXPECT_EQ(f.row(1).join(u','), QStringLiteral("1,电机过热,30天,2小时,30天,30天,2,2T,V"));
     EXPECT_EQ(f.row(2).join(u','), QStringLiteral("2,轴承磨损,9天,3小时,8天,10天,4,0T,X"));

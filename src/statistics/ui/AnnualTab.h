@@ -29,10 +29,10 @@ private:
     void conditionsEdited();
 
     StatisticsContext &m_context;
-    QComboBox *m_year = nullptr;
-    QComboBox *m_shift = nullptr;
+    QComboBox *m_yearCombo = nullptr;
+    QComboBox *m_shiftCombo = nullptr;
     QHBoxLayout *m_buttonRow = nullptr;
-    Grid *m_months = nullptr;
+    Grid *m_monthGrid = nullptr;
     ChartWidget *m_chart = nullptr;
     // The year and shift whose figures are displayed; empty when none are.
     QString m_shownYear;

@@ -44,14 +44,14 @@ protected:
 private:
     StatisticsContext &m_context;
     PeriodSource m_period;
-    Grid *m_byCount = nullptr;
-    Grid *m_byHours = nullptr;
-    QLabel *m_periodStart = nullptr;
-    QLabel *m_periodEnd = nullptr;
-    QPushButton *m_print = nullptr;
+    Grid *m_byCountGrid = nullptr;
+    Grid *m_byHoursGrid = nullptr;
+    QLabel *m_periodStartLabel = nullptr;
+    QLabel *m_periodEndLabel = nullptr;
+    QPushButton *m_printButton = nullptr;
     QVBoxLayout *m_buttonColumn = nullptr;
-    QComboBox *m_equipment = nullptr;
-    Grid *m_history = nullptr;
+    QComboBox *m_equipmentCombo = nullptr;
+    Grid *m_historyGrid = nullptr;
     QAction *m_exportByCount = nullptr;
     QAction *m_exportByHours = nullptr;
 

@@ -28,69 +28,69 @@ PeriodTab::PeriodTab(StatisticsContext &context, QWidget *parent) : QWidget(pare
 
     QGroupBox *conditions = frame(QStringLiteral("Frame4"), QStringLiteral("查询条件设置"), outer);
     const QDate today = QDate::currentDate();
-    m_start = new QDateEdit(today, conditions);
-    m_start->setObjectName(QStringLiteral("Dp_start"));
-    m_end = new QDateEdit(today, conditions);
-    m_end->setObjectName(QStringLiteral("dp_end"));
-    for (QDateEdit *picker : {m_start, m_end}) {
+    m_startDatePicker = new QDateEdit(today, conditions);
+    m_startDatePicker->setObjectName(QStringLiteral("Dp_start"));
+    m_endDatePicker = new QDateEdit(today, conditions);
+    m_endDatePicker->setObjectName(QStringLiteral("dp_end"));
+    for (QDateEdit *picker : {m_startDatePicker, m_endDatePicker}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
         picker->setMinimumWidth(120);
     }
-    m_shift = editableCombo(QStringLiteral("Combo2"), shiftChoices(), QStringLiteral("夜班"), conditions);
-    m_rankedCount = new QLineEdit(QStringLiteral("20"), conditions);
-    m_rankedCount->setObjectName(QStringLiteral("Text3"));
-    m_rankedCount->setMaximumWidth(60);
-    m_query = button(QStringLiteral("Command1"), QStringLiteral("确定"), conditions);
-    m_query->setDefault(true);
-    m_print = button(QStringLiteral("Command3"), QStringLiteral("打印"), conditions);
-    m_export = button(QStringLiteral("cmd_excel"), kExportCaption, conditions);
+    m_shiftCombo = editableCombo(QStringLiteral("Combo2"), shiftChoices(), QStringLiteral("夜班"), conditions);
+    m_rankedCountBox = new QLineEdit(QStringLiteral("20"), conditions);
+    m_rankedCountBox->setObjectName(QStringLiteral("Text3"));
+    m_rankedCountBox->setMaximumWidth(60);
+    m_queryButton = button(QStringLiteral("Command1"), QStringLiteral("确定"), conditions);
+    m_queryButton->setDefault(true);
+    m_printButton = button(QStringLiteral("Command3"), QStringLiteral("打印"), conditions);
+    m_exportButton = button(QStringLiteral("cmd_excel"), kExportCaption, conditions);
     auto *conditionGrid = new QGridLayout(conditions);
     conditionGrid->addWidget(new QLabel(QStringLiteral("起始时间："), conditions), 0, 0);
-    conditionGrid->addWidget(m_start, 0, 1);
+    conditionGrid->addWidget(m_startDatePicker, 0, 1);
     conditionGrid->addWidget(new QLabel(QStringLiteral("终止时间："), conditions), 0, 2);
-    conditionGrid->addWidget(m_end, 0, 3);
+    conditionGrid->addWidget(m_endDatePicker, 0, 3);
     conditionGrid->addWidget(new QLabel(QStringLiteral("班次："), conditions), 1, 0);
-    conditionGrid->addWidget(m_shift, 1, 1);
+    conditionGrid->addWidget(m_shiftCombo, 1, 1);
     auto *countRow = new QHBoxLayout;
     countRow->addWidget(new QLabel(QStringLiteral("统计前："), conditions));
-    countRow->addWidget(m_rankedCount);
+    countRow->addWidget(m_rankedCountBox);
     countRow->addWidget(new QLabel(QStringLiteral("位"), conditions));
     countRow->addStretch();
     conditionGrid->addLayout(countRow, 1, 2, 1, 2);
     m_buttonRow = new QHBoxLayout;
-    m_buttonRow->addWidget(m_query);
-    m_buttonRow->addWidget(m_print);
-    m_buttonRow->addWidget(m_export);
+    m_buttonRow->addWidget(m_queryButton);
+    m_buttonRow->addWidget(m_printButton);
+    m_buttonRow->addWidget(m_exportButton);
     conditionGrid->addLayout(m_buttonRow, 0, 4, 2, 1);
 
     QGroupBox *results = frame(QStringLiteral("Frame7"), QStringLiteral("统计结果"), outer);
-    m_recordCount = new QLabel(QStringLiteral("共有记录："), results);
-    m_recordCount->setObjectName(QStringLiteral("Label_count"));
-    m_totalHours = new QLineEdit(results);
-    m_totalHours->setObjectName(QStringLiteral("Text1"));
-    m_totalCount = new QLineEdit(results);
-    m_totalCount->setObjectName(QStringLiteral("Text2"));
-    for (QLineEdit *box : {m_totalHours, m_totalCount})
+    m_recordCountLabel = new QLabel(QStringLiteral("共有记录："), results);
+    m_recordCountLabel->setObjectName(QStringLiteral("Label_count"));
+    m_totalHoursBox = new QLineEdit(results);
+    m_totalHoursBox->setObjectName(QStringLiteral("Text1"));
+    m_totalCountBox = new QLineEdit(results);
+    m_totalCountBox->setObjectName(QStringLiteral("Text2"));
+    for (QLineEdit *box : {m_totalHoursBox, m_totalCountBox})
         box->setReadOnly(true); // results, not inputs
     auto *resultLayout = new QGridLayout(results);
-    resultLayout->addWidget(m_recordCount, 0, 0, 1, 2);
+    resultLayout->addWidget(m_recordCountLabel, 0, 0, 1, 2);
     resultLayout->addWidget(new QLabel(QStringLiteral("累计故障时间："), results), 1, 0);
-    resultLayout->addWidget(m_totalHours, 1, 1);
+    resultLayout->addWidget(m_totalHoursBox, 1, 1);
     resultLayout->addWidget(new QLabel(QStringLiteral("累计故障次数："), results), 2, 0);
-    resultLayout->addWidget(m_totalCount, 2, 1);
+    resultLayout->addWidget(m_totalCountBox, 2, 1);
 
     // The work is single statements with no steps to count: a bar that cannot move is not shown.
-    m_progress = new QProgressBar(outer);
-    m_progress->setObjectName(QStringLiteral("progload"));
-    m_progress->setRange(0, 100);
-    m_progress->setTextVisible(false);
-    m_progress->hide();
+    m_progressBar = new QProgressBar(outer);
+    m_progressBar->setObjectName(QStringLiteral("progload"));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->hide();
 
-    m_records = resultGrid(QStringLiteral("hsfGrid_gzdjb"), nullptr);
-    m_ranking = resultGrid(QStringLiteral("flexgrid1"), nullptr);
-    QGroupBox *recordFrame = framedGrid(QStringLiteral("Frame5"), QStringLiteral("详细故障记录"), m_records, outer);
-    QGroupBox *rankFrame = framedGrid(QStringLiteral("Frame6"), QStringLiteral("故障频率统计结果"), m_ranking, outer);
+    m_recordGrid = resultGrid(QStringLiteral("hsfGrid_gzdjb"), nullptr);
+    m_rankingGrid = resultGrid(QStringLiteral("flexgrid1"), nullptr);
+    QGroupBox *recordFrame = framedGrid(QStringLiteral("Frame5"), QStringLiteral("详细故障记录"), m_recordGrid, outer);
+    QGroupBox *rankFrame = framedGrid(QStringLiteral("Frame6"), QStringLiteral("故障频率统计结果"), m_rankingGrid, outer);
 
     auto *top = new QHBoxLayout;
     top->addWidget(conditions, 3);
@@ -104,57 +104,57 @@ PeriodTab::PeriodTab(StatisticsContext &context, QWidget *parent) : QWidget(pare
     auto *tabLayout = new QVBoxLayout(this);
     tabLayout->addWidget(outer);
 
-    connect(m_query, &QPushButton::clicked, this, &PeriodTab::runQuery);
-    connect(m_print, &QPushButton::clicked, this, &PeriodTab::printRanking);
-    connect(m_export, &QPushButton::clicked, this, &PeriodTab::exportRecords);
-    m_exportRecords = addExportAction(*m_records, [this] { exportRecords(); });
-    m_exportRanking = addExportAction(*m_ranking, [this] { exportRanking(); });
-    m_print->setEnabled(false);
+    connect(m_queryButton, &QPushButton::clicked, this, &PeriodTab::runQuery);
+    connect(m_printButton, &QPushButton::clicked, this, &PeriodTab::printRanking);
+    connect(m_exportButton, &QPushButton::clicked, this, &PeriodTab::exportRecords);
+    m_exportRecords = addExportAction(*m_recordGrid, [this] { exportRecords(); });
+    m_exportRanking = addExportAction(*m_rankingGrid, [this] { exportRanking(); });
+    m_printButton->setEnabled(false);
     setExportsEnabled(false);
 }
 
 void PeriodTab::setExportsEnabled(bool enabled)
 {
     // Only a shown result is exported, so the file always names the period it holds.
-    m_export->setEnabled(enabled);
+    m_exportButton->setEnabled(enabled);
     m_exportRecords->setEnabled(enabled);
     m_exportRanking->setEnabled(enabled);
 }
 
 QDate PeriodTab::startDate() const
 {
-    return m_start->date();
+    return m_startDatePicker->date();
 }
 
 QDate PeriodTab::endDate() const
 {
-    return m_end->date();
+    return m_endDatePicker->date();
 }
 
 void PeriodTab::clearResults()
 {
     // Nothing of an earlier query stays beside this one's count: not on the screen, not in a print.
-    m_records->bindRecordSet(db::RecordSet());
-    m_ranking->bindRecordSet(db::RecordSet());
-    m_totalHours->clear();
-    m_totalCount->clear();
-    m_recordCount->setText(QStringLiteral("共有记录："));
+    m_recordGrid->bindRecordSet(db::RecordSet());
+    m_rankingGrid->bindRecordSet(db::RecordSet());
+    m_totalHoursBox->clear();
+    m_totalCountBox->clear();
+    m_recordCountLabel->setText(QStringLiteral("共有记录："));
     m_totals = {};
     m_rankedTable = db::RecordSet();
     m_types.clear();
-    m_print->setEnabled(false);
+    m_printButton->setEnabled(false);
     setExportsEnabled(false);
     emit typesChanged();
 }
 
 void PeriodTab::runQuery()
 {
-    if (m_start->date() > m_end->date()) {
+    if (m_startDatePicker->date() > m_endDatePicker->date()) {
         dialogs().message(this, QStringLiteral("输入起始日期应小于终止日期！请重新输入"));
-        m_start->setFocus();
+        m_startDatePicker->setFocus();
         return;
     }
-    const statistics::PeriodFilter filter{m_start->date(), m_end->date(), m_shift->currentText()};
+    const statistics::PeriodFilter filter{m_startDatePicker->date(), m_endDatePicker->date(), m_shiftCombo->currentText()};
     const QSqlDatabase database = m_context.database();
     QString message;
     std::optional<statistics::PeriodTotals> totals;
@@ -162,7 +162,7 @@ void PeriodTab::runQuery()
     bool listed = false;
     {
         BusyScope busy;
-        listed = m_records->bindQuery(statistics::selectionFor(database, statistics::periodRecordsSelection(filter)), message, database);
+        listed = m_recordGrid->bindQuery(statistics::selectionFor(database, statistics::periodRecordsSelection(filter)), message, database);
         if (listed)
             totals = statistics::periodTotals(database, filter, message);
         if (totals && totals->records > 0)
@@ -174,24 +174,24 @@ void PeriodTab::runQuery()
         return;
     }
     m_shownFilter = filter;
-    m_shownRankedCountText = m_rankedCount->text();
-    m_records->setStriped(true);
-    m_records->redraw();
-    m_recordCount->setText(statistics::recordCountCaption(totals->records));
+    m_shownRankedCountText = m_rankedCountBox->text();
+    m_recordGrid->setStriped(true);
+    m_recordGrid->redraw();
+    m_recordCountLabel->setText(statistics::recordCountCaption(totals->records));
     if (totals->records == 0) {
         clearResults();
-        m_recordCount->setText(statistics::recordCountCaption(0));
+        m_recordCountLabel->setText(statistics::recordCountCaption(0));
         dialogs().message(this, QStringLiteral("没有此段时间的记录！请重新输入。"));
-        m_start->setFocus();
+        m_startDatePicker->setFocus();
         return;
     }
     m_totals = *totals;
-    m_totalHours->setText(m_totals.hours + QStringLiteral("小时"));
-    m_totalCount->setText(m_totals.count + QStringLiteral("次"));
+    m_totalHoursBox->setText(m_totals.hours + QStringLiteral("小时"));
+    m_totalCountBox->setText(m_totals.count + QStringLiteral("次"));
     m_types = *types;
     m_rankedTable = statistics::rankedFaultTypes(m_types, statistics::rankedCount(m_shownRankedCountText));
-    showStriped(*m_ranking, m_rankedTable);
-    m_print->setEnabled(true);
+    showStriped(*m_rankingGrid, m_rankedTable);
+    m_printButton->setEnabled(true);
     setExportsEnabled(true);
     emit typesChanged();
 }
@@ -225,17 +225,17 @@ void PeriodTab::exportRecords()
     // The rows go from the data file to the file one at a time; the tab stays painted and locked.
     ProgressPanel &panel = ProgressPanel::instance();
     setEnabled(false);
-    m_progress->setValue(0);
-    m_progress->show();
+    m_progressBar->setValue(0);
+    m_progressBar->show();
     const auto progress = [this, &panel](int percent) {
-        m_progress->setValue(percent);
+        m_progressBar->setValue(percent);
         panel.setText(progressText(percent));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     QString message;
     const bool streamed = statistics::streamPeriodRecords(m_context.database(), m_shownFilter, file.writer(),
                                                           m_totals.records, progress, message);
-    m_progress->hide();
+    m_progressBar->hide();
     panel.setText(QString());
     setEnabled(true);
     if (!streamed && file.writer().ok()) {

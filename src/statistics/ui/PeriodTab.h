@@ -51,22 +51,22 @@ private:
     void setExportsEnabled(bool enabled);
 
     StatisticsContext &m_context;
-    QDateEdit *m_start = nullptr;
-    QDateEdit *m_end = nullptr;
-    QComboBox *m_shift = nullptr;
-    QLineEdit *m_rankedCount = nullptr;
-    QPushButton *m_query = nullptr;
-    QPushButton *m_print = nullptr;
-    QPushButton *m_export = nullptr;
+    QDateEdit *m_startDatePicker = nullptr;
+    QDateEdit *m_endDatePicker = nullptr;
+    QComboBox *m_shiftCombo = nullptr;
+    QLineEdit *m_rankedCountBox = nullptr;
+    QPushButton *m_queryButton = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
     QAction *m_exportRecords = nullptr;
     QAction *m_exportRanking = nullptr;
     QHBoxLayout *m_buttonRow = nullptr;
-    Grid *m_records = nullptr;
-    Grid *m_ranking = nullptr;
-    QLabel *m_recordCount = nullptr;
-    QLineEdit *m_totalHours = nullptr;
-    QLineEdit *m_totalCount = nullptr;
-    QProgressBar *m_progress = nullptr;
+    Grid *m_recordGrid = nullptr;
+    Grid *m_rankingGrid = nullptr;
+    QLabel *m_recordCountLabel = nullptr;
+    QLineEdit *m_totalHoursBox = nullptr;
+    QLineEdit *m_totalCountBox = nullptr;
+    QProgressBar *m_progressBar = nullptr;
 
     // The shown result: what the report prints.
     statistics::PeriodFilter m_shownFilter;
