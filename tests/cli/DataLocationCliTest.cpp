@@ -1,3 +1,5 @@
+#include "QuorinVersion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +77,7 @@ TEST(CliDataLocation, VersionNamesTheFileThatCommandsUse)
 
         const ProgramRun version = runProgram(program, {QStringLiteral("--version")}, dataHome);
         EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
-        EXPECT_EQ(version.lines, (QStringList{QStringLiteral("Quorin 1.2.0"), QStringLiteral("数据文件：") + expected}));
+        EXPECT_EQ(version.lines, (QStringList{QStringLiteral("Quorin ") + QString::fromLatin1(quorin::version::text), QStringLiteral("数据文件：") + expected}));
 
         const ProgramRun init = runProgram(program, {QStringLiteral("init")}, dataHome);
         EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();

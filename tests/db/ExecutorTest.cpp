@@ -107,9 +107,15 @@ TEST(Transaction, LeftEarlyLeavesNothingAndCommitKeeps)
     {
         Transaction transaction(fixture.database());
         ASSERT_TRUE(transaction.begin(message));
-        ExecuteSql(QStringLiteral("insert into 故障字段表 (故障字段) values (?)"), {QStringLiteral("电机过热")}, message);
-        ExecuteSql(QStringLiteral("insert into 设备信息表 (设备编号, 设备名称) values (?, ?)"),
-                   {QStringLiteral("A01"), QStringLiteral("车床")}, message);
+        const SqlOutcome type =
+            ExecuteSql(QStringLiteral("insert into 故障字段表 (故障字段) values (?)"), {QStringLiteral("电机过热")}, message);
+        const SqlOutcome equipment = ExecuteSql(QStringLiteral("insert into 设备信息表 (设备编号, 设备名称) values (?, ?)"),
+                                                {QStringLiteral("A01"), QStringLiteral("车床")}, message);
+        // Both rows were written inside the transaction, so their absence below is the rollback's doing.
+        EXPECT_TRUE(type.ok && equipment.ok) << message.toStdString();
+        EXPECT_EQ(type.rowsAffected + equipment.rowsAffected, 2);
+        EXPECT_EQ(fixture.count(QStringLiteral("故障字段表")), 1);
+        EXPECT_EQ(fixture.count(QStringLiteral("设备信息表")), 1);
         // left without commit, as after a failing statement
     }
     EXPECT_EQ(fixture.count(QStringLiteral("故障字段表")), 0);

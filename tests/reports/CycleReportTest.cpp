@@ -37,8 +37,9 @@ TEST(CyclePrint, FirstIdNotPositiveDoesNothing)
         {{QStringLiteral("abc"), QStringLiteral("主轴异响")}},
     };
     for (const QList<QStringList> &rows : cases) {
+        SCOPED_TRACE("first ID \"" + rows.first().first().toStdString() + "\"");
         const CyclePrintJob job = prepare(rows);
-        EXPECT_EQ(job.outcome, CyclePrintOutcome::Nothing) << rows.first().first().toStdString();
+        EXPECT_EQ(job.outcome, CyclePrintOutcome::Nothing);
         EXPECT_TRUE(job.message.isEmpty());
         EXPECT_TRUE(job.layout.sections.isEmpty());
     }

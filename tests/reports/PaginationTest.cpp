@@ -80,75 +80,56 @@ void checkPageNumbers(const LaidOutReport &report)
 
 } // namespace
 
-TEST(Pagination, OneRecordIsOnePage)
-{
-    const LaidOutReport report = layOutCycle(1);
-    checkStructure(report, 1);
-    ASSERT_EQ(report.pageCount(), 1);
-    EXPECT_EQ(pageNumberText(report.pages[0], kPageNumberLabels), QStringLiteral("1 / 1 页"));
-    const PlacedItem *name = itemNamed(report.pages[0], QStringLiteral("txt_gzlx"), 0);
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text, cycleRows(1)[0][1]);
-}
-
-TEST(Pagination, NoRecordStillPrintsHeadersAndFooter)
-{
-    const LaidOutReport report = layOutCycle(0);
-    checkStructure(report, 0);
-    ASSERT_EQ(report.pageCount(), 1);
-    EXPECT_TRUE(bandsOf(report.pages[0], SectionKind::Detail).isEmpty());
-}
-
-TEST(Pagination, ExactlyOnePageFull)
+TEST(Pagination, RecordsFillPagesInOrder)
 {
     const Capacity capacity = capacityOf(makeFaultCycleReport(), PageGeometry::a4());
     ASSERT_GT(capacity.firstPage, 1);
-    const LaidOutReport report = layOutCycle(capacity.firstPage);
-    checkStructure(report, capacity.firstPage);
-    EXPECT_EQ(report.pageCount(), 1);
-    EXPECT_EQ(bandsOf(report.pages[0], SectionKind::Detail).size(), capacity.firstPage);
-    checkPageNumbers(report);
-}
-
-TEST(Pagination, OneMoreThanAPageStartsASecondPage)
-{
-    const Capacity capacity = capacityOf(makeFaultCycleReport(), PageGeometry::a4());
-    const LaidOutReport report = layOutCycle(capacity.firstPage + 1);
-    checkStructure(report, capacity.firstPage + 1);
-    ASSERT_EQ(report.pageCount(), 2);
-    const QList<PlacedBand> second = bandsOf(report.pages[1], SectionKind::Detail);
-    ASSERT_EQ(second.size(), 1);
-    EXPECT_EQ(second.first().record, capacity.firstPage);
-    checkPageNumbers(report);
-}
-
-TEST(Pagination, HundredRecordsOnThreePages)
-{
-    const Capacity capacity = capacityOf(makeFaultCycleReport(), PageGeometry::a4());
-    const LaidOutReport report = layOutCycle(100);
-    checkStructure(report, 100);
-    const int expectedPages = 1 + (100 - capacity.firstPage + capacity.laterPages - 1) / capacity.laterPages;
-    EXPECT_EQ(report.pageCount(), expectedPages);
-    ASSERT_EQ(report.pageCount(), 3);
-    EXPECT_EQ(pageNumberText(report.pages[0], kPageNumberLabels), QStringLiteral("1 / 3 页"));
-    EXPECT_EQ(pageNumberText(report.pages[1], kPageNumberLabels), QStringLiteral("2 / 3 页"));
-    EXPECT_EQ(pageNumberText(report.pages[2], kPageNumberLabels), QStringLiteral("3 / 3 页"));
-    EXPECT_EQ(bandsOf(report.pages[1], SectionKind::Detail).size(), capacity.laterPages);
-    // The totals label repeats on every page; the page header's headings too.
-    for (const ReportPage &page : report.pages) {
-        const PlacedItem *totals = itemNamed(page, QStringLiteral("vartotalcs"));
-        ASSERT_NE(totals, nullptr);
-        EXPECT_EQ(totals->text, QStringLiteral("共有记录100项"));
-        const PlacedItem *heading = itemNamed(page, QStringLiteral("Label4"));
-        ASSERT_NE(heading, nullptr);
-        EXPECT_EQ(heading->text, QStringLiteral("平均故障周期"));
-    }
-    // Text boxes show their own record's field.
+    ASSERT_GT(100, capacity.firstPage + capacity.laterPages); // a hundred records reach a third page
+    const struct {
+        const char *name;
+        int records;
+        int pages;
+    } cases[] = {
+        {"no record: headers and footer all the same", 0, 1},
+        {"one record", 1, 1},
+        {"exactly one page full", capacity.firstPage, 1},
+        {"one more than a page starts a second page", capacity.firstPage + 1, 2},
+        {"a hundred records", 100, 1 + (100 - capacity.firstPage + capacity.laterPages - 1) / capacity.laterPages},
+    };
     const QList<QStringList> rows = cycleRows(100);
-    const qint64 record = bandsOf(report.pages[2], SectionKind::Detail).first().record;
-    const PlacedItem *cell = itemNamed(report.pages[2], QStringLiteral("txt_blgx"), record);
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->text, rows[record][7]);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaidOutReport report = layOutCycle(c.records);
+        checkStructure(report, c.records);
+        ASSERT_EQ(report.pageCount(), c.pages);
+        checkPageNumbers(report);
+        for (const ReportPage &page : report.pages) {
+            SCOPED_TRACE(page.number);
+            const QList<PlacedBand> details = bandsOf(page, SectionKind::Detail);
+            // Full pages until the records run out.
+            const int capacityHere = page.number == 1 ? capacity.firstPage : capacity.laterPages;
+            if (page.number < report.pageCount())
+                EXPECT_EQ(details.size(), capacityHere);
+            else
+                EXPECT_LE(details.size(), capacityHere);
+            // The totals label and the page header's headings repeat on every page.
+            const PlacedItem *totals = itemNamed(page, QStringLiteral("vartotalcs"));
+            ASSERT_NE(totals, nullptr);
+            EXPECT_EQ(totals->text, QStringLiteral("共有记录%1项").arg(c.records));
+            const PlacedItem *heading = itemNamed(page, QStringLiteral("Label4"));
+            ASSERT_NE(heading, nullptr);
+            EXPECT_EQ(heading->text, QStringLiteral("平均故障周期"));
+            // Text boxes show their own record's fields.
+            for (const PlacedBand &band : details) {
+                const PlacedItem *name = itemNamed(page, QStringLiteral("txt_gzlx"), band.record);
+                const PlacedItem *ratio = itemNamed(page, QStringLiteral("txt_blgx"), band.record);
+                ASSERT_NE(name, nullptr);
+                ASSERT_NE(ratio, nullptr);
+                EXPECT_EQ(name->text, rows[band.record][1]);
+                EXPECT_EQ(ratio->text, rows[band.record][7]);
+            }
+        }
+    }
 }
 
 TEST(Pagination, ItemsArePlacedFromMarginsAndBandTops)
