@@ -139,8 +139,7 @@ void sortReliabilityRows(QList<ReliabilityRow> &rows, int gridColumn, analysis::
         return;
     const bool descending = direction == analysis::SortDirection::Descending;
     std::stable_sort(rows.begin(), rows.end(), [&](const ReliabilityRow &a, const ReliabilityRow &b) {
-        const int order = analysis::compareResultCells(reliabilityGridCells(a)[gridColumn],
-                                                       reliabilityGridCells(b)[gridColumn]);
+        const int order = compareCells(reliabilityGridCells(a)[gridColumn], reliabilityGridCells(b)[gridColumn]);
         if (order != 0)
             return descending ? order > 0 : order < 0;
         return a.number < b.number;
