@@ -98,7 +98,6 @@ TEST(AboutWindow, NamesTheDataFileAndTheLicence)
 TEST(AboutWindow, OpensInAFixedFrameThatDoesNotMaximize)
 {
     test::TestDatabase database;
-    registerProgramWindows();
     MainWindow window;
     window.resize(1200, 900);
     window.show();
