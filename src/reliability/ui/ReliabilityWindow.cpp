@@ -293,7 +293,7 @@ void ReliabilityWindow::runAnalysis()
     reliability::ReliabilityCallbacks callbacks;
     callbacks.progress = [this, &panel](int percent) {
         m_progress->setValue(percent);
-        panel.setText(analysis::cycleProgressText(percent));
+        panel.setText(progressText(percent));
     };
     callbacks.rowProduced = [](const reliability::ReliabilityRow &) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
