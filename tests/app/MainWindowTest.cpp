@@ -306,7 +306,6 @@ TEST(Help, AViewerThatFailsOrCannotStartIsSaid)
 
 TEST(MainWindow, StatusBarNamesTheDatabaseInUse)
 {
-    registerProgramWindows();
     const struct {
         const char *location;
         const char *shown;
