@@ -42,10 +42,10 @@ TEST(AboutWindow, TextsAndButtons)
 {
     AboutWindow window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("关于 Quorin"));
-    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Quorin"));
-    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("版本 ") + QString::fromLatin1(version::text));
-    EXPECT_EQ(window.findChild<QPushButton *>(QStringLiteral("cmdOK"))->text(), QStringLiteral("确定"));
-    EXPECT_EQ(window.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->text(), QStringLiteral("系统信息(&S)..."));
+    EXPECT_EQ(window.findChild<QLabel *>(QString::fromUtf8(ui::AboutWindow::kTitleLabel))->text(), QStringLiteral("Quorin"));
+    EXPECT_EQ(window.findChild<QLabel *>(QString::fromUtf8(ui::AboutWindow::kVersionLabel))->text(), QStringLiteral("版本 ") + QString::fromLatin1(version::text));
+    EXPECT_EQ(window.findChild<QPushButton *>(QString::fromUtf8(ui::AboutWindow::kOkButton))->text(), QStringLiteral("确定"));
+    EXPECT_EQ(window.findChild<QPushButton *>(QString::fromUtf8(ui::AboutWindow::kSystemInfoButton))->text(), QStringLiteral("系统信息(&S)..."));
 }
 
 TEST(SystemInfo, WithoutToolSaysUnavailable)
@@ -56,7 +56,7 @@ TEST(SystemInfo, WithoutToolSaysUnavailable)
 
     test::RecordingDialogs::Installed dialogs;
     AboutWindow window;
-    window.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->click();
+    window.findChild<QPushButton *>(QString::fromUtf8(ui::AboutWindow::kSystemInfoButton))->click();
     ASSERT_EQ(dialogs->entries.size(), 1);
     EXPECT_EQ(dialogs->entries.first().text, QStringLiteral("此时系统信息不可用"));
     EXPECT_EQ(dialogs->entries.first().title, QStringLiteral("Quorin"));
@@ -90,9 +90,9 @@ TEST(AboutWindow, NamesTheDataFileAndTheLicence)
 {
     test::TestDatabase fixture;
     AboutWindow window;
-    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblDataFile"))->text(),
+    EXPECT_EQ(window.findChild<QLabel *>(QString::fromUtf8(ui::AboutWindow::kDataFileLabel))->text(),
               QStringLiteral("数据文件：") + QDir::toNativeSeparators(fixture.path()));
-    EXPECT_TRUE(window.findChild<QLabel *>(QStringLiteral("lblLicense"))->text().contains(QStringLiteral("GPL-3.0-or-later")));
+    EXPECT_TRUE(window.findChild<QLabel *>(QString::fromUtf8(ui::AboutWindow::kLicenceLabel))->text().contains(QStringLiteral("GPL-3.0-or-later")));
 }
 
 TEST(AboutWindow, OpensInAFixedFrameThatDoesNotMaximize)

@@ -46,7 +46,7 @@ protected:
 
 ui::Grid *listOf(ui::InspectionWindow &window)
 {
-    return window.findChild<ui::Grid *>(QStringLiteral("grid_djts"));
+    return window.findChild<ui::Grid *>(QString::fromUtf8(ui::InspectionWindow::kDueList));
 }
 
 // The list's rows without the equipment name column (the CSV does not carry it).
@@ -94,17 +94,17 @@ TEST_F(InspectionWindowTest, ListsTheDueRowsWithTheirColours)
 TEST_F(InspectionWindowTest, FiltersAndHorizon)
 {
     ui::InspectionWindow window(test::dueFixtureToday());
-    auto *equipment = window.findChild<QComboBox *>(QStringLiteral("cbo_sb"));
+    auto *equipment = window.findChild<QComboBox *>(QString::fromUtf8(ui::InspectionWindow::kEquipmentFilter));
     ASSERT_NE(equipment, nullptr);
     equipment->setCurrentText(QStringLiteral("E02"));
-    window.findChild<QPushButton *>(QStringLiteral("cmd_ok"))->click();
+    window.findChild<QPushButton *>(QString::fromUtf8(ui::InspectionWindow::kRefreshButton))->click();
     ASSERT_EQ(window.rows().size(), 3);
     for (const inspection::DueRow &row : window.rows())
         EXPECT_EQ(row.equipmentNo, QStringLiteral("E02"));
 
     // A horizon of 0 keeps today and the overdue only; the choice is remembered.
-    window.findChild<QSpinBox *>(QStringLiteral("txt_horizon"))->setValue(0);
-    window.findChild<QPushButton *>(QStringLiteral("cmd_ok"))->click();
+    window.findChild<QSpinBox *>(QString::fromUtf8(ui::InspectionWindow::kHorizonBox))->setValue(0);
+    window.findChild<QPushButton *>(QString::fromUtf8(ui::InspectionWindow::kRefreshButton))->click();
     ASSERT_EQ(window.rows().size(), 1);
     EXPECT_EQ(window.rows().first().faultType, QStringLiteral("合并重复"));
     EXPECT_EQ(inspection::rememberedParameters(test::dueFixtureToday()).horizonDays, 0);
@@ -123,7 +123,7 @@ TEST_F(InspectionWindowTest, DoubleClickShowsThePairsHistoryNewestFirst)
     grid->show();
     const QModelIndex index = grid->model()->index(row - 1, 0);
     emit grid->doubleClicked(index);
-    auto *history = window.findChild<ui::Grid *>(QStringLiteral("grid_history"));
+    auto *history = window.findChild<ui::Grid *>(QString::fromUtf8(ui::InspectionWindow::kHistoryGrid));
     ASSERT_EQ(history->rows(), 1 + 4); // the repeat is a record of its own
     const QDate t = test::dueFixtureToday();
     EXPECT_EQ(history->text(0, 1), QStringLiteral("日期"));
@@ -135,7 +135,7 @@ TEST_F(InspectionWindowTest, TheStartUpSwitchIsRemembered)
 {
     {
         ui::InspectionWindow window(test::dueFixtureToday());
-        auto *box = window.findChild<QCheckBox *>(QStringLiteral("chk_auto"));
+        auto *box = window.findChild<QCheckBox *>(QString::fromUtf8(ui::InspectionWindow::kOpenAtStartBox));
         EXPECT_TRUE(box->isChecked());
         box->setChecked(false);
     }
@@ -144,7 +144,7 @@ TEST_F(InspectionWindowTest, TheStartUpSwitchIsRemembered)
                      .value(QStringLiteral("inspection/openAtStart"))
                      .toBool());
     ui::InspectionWindow again(test::dueFixtureToday());
-    EXPECT_FALSE(again.findChild<QCheckBox *>(QStringLiteral("chk_auto"))->isChecked());
+    EXPECT_FALSE(again.findChild<QCheckBox *>(QString::fromUtf8(ui::InspectionWindow::kOpenAtStartBox))->isChecked());
 }
 
 TEST_F(InspectionWindowTest, OpensAtStartOnlyWhenAskedAndSomethingIsDue)
@@ -240,6 +240,6 @@ TEST_F(InspectionWindowTest, PrintingAnEmptyListSaysSo)
 {
     ui::InspectionWindow window(QDate(2020, 1, 1));
     EXPECT_TRUE(window.rows().isEmpty());
-    window.findChild<QPushButton *>(QStringLiteral("cmd_print"))->click();
+    window.findChild<QPushButton *>(QString::fromUtf8(ui::InspectionWindow::kPrintButton))->click();
     EXPECT_EQ(m_dialogs->texts(), QStringList{QStringLiteral("没有需要点检的项目")});
 }

@@ -6,6 +6,7 @@
 
 #include "DeletionTestSupport.h"
 #include "support/RecordingDialogs.h"
+#include "support/RestoreGuard.h"
 #include "support/TestDatabase.h"
 
 #include <QPushButton>
@@ -134,11 +135,14 @@ TEST(DeletionWindows, ACascadeThatDeletesMoreThanAnnouncedSaysHowManyReallyWent)
         DeletionData d;
         auto *adding = new RecordAddingDialogs;
         adding->inputReplies = {action.typesLeakId ? QString::number(d.leak) : QStringLiteral("A01")};
-        std::unique_ptr<ui::Dialogs> previous = ui::Dialogs::install(std::unique_ptr<ui::Dialogs>(adding));
-        std::unique_ptr<QWidget> window = action.open();
-        press(window.get(), action.button);
-        const QStringList texts = adding->texts();
-        ui::Dialogs::install(std::move(previous));
+        QStringList texts;
+        {
+            std::unique_ptr<ui::Dialogs> previous = ui::Dialogs::install(std::unique_ptr<ui::Dialogs>(adding));
+            const test::RestoreGuard restore([&previous] { ui::Dialogs::install(std::move(previous)); });
+            std::unique_ptr<QWidget> window = action.open();
+            press(window.get(), action.button);
+            texts = adding->texts();
+        }
 
         EXPECT_EQ(texts.mid(1), (QStringList{QStringLiteral("同时删除该设备故障记录3个!"),
                                              QStringLiteral("实际删除该设备故障记录4个")}));

@@ -32,7 +32,7 @@ struct ReliabilityWindowFixture {
     std::unique_ptr<ui::ReliabilityWindow> window;
 
     template <typename T> T *find(const char *name) { return window->findChild<T *>(QString::fromUtf8(name)); }
-    ui::Grid *result() { return find<ui::Grid>("fgrid_kkx"); }
+    ui::Grid *result() { return find<ui::Grid>(ui::ReliabilityWindow::kResultGrid); }
     QStringList row(int r)
     {
         QStringList cells;
@@ -45,12 +45,12 @@ struct ReliabilityWindowFixture {
     {
         test::addReliabilityFixture(database);
         window = std::make_unique<ui::ReliabilityWindow>();
-        find<QDateEdit>("Dp_start")->setDate(test::fixtureStart());
-        find<QDateEdit>("dp_end")->setDate(test::fixtureEnd());
-        find<QLineEdit>("txt_fyb")->setText(costRatio);
-        find<QPushButton>("Command1")->click();
-        find<QPushButton>("Command2")->click();
-        find<QPushButton>("Cmd_ok")->click();
+        find<QDateEdit>(ui::ReliabilityWindow::kStartDatePicker)->setDate(test::fixtureStart());
+        find<QDateEdit>(ui::ReliabilityWindow::kEndDatePicker)->setDate(test::fixtureEnd());
+        find<QLineEdit>(ui::ReliabilityWindow::kCostRatioBox)->setText(costRatio);
+        find<QPushButton>(ui::ReliabilityWindow::kSelectAllEquipmentButton)->click();
+        find<QPushButton>(ui::ReliabilityWindow::kSelectAllFaultTypesButton)->click();
+        find<QPushButton>(ui::ReliabilityWindow::kRunButton)->click();
     }
 };
 
@@ -75,9 +75,9 @@ TEST(ReliabilityWindow, LoadState)
     f.window = std::make_unique<ui::ReliabilityWindow>();
     EXPECT_EQ(f.window->objectName(), QStringLiteral("frmreliability"));
     EXPECT_EQ(f.window->windowTitle(), QStringLiteral("可靠性分析"));
-    EXPECT_EQ(f.find<QLineEdit>("txt_fyb")->text(), QStringLiteral("5"));
-    EXPECT_EQ(f.find<QLineEdit>("Text3")->text(), QStringLiteral("14"));
-    EXPECT_EQ(f.find<QListWidget>("lst_gzlx")->count(), 5);
+    EXPECT_EQ(f.find<QLineEdit>(ui::ReliabilityWindow::kCostRatioBox)->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.find<QLineEdit>(ui::ReliabilityWindow::kMaintenanceCycleBox)->text(), QStringLiteral("14"));
+    EXPECT_EQ(f.find<QListWidget>(ui::ReliabilityWindow::kFaultTypeList)->count(), 5);
     EXPECT_EQ(f.row(0), reliability::reliabilityGridHeadings());
     EXPECT_EQ(f.row(0).mid(1), (QStringList{"故障类型", "失效次数", "删失数", "MTBF(天)", "平均间隔(天)", "MTTR(小时)",
                                             "可用度", "β", "η(天)", "失效模式", "B10寿命(天)", "建议周期(天)",
@@ -137,8 +137,8 @@ TEST(ReliabilityWindow, HeadingsSortAndRowsShowTheirPlots)
     f.openAndRun();
     ASSERT_EQ(f.result()->rows(), 4);
     // The first row's plots show after a run.
-    auto *weibull = f.find<ui::ReliabilityPlotWidget>("pic_weibull");
-    auto *curve = f.find<ui::ReliabilityPlotWidget>("pic_rt");
+    auto *weibull = f.find<ui::ReliabilityPlotWidget>(ui::ReliabilityWindow::kWeibullPlot);
+    auto *curve = f.find<ui::ReliabilityPlotWidget>(ui::ReliabilityWindow::kReliabilityCurve);
     ASSERT_TRUE(weibull && curve && weibull->data() && curve->data());
     EXPECT_EQ(weibull->data()->faultType, test::kGearFault);
     EXPECT_TRUE(weibull->data()->fit);
@@ -178,7 +178,7 @@ TEST(ReliabilityWindow, ExportsBothFitsForASpreadsheet)
     const QString path = dir.filePath(QStringLiteral("可靠性.csv"));
     f.dialogs->saveReplies << path;
     f.dialogs->clear();
-    f.find<QPushButton>("cmd_excel")->click();
+    f.find<QPushButton>(ui::ReliabilityWindow::kExportButton)->click();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.dialogs->texts().join(u'|').toStdString();
     const QByteArray bytes = file.readAll();

@@ -73,30 +73,30 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
     resize(1000, 620);
 
     const inspection::DueParameters remembered = inspection::rememberedParameters(today);
-    m_equipment = filterBox(QStringLiteral("cbo_sb"), this);
-    m_faultType = filterBox(QStringLiteral("cbo_gzlx"), this);
-    m_horizon = daysBox(QStringLiteral("txt_horizon"), remembered.horizonDays, inspection::kMaxHorizonDays, this);
-    m_lead = daysBox(QStringLiteral("txt_lead"), remembered.leadDays, inspection::kMaxLeadDays, this);
+    m_equipment = filterBox(QString::fromUtf8(kEquipmentFilter), this);
+    m_faultType = filterBox(QString::fromUtf8(kFaultTypeFilter), this);
+    m_horizon = daysBox(QString::fromUtf8(kHorizonBox), remembered.horizonDays, inspection::kMaxHorizonDays, this);
+    m_lead = daysBox(QString::fromUtf8(kLeadTimeBox), remembered.leadDays, inspection::kMaxLeadDays, this);
     m_refresh = new QPushButton(QStringLiteral("刷新"), this);
-    m_refresh->setObjectName(QStringLiteral("cmd_ok"));
+    m_refresh->setObjectName(QString::fromUtf8(kRefreshButton));
     m_print = new QPushButton(QStringLiteral("打印"), this);
-    m_print->setObjectName(QStringLiteral("cmd_print"));
+    m_print->setObjectName(QString::fromUtf8(kPrintButton));
     m_exit = new QPushButton(QStringLiteral("退出"), this);
-    m_exit->setObjectName(QStringLiteral("cmd_exit"));
+    m_exit->setObjectName(QString::fromUtf8(kExitButton));
     m_openAtStart = new QCheckBox(QStringLiteral("启动时有逾期或今日点检项目则自动打开"), this);
-    m_openAtStart->setObjectName(QStringLiteral("chk_auto"));
+    m_openAtStart->setObjectName(QString::fromUtf8(kOpenAtStartBox));
     m_openAtStart->setChecked(inspection::openAtStart());
     m_summary = new QLabel(this);
-    m_summary->setObjectName(QStringLiteral("lbl_summary"));
+    m_summary->setObjectName(QString::fromUtf8(kSummaryLabel));
 
     m_list = new Grid(this);
-    m_list->setObjectName(QStringLiteral("grid_djts"));
+    m_list->setObjectName(QString::fromUtf8(kDueList));
     m_list->setSelectWholeRows(true);
     m_list->setToolTip(QStringLiteral("双击一行查看该设备该故障的历史记录"));
     m_historyCaption = new QLabel(QStringLiteral("历史记录（双击上表一行）"), this);
-    m_historyCaption->setObjectName(QStringLiteral("lbl_history"));
+    m_historyCaption->setObjectName(QString::fromUtf8(kHistoryCaption));
     m_history = new Grid(this);
-    m_history->setObjectName(QStringLiteral("grid_history"));
+    m_history->setObjectName(QString::fromUtf8(kHistoryGrid));
     m_history->setSelectWholeRows(true);
     // Columns fit what the first rows hold; never measured over every row.
     for (Grid *grid : {m_list, m_history})

@@ -28,6 +28,19 @@ class InspectionWindow : public QWidget {
 public:
     // The window's objectName and its key in the shell.
     static constexpr const char *kWindowName = "frm点检提示";
+    // The described names of its controls, for the tests that press them.
+    static constexpr const char *kEquipmentFilter = "cbo_sb";
+    static constexpr const char *kFaultTypeFilter = "cbo_gzlx";
+    static constexpr const char *kHorizonBox = "txt_horizon";
+    static constexpr const char *kLeadTimeBox = "txt_lead";
+    static constexpr const char *kRefreshButton = "cmd_ok";
+    static constexpr const char *kPrintButton = "cmd_print";
+    static constexpr const char *kExitButton = "cmd_exit";
+    static constexpr const char *kOpenAtStartBox = "chk_auto";
+    static constexpr const char *kSummaryLabel = "lbl_summary";
+    static constexpr const char *kDueList = "grid_djts";
+    static constexpr const char *kHistoryCaption = "lbl_history";
+    static constexpr const char *kHistoryGrid = "grid_history";
 
     explicit InspectionWindow(const QDate &today = QDate::currentDate(), QWidget *parent = nullptr);
     // Shows a list already found for the remembered horizon and lead, every equipment and fault

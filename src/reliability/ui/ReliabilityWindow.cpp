@@ -49,17 +49,17 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
     auto *parameters = new QGroupBox(QStringLiteral("1.统计参数设置"), this);
     parameters->setObjectName(QStringLiteral("Frame1"));
     m_start = new QDateEdit(analysis::defaultStartDate(), parameters);
-    m_start->setObjectName(QStringLiteral("Dp_start"));
+    m_start->setObjectName(QString::fromUtf8(kStartDatePicker));
     m_end = new QDateEdit(QDate::currentDate(), parameters);
-    m_end->setObjectName(QStringLiteral("dp_end"));
+    m_end->setObjectName(QString::fromUtf8(kEndDatePicker));
     for (QDateEdit *picker : {m_start, m_end}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
     }
-    m_minFrequency = numberBox(QStringLiteral("txt_minfrq"), QString::fromLatin1(analysis::kDefaultMinFrequencyText), parameters);
-    m_minInterval = numberBox(QStringLiteral("Text4"), QString::fromLatin1(analysis::kDefaultMinIntervalText), parameters);
-    m_cycle = numberBox(QStringLiteral("Text3"), QString::fromLatin1(analysis::kDefaultMaintenanceCycleText), parameters);
-    m_costRatio = numberBox(QStringLiteral("txt_fyb"),
+    m_minFrequency = numberBox(QString::fromUtf8(kMinFrequencyBox), QString::fromLatin1(analysis::kDefaultMinFrequencyText), parameters);
+    m_minInterval = numberBox(QString::fromUtf8(kMinIntervalBox), QString::fromLatin1(analysis::kDefaultMinIntervalText), parameters);
+    m_cycle = numberBox(QString::fromUtf8(kMaintenanceCycleBox), QString::fromLatin1(analysis::kDefaultMaintenanceCycleText), parameters);
+    m_costRatio = numberBox(QString::fromUtf8(kCostRatioBox),
                             QString::fromLatin1(reliability::ReliabilityRequest::kDefaultCostRatioText), parameters);
     auto *grid = new QGridLayout(parameters);
     grid->addWidget(new QLabel(QStringLiteral("起始时间："), parameters), 0, 0);
@@ -87,8 +87,8 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
     auto *equipmentFrame = new QGroupBox(QStringLiteral("2.选择设备"), this);
     equipmentFrame->setObjectName(QStringLiteral("Frame2"));
     m_selectEquipment = new QPushButton(QString::fromUtf8(kSelectAllCaption), equipmentFrame);
-    m_selectEquipment->setObjectName(QStringLiteral("Command1"));
-    m_equipment = selectionList(QStringLiteral("lst_sb"), equipmentFrame);
+    m_selectEquipment->setObjectName(QString::fromUtf8(kSelectAllEquipmentButton));
+    m_equipment = selectionList(QString::fromUtf8(kEquipmentList), equipmentFrame);
     auto *equipmentLayout = new QVBoxLayout(equipmentFrame);
     equipmentLayout->addWidget(m_selectEquipment);
     equipmentLayout->addWidget(m_equipment, 1);
@@ -96,8 +96,8 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
     auto *typeFrame = new QGroupBox(QStringLiteral("3.选取故障类型"), this);
     typeFrame->setObjectName(QStringLiteral("Frame3"));
     m_selectFaultTypes = new QPushButton(QString::fromUtf8(kSelectAllCaption), typeFrame);
-    m_selectFaultTypes->setObjectName(QStringLiteral("Command2"));
-    m_faultTypes = selectionList(QStringLiteral("lst_gzlx"), typeFrame);
+    m_selectFaultTypes->setObjectName(QString::fromUtf8(kSelectAllFaultTypesButton));
+    m_faultTypes = selectionList(QString::fromUtf8(kFaultTypeList), typeFrame);
     auto *typeLayout = new QVBoxLayout(typeFrame);
     typeLayout->addWidget(m_selectFaultTypes);
     typeLayout->addWidget(m_faultTypes, 1);
@@ -106,14 +106,14 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
     auto *output = new QGroupBox(QStringLiteral("4.输出设置"), this);
     output->setObjectName(QStringLiteral("Frame4"));
     m_export = new QPushButton(QStringLiteral("输出至Excel"), output);
-    m_export->setObjectName(QStringLiteral("cmd_excel"));
+    m_export->setObjectName(QString::fromUtf8(kExportButton));
     m_ok = new QPushButton(QStringLiteral("确定"), output);
-    m_ok->setObjectName(QStringLiteral("Cmd_ok"));
+    m_ok->setObjectName(QString::fromUtf8(kRunButton));
     m_ok->setDefault(true);
     m_print = new QPushButton(QStringLiteral("打印"), output);
-    m_print->setObjectName(QStringLiteral("Command4"));
+    m_print->setObjectName(QString::fromUtf8(kPrintButton));
     m_exit = new QPushButton(QStringLiteral("退出"), output);
-    m_exit->setObjectName(QStringLiteral("Command3"));
+    m_exit->setObjectName(QString::fromUtf8(kExitButton));
     auto *hint = new QLabel(QStringLiteral("单击列标题排序；单击一行查看其威布尔概率图与可靠度曲线。"), output);
     hint->setWordWrap(true);
     auto *outputLayout = new QVBoxLayout(output);
@@ -128,20 +128,20 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
     outputLayout->addLayout(buttons);
 
     m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("ProBar1"));
+    m_progress->setObjectName(QString::fromUtf8(kProgressBar));
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
     m_progress->setMaximumHeight(8);
     m_progress->hide();
 
     m_result = new Grid(this);
-    m_result->setObjectName(QStringLiteral("fgrid_kkx"));
+    m_result->setObjectName(QString::fromUtf8(kResultGrid));
     m_result->setFixedFirstColumn(true);
     m_result->setStriped(true);
     m_result->setSelectWholeRows(true);
     m_weibullPlot = new ReliabilityPlotWidget(ReliabilityPlotWidget::Kind::WeibullProbability,
-                                              QStringLiteral("pic_weibull"), this);
-    m_curve = new ReliabilityPlotWidget(ReliabilityPlotWidget::Kind::ReliabilityCurve, QStringLiteral("pic_rt"), this);
+                                              QString::fromUtf8(kWeibullPlot), this);
+    m_curve = new ReliabilityPlotWidget(ReliabilityPlotWidget::Kind::ReliabilityCurve, QString::fromUtf8(kReliabilityCurve), this);
 
     auto *plots = new QSplitter(Qt::Horizontal, this);
     plots->addWidget(m_weibullPlot);

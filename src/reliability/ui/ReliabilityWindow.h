@@ -25,6 +25,25 @@ class ReliabilityWindow : public QWidget {
 public:
     // The objectName of its windows: the key the shell opens and places it by.
     static constexpr const char *kWindowName = "frmreliability";
+    // The described names of its controls, for the tests that press them.
+    static constexpr const char *kStartDatePicker = "Dp_start";
+    static constexpr const char *kEndDatePicker = "dp_end";
+    static constexpr const char *kMinFrequencyBox = "txt_minfrq";
+    static constexpr const char *kMinIntervalBox = "Text4";
+    static constexpr const char *kMaintenanceCycleBox = "Text3";
+    static constexpr const char *kCostRatioBox = "txt_fyb";
+    static constexpr const char *kSelectAllEquipmentButton = "Command1";
+    static constexpr const char *kEquipmentList = "lst_sb";
+    static constexpr const char *kSelectAllFaultTypesButton = "Command2";
+    static constexpr const char *kFaultTypeList = "lst_gzlx";
+    static constexpr const char *kExportButton = "cmd_excel";
+    static constexpr const char *kRunButton = "Cmd_ok";
+    static constexpr const char *kPrintButton = "Command4";
+    static constexpr const char *kExitButton = "Command3";
+    static constexpr const char *kProgressBar = "ProBar1";
+    static constexpr const char *kResultGrid = "fgrid_kkx";
+    static constexpr const char *kWeibullPlot = "pic_weibull";
+    static constexpr const char *kReliabilityCurve = "pic_rt";
 
     explicit ReliabilityWindow(QWidget *parent = nullptr);
 
