@@ -7,6 +7,7 @@
 #include "analysis/ResultCsv.h"
 #include "widgets/ChildWindow.h"
 #include "widgets/Dialogs.h"
+#include "widgets/ExportFile.h"
 #include "widgets/Grid.h"
 #include "widgets/ProgressPanel.h"
 #include "db/DataStore.h"
@@ -19,7 +20,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -324,19 +323,13 @@ void AnalysisWindow::exportResult()
         dialogs().message(this, reports::kNoCycleResultMessage);
         return;
     }
-    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(QStringLiteral("故障周期统计_%1.csv").arg(dateText(QDate::currentDate())));
-    const QString path =
-        dialogs().saveFileName(this, QStringLiteral("输出至Excel"), suggested, QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = askExportPath(this, QStringLiteral("故障周期统计"));
     if (path.isEmpty())
         return;
     // Written whole or not at all: an existing file is replaced only when every byte is on disk.
     QString error;
-    if (!writeCsvFile(path, analysis::cycleResultHeadings(), analysis::cycleResultCells(m_rows), error)) {
-        dialogs().message(this, error);
-        return;
-    }
-    dialogs().message(this, QStringLiteral("已输出至：%1").arg(QDir::toNativeSeparators(path)));
+    const bool written = writeCsvFile(path, analysis::cycleResultHeadings(), analysis::cycleResultCells(m_rows), error);
+    reportExport(this, written, path, error);
 }
 
 void AnalysisWindow::closeEvent(QCloseEvent *event)

@@ -13,13 +13,13 @@
 #include "reports/ui/ReportPreview.h"
 #include "widgets/ChildWindow.h"
 #include "widgets/Dialogs.h"
+#include "widgets/ExportFile.h"
 #include "widgets/Grid.h"
 #include "widgets/ProgressPanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,7 +30,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -341,19 +340,14 @@ void ReliabilityWindow::exportResult()
         dialogs().message(this, reports::kNoCycleResultMessage);
         return;
     }
-    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(QStringLiteral("可靠性分析_%1.csv").arg(dateText(QDate::currentDate())));
-    const QString path =
-        dialogs().saveFileName(this, QStringLiteral("输出至Excel"), suggested, QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = askExportPath(this, QStringLiteral("可靠性分析"));
     if (path.isEmpty())
         return;
     // Both fits and U, as the command-line tool writes them, in the grid's order.
     QString error;
-    if (!writeCsvFile(path, reliability::reliabilityCsvHeadings(), reliability::reliabilityCsvRows(m_rows), error)) {
-        dialogs().message(this, error);
-        return;
-    }
-    dialogs().message(this, QStringLiteral("已输出至：%1").arg(QDir::toNativeSeparators(path)));
+    const bool written =
+        writeCsvFile(path, reliability::reliabilityCsvHeadings(), reliability::reliabilityCsvRows(m_rows), error);
+    reportExport(this, written, path, error);
 }
 
 void ReliabilityWindow::closeEvent(QCloseEvent *event)
