@@ -161,6 +161,7 @@ TEST_P(CycleAnalysisRunOnBothEngines, FrequencyTestPerEquipment)
         {"4", 4, "", ""},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("minimum frequency box ") + c.box);
         CycleAnalysisRequest request = requestFor({QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")});
         request.minFrequency = QString::fromUtf8(c.box);
         const CycleAnalysisResult result = RunCycleAnalysis(request, database.database());
@@ -242,6 +243,7 @@ TEST_P(CycleAnalysisRunOnBothEngines, EquipmentInListOrderNotInFileOrder)
         {{QStringLiteral("磨床"), QStringLiteral("车床")}, "0小时"}, // (1 + 0 + 0) / 3
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.equipment.join(u',').toStdString());
         const CycleAnalysisResult result = RunCycleAnalysis(requestFor(c.equipment), database.database());
         ASSERT_EQ(result.rows.size(), 1);
         EXPECT_EQ(result.rows[0].pjtjsj, QString::fromUtf8(c.meanStop)) << c.equipment.join(u',').toStdString();

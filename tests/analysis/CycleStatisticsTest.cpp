@@ -101,6 +101,7 @@ TEST(CycleStatistics, EdgeCases)
         {"no 16-bit limit on hours", {{"A", 0, 40000}, {"A", 10, 30000}}, 3, 14, {"10天", "35000小时", "10天", "10天", "2", "0T", "X"}},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         const CycleWorkTable table = tableOf(c.records, c.minInterval);
         const std::optional<CycleResultRow> row = table.BuildCycleResultRow(QStringLiteral("F"), c.cycle, 1);
         if (*c.expected.meanCycle == 0) {

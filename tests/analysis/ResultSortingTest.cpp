@@ -47,6 +47,7 @@ TEST(ResultSorting, EveryKindOfColumnBothWays)
         {"是否受控", {"2", "3", "5", "1", "4"}, {"1", "4", "2", "3", "5"}},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
         const QString key = QString::fromUtf8(c.key);
         for (const auto &[direction, expected] : {std::pair{SortDirection::Ascending, c.ascending},
                                                    std::pair{SortDirection::Descending, c.descending}}) {

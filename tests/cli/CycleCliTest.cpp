@@ -110,6 +110,7 @@ TEST_P(CycleCli, OptionsSelectSortAndReadLikeTheBoxes)
         {{"--from", "2024-01-10"}, {kMotorLine, "2,轴承磨损,10天,3小时,10天,10天,2,0T,X"}},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
         const CliRun run = runCycle(path(), kFixturePeriod + c.options);
         ASSERT_EQ(run.exitCode, 0) << c.options.join(u' ').toStdString() << run.err.toStdString();
         EXPECT_EQ(linesOf(run.out), QStringList{kHeader} + c.rows) << c.options.join(u' ').toStdString();
@@ -134,6 +135,7 @@ TEST_P(CycleCli, RefusalsAndErrors)
         {{"--from", "27/08/2002"}, 2, "--from"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
         const CliRun run = runCycle(path(), kFixturePeriod + c.options);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.options.join(u' ').toStdString();
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();

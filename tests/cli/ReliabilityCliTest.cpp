@@ -148,6 +148,7 @@ TEST_F(ReliabilityCli, Refusals)
         {{"--type", "不存在"}, "no fault type '不存在'"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
         const CliRun run = runReliability(path(), kFixturePeriod + c.options);
         EXPECT_EQ(run.exitCode, 2) << c.options.join(u' ').toStdString();
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();

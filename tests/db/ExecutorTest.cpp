@@ -27,6 +27,7 @@ TEST(ExecuteSql, MessagesFollowTheFirstWord)
         {"  select * from 设备信息表;", false, " query successful"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.statement);
         QString message = QStringLiteral("unchanged");
         const SqlOutcome outcome = ExecuteSql(QString::fromUtf8(c.statement), {}, message);
         EXPECT_TRUE(outcome.ok) << c.statement;

@@ -61,6 +61,7 @@ TEST(EquipmentWindow, RefusalsWarnAndFocusTheNameBox)
         {"铣床", "a01", "已经存在相同的设备编号,请重新输入!"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("name \"") + c.name + "\", number \"" + c.number + '"');
         f.dialogs->clear();
         f.type(QString::fromUtf8(c.name), QString::fromUtf8(c.number));
         f.add->click();

@@ -5,11 +5,11 @@
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
-
-#include <limits>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace quorin;
 using statistics::PeriodFilter;
@@ -83,6 +83,7 @@ TEST_P(StatisticsQueriesOnBothEngines, PeriodRecordsAndTotals)
         {QDate(2024, 1, 1), QDate(2024, 3, 1), QStringLiteral("夜'班"), 0, "", ""}, // a quote is a value
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE((dateText(c.start) + u' ' + dateText(c.end) + u' ' + c.shift).toStdString());
         const PeriodFilter filter{c.start, c.end, c.shift};
         QString message;
         const auto records = statistics::runQuery(f.db.database(), statistics::periodRecordsStatement(filter), message);
@@ -138,6 +139,7 @@ TEST_P(StatisticsQueriesOnBothEngines, FaultTypeRankingKeepsTiesWithTheNthAndOnl
         {0, {}},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "N = " << c.n);
         QString message;
         const auto ranking = statistics::faultTypeRanking(db.database(), {day, day, kAll}, c.n, message);
         ASSERT_TRUE(ranking) << message.toStdString();
