@@ -1,7 +1,7 @@
 #include "cli/CliSupport.h"
+#include "cli/CycleInputOptions.h"
 #include "cli/Commands.h"
 
-#include "analysis/AnalysisLists.h"
 #include "analysis/CycleAnalysisRun.h"
 #include "analysis/ResultCsv.h"
 #include "analysis/ResultSorting.h"
@@ -18,33 +18,7 @@ int runCycle(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption(databaseOption());
-    const QCommandLineOption from(QStringLiteral("from"),
-                                  QStringLiteral("First day of the period, yyyy-MM-dd (default %1).")
-                                      .arg(dateText(analysis::defaultStartDate())),
-                                  QStringLiteral("DATE"));
-    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day of the period, yyyy-MM-dd (default today)."),
-                                QStringLiteral("DATE"));
-    const QCommandLineOption minFrequency(
-        QStringLiteral("min-frequency"),
-        QStringLiteral("Records an equipment needs in the period to take part (default %1); read like the "
-                       "window's box: the leading number, rounded half to even (\"2.5\" -> 2).")
-            .arg(QString::fromLatin1(analysis::kDefaultMinFrequencyText)),
-        QStringLiteral("TEXT"));
-    const QCommandLineOption minInterval(
-        QStringLiteral("min-interval"),
-        QStringLiteral("Days a gap must last to count as a fault cycle (default %1); the leading number.")
-            .arg(QString::fromLatin1(analysis::kDefaultMinIntervalText)),
-        QStringLiteral("TEXT"));
-    const QCommandLineOption cycle(QStringLiteral("cycle"),
-                                   QStringLiteral("The preventive-maintenance cycle T in days (default %1); the leading number.")
-                                       .arg(QString::fromLatin1(analysis::kDefaultMaintenanceCycleText)),
-                                   QStringLiteral("TEXT"));
-    const QCommandLineOption equipment(QStringLiteral("equipment"),
-                                       QStringLiteral("An equipment number to analyse; repeat for more (default: every equipment)."),
-                                       QStringLiteral("NO"));
-    const QCommandLineOption type(QStringLiteral("type"),
-                                  QStringLiteral("A fault type to analyse; repeat for more (default: every fault type)."),
-                                  QStringLiteral("NAME"));
+    const CycleInputOptions inputs(QStringLiteral("Days a gap must last to count as a fault cycle"));
     const QCommandLineOption sort(QStringLiteral("sort"),
                                   QStringLiteral("Sort key: one of the column headings %1 (or the field names ID, gzlx, "
                                                  "pjgzzq, pjtjsj, mingzzq, maxgzzq, tjybsl, lbgx, sk); default 序号.")
@@ -59,7 +33,8 @@ int runCycle(const QStringList &args)
                                     QStringLiteral("Write the result table to FILE for a spreadsheet (UTF-8 with byte order "
                                                    "mark, formula-like text guarded), whole or not at all."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({from, to, minFrequency, minInterval, cycle, equipment, type, sort, descending, pdf, output});
+    parser.addOptions(inputs.options());
+    parser.addOptions({sort, descending, pdf, output});
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
@@ -80,18 +55,10 @@ int runCycle(const QStringList &args)
     }
 
     analysis::CycleAnalysisRequest request;
-    QDate start = analysis::defaultStartDate();
-    QDate end = QDate::currentDate();
-    if (!readDate(parser, from, start) || !readDate(parser, to, end))
+    QDate start;
+    QDate end;
+    if (!inputs.readInputs(parser, request, start, end))
         return kExitUsage;
-    request.startDate = dateText(start);
-    request.endDate = dateText(end);
-    if (parser.isSet(minFrequency))
-        request.minFrequency = parser.value(minFrequency);
-    if (parser.isSet(minInterval))
-        request.minInterval = parser.value(minInterval);
-    if (parser.isSet(cycle))
-        request.maintenanceCycle = parser.value(cycle);
     if (parser.isSet(sort)) {
         if (!analysis::cycleSortColumn(parser.value(sort))) {
             printError(QStringLiteral("quorin-cli cycle: --sort needs one of %1, not '%2'")
@@ -106,18 +73,8 @@ int runCycle(const QStringList &args)
     auto store = openExistingDatabase(databasePath(parser), exitCode);
     if (!store)
         return exitCode;
-    analysis::AnalysisLists lists;
-    QString message;
-    if (!analysis::loadAnalysisLists(store->database(), lists, message)) {
-        printError(message);
-        return kExitDatabaseError;
-    }
-    if (!chooseListEntries(QStringLiteral("cycle"), lists.equipmentNumbers, parser.values(equipment),
-                           QStringLiteral("equipment"), request.equipmentNumbers)
-        || !chooseListEntries(QStringLiteral("cycle"), lists.faultTypes, parser.values(type),
-                              QStringLiteral("fault type"), request.faultTypes))
-        return kExitUsage;
-    request.faultTypeList = lists.faultTypes;
+    if (!inputs.readSelection(parser, QStringLiteral("cycle"), store->database(), request, exitCode))
+        return exitCode;
 
     const analysis::CycleAnalysisResult result = analysis::RunCycleAnalysis(request, store->database());
     switch (result.status) {

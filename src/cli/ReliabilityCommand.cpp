@@ -1,7 +1,7 @@
 #include "cli/CliSupport.h"
+#include "cli/CycleInputOptions.h"
 #include "cli/Commands.h"
 
-#include "analysis/AnalysisLists.h"
 #include "analysis/CycleStatistics.h"
 #include "db/TextHelpers.h"
 #include "reliability/ReliabilityReport.h"
@@ -17,38 +17,12 @@ int runReliability(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption(databaseOption());
-    const QCommandLineOption from(QStringLiteral("from"),
-                                  QStringLiteral("First day of the period, yyyy-MM-dd (default %1).")
-                                      .arg(dateText(analysis::defaultStartDate())),
-                                  QStringLiteral("DATE"));
-    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day of the period, yyyy-MM-dd (default today)."),
-                                QStringLiteral("DATE"));
-    const QCommandLineOption minFrequency(
-        QStringLiteral("min-frequency"),
-        QStringLiteral("Records an equipment needs in the period to take part (default %1); the leading number, "
-                       "rounded half to even.")
-            .arg(QString::fromLatin1(analysis::kDefaultMinFrequencyText)),
-        QStringLiteral("TEXT"));
-    const QCommandLineOption minInterval(
-        QStringLiteral("min-interval"),
-        QStringLiteral("Days a gap must last to make a new failure rather than a repeat (default %1).")
-            .arg(QString::fromLatin1(analysis::kDefaultMinIntervalText)),
-        QStringLiteral("TEXT"));
-    const QCommandLineOption cycle(QStringLiteral("cycle"),
-                                   QStringLiteral("The current preventive-maintenance cycle T in days (default %1).")
-                                       .arg(QString::fromLatin1(analysis::kDefaultMaintenanceCycleText)),
-                                   QStringLiteral("TEXT"));
+    const CycleInputOptions inputs(QStringLiteral("Days a gap must last to make a new failure rather than a repeat"));
     const QCommandLineOption costRatio(
         QStringLiteral("cost-ratio"),
         QStringLiteral("Cost of a failure over the cost of a preventive replacement, Cu/Cp (default %1).")
             .arg(QString::fromLatin1(reliability::ReliabilityRequest::kDefaultCostRatioText)),
         QStringLiteral("TEXT"));
-    const QCommandLineOption equipment(QStringLiteral("equipment"),
-                                       QStringLiteral("An equipment number to analyse; repeat for more (default: every equipment)."),
-                                       QStringLiteral("NO"));
-    const QCommandLineOption type(QStringLiteral("type"),
-                                  QStringLiteral("A fault type to analyse; repeat for more (default: every fault type)."),
-                                  QStringLiteral("NAME"));
     const QCommandLineOption sort(QStringLiteral("sort"),
                                   QStringLiteral("Sort key: one of the window's column headings %1; default 序号.")
                                       .arg(reliability::reliabilityGridHeadings().join(u',')),
@@ -62,7 +36,8 @@ int runReliability(const QStringList &args)
                                   QStringLiteral("With --pdf: the fault type whose Weibull plot and reliability curve "
                                                  "follow the table (default: the first row with a fit)."),
                                   QStringLiteral("NAME"));
-    parser.addOptions({from, to, minFrequency, minInterval, cycle, costRatio, equipment, type, sort, descending, pdf, plot});
+    parser.addOptions(inputs.options());
+    parser.addOptions({costRatio, sort, descending, pdf, plot});
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
@@ -77,18 +52,10 @@ int runReliability(const QStringList &args)
         return exitCode;
 
     reliability::ReliabilityRequest request;
-    QDate start = analysis::defaultStartDate();
-    QDate end = QDate::currentDate();
-    if (!readDate(parser, from, start) || !readDate(parser, to, end))
+    QDate start;
+    QDate end;
+    if (!inputs.readInputs(parser, request.cycle, start, end))
         return kExitUsage;
-    request.cycle.startDate = dateText(start);
-    request.cycle.endDate = dateText(end);
-    if (parser.isSet(minFrequency))
-        request.cycle.minFrequency = parser.value(minFrequency);
-    if (parser.isSet(minInterval))
-        request.cycle.minInterval = parser.value(minInterval);
-    if (parser.isSet(cycle))
-        request.cycle.maintenanceCycle = parser.value(cycle);
     if (parser.isSet(costRatio))
         request.costRatio = parser.value(costRatio);
     int sortColumn = 0;
@@ -108,19 +75,8 @@ int runReliability(const QStringList &args)
     auto store = openExistingDatabase(databasePath(parser), exitCode);
     if (!store)
         return exitCode;
-    analysis::AnalysisLists lists;
-    QString message;
-    if (!analysis::loadAnalysisLists(store->database(), lists, message)) {
-        printError(message);
-        return kExitDatabaseError;
-    }
-    const QString command = QStringLiteral("reliability");
-    if (!chooseListEntries(command, lists.equipmentNumbers, parser.values(equipment), QStringLiteral("equipment"),
-                           request.cycle.equipmentNumbers)
-        || !chooseListEntries(command, lists.faultTypes, parser.values(type), QStringLiteral("fault type"),
-                              request.cycle.faultTypes))
-        return kExitUsage;
-    request.cycle.faultTypeList = lists.faultTypes;
+    if (!inputs.readSelection(parser, QStringLiteral("reliability"), store->database(), request.cycle, exitCode))
+        return exitCode;
 
     reliability::ReliabilityResult result = reliability::runReliabilityAnalysis(request, store->database());
     switch (result.status) {
