@@ -1,5 +1,10 @@
 #include "analysis/ui/AnalysisInputs.h"
 
+#include "analysis/AnalysisLists.h"
+#include "db/DataStore.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Grid.h"
+
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +66,41 @@ void toggleAllEntries(QListWidget *list, QPushButton *button)
     if (list->count() > 0)
         list->setCurrentItem(list->item(0), QItemSelectionModel::NoUpdate);
     list->viewport()->update();
+}
+
+void fillAnalysisLists(QListWidget *equipment, QListWidget *faultTypes, QWidget *window)
+{
+    analysis::AnalysisLists lists;
+    QString message;
+    if (!analysis::loadAnalysisLists(db::applicationDatabase(), lists, message)) {
+        dialogs().message(window, message);
+        return;
+    }
+    equipment->addItems(lists.equipmentNumbers);
+    faultTypes->addItems(lists.faultTypes);
+    if (equipment->count() > 0)
+        equipment->item(0)->setSelected(true);
+}
+
+void layOutResultGrid(Grid *grid, const QStringList &headings, std::span<const int> widthsTwips, int dataRows)
+{
+    grid->clearCells();
+    grid->setCols(int(headings.size()));
+    grid->setRows(1 + dataRows);
+    for (int c = 0; c < headings.size(); ++c) {
+        grid->setText(0, c, headings[c]);
+        grid->setColumnWidthTwips(c, widthsTwips[size_t(c)]);
+    }
+}
+
+void showResultCells(Grid *grid, const QList<QStringList> &rows)
+{
+    grid->setRows(1 + int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            grid->setText(r + 1, c, rows[r][c]);
+    }
+    grid->redraw();
 }
 
 } // namespace quorin::ui

@@ -1,7 +1,6 @@
 #include "analysis/ui/AnalysisWindow.h"
 
 #include "analysis/ui/AnalysisInputs.h"
-#include "analysis/AnalysisLists.h"
 #include "analysis/AnalysisParameters.h"
 #include "analysis/CycleAnalysisRun.h"
 #include "analysis/ResultCsv.h"
@@ -176,41 +175,23 @@ AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
 
 void AnalysisWindow::loadLists()
 {
-    analysis::AnalysisLists lists;
-    QString message;
-    if (!analysis::loadAnalysisLists(db::applicationDatabase(), lists, message)) {
-        dialogs().message(this, message);
-        return;
-    }
-    m_equipmentList->addItems(lists.equipmentNumbers);
-    m_faultTypeList->addItems(lists.faultTypes);
-    if (m_equipmentList->count() > 0)
-        m_equipmentList->item(0)->setSelected(true);
+    fillAnalysisLists(m_equipmentList, m_faultTypeList, this);
 }
 
 void AnalysisWindow::layOutResultTable(int dataRows)
 {
-    const QStringList headings = analysis::cycleResultHeadings();
-    m_resultGrid->clearCells();
-    m_resultGrid->setCols(int(headings.size()));
-    m_resultGrid->setRows(1 + dataRows);
-    for (int c = 0; c < headings.size(); ++c) {
-        m_resultGrid->setText(0, c, headings[c]);
-        m_resultGrid->setColumnWidthTwips(c, analysis::kCycleResultColumnWidthsTwips[size_t(c)]);
-    }
+    layOutResultGrid(m_resultGrid, analysis::cycleResultHeadings(), analysis::kCycleResultColumnWidthsTwips, dataRows);
     m_blankRowShown = dataRows > 0;
 }
 
 void AnalysisWindow::showRows()
 {
     m_blankRowShown = false;
-    m_resultGrid->setRows(1 + int(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const QStringList cells = m_rows[r].cells();
-        for (int c = 0; c < cells.size(); ++c)
-            m_resultGrid->setText(r + 1, c, cells[c]);
-    }
-    m_resultGrid->redraw();
+    QList<QStringList> cells;
+    cells.reserve(m_rows.size());
+    for (const analysis::CycleResultRow &row : m_rows)
+        cells << row.cells();
+    showResultCells(m_resultGrid, cells);
 }
 
 analysis::SortDirection AnalysisWindow::direction() const

@@ -1,6 +1,5 @@
 #include "reliability/ui/ReliabilityWindow.h"
 
-#include "analysis/AnalysisLists.h"
 #include "analysis/ui/AnalysisInputs.h"
 #include "db/CsvWriter.h"
 #include "db/DataStore.h"
@@ -178,39 +177,21 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
 
 void ReliabilityWindow::loadLists()
 {
-    analysis::AnalysisLists lists;
-    QString message;
-    if (!analysis::loadAnalysisLists(db::applicationDatabase(), lists, message)) {
-        dialogs().message(this, message);
-        return;
-    }
-    m_equipment->addItems(lists.equipmentNumbers);
-    m_faultTypes->addItems(lists.faultTypes);
-    if (m_equipment->count() > 0)
-        m_equipment->item(0)->setSelected(true);
+    fillAnalysisLists(m_equipment, m_faultTypes, this);
 }
 
 void ReliabilityWindow::layOutResultTable(int dataRows)
 {
-    const QStringList headings = reliability::reliabilityGridHeadings();
-    m_result->clearCells();
-    m_result->setCols(int(headings.size()));
-    m_result->setRows(1 + dataRows);
-    for (int c = 0; c < headings.size(); ++c) {
-        m_result->setText(0, c, headings[c]);
-        m_result->setColumnWidthTwips(c, reliability::kReliabilityColumnWidthsTwips[size_t(c)]);
-    }
+    layOutResultGrid(m_result, reliability::reliabilityGridHeadings(), reliability::kReliabilityColumnWidthsTwips, dataRows);
 }
 
 void ReliabilityWindow::showRows()
 {
-    m_result->setRows(1 + int(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const QStringList cells = reliability::reliabilityGridCells(m_rows[r]);
-        for (int c = 0; c < cells.size(); ++c)
-            m_result->setText(r + 1, c, cells[c]);
-    }
-    m_result->redraw();
+    QList<QStringList> cells;
+    cells.reserve(m_rows.size());
+    for (const reliability::ReliabilityRow &row : m_rows)
+        cells << reliability::reliabilityGridCells(row);
+    showResultCells(m_result, cells);
 }
 
 void ReliabilityWindow::sortByColumn(int column)
