@@ -2,6 +2,7 @@
 // against merely reading the same records once through the same driver.
 #include "analysis/AnalysisLists.h"
 #include "analysis/CycleAnalysisRun.h"
+#include "SamplePlant.h"
 #include "db/DataStore.h"
 #include "db/RawStatement.h"
 #include "sample/SampleData.h"
@@ -19,66 +20,12 @@
 
 namespace {
 
-const QDate kFrom(2015, 1, 1);
-const QDate kTo(2024, 12, 31);
+const QDate kFrom = quorin::bench::kPlantFrom;
+const QDate kTo = quorin::bench::kPlantTo;
 
-struct Plant {
-    QTemporaryDir dir;
-    std::unique_ptr<quorin::db::DataStore> store;
-    quorin::analysis::AnalysisLists lists;
-    QString error;
-};
-
-// Built once per process: the sample data take longer to make than every measurement together.
-// QUORIN_BENCH_DATA names a file made before with the same sample command, to skip that step when
-// profiling.
-std::unique_ptr<Plant> &plantHolder()
+quorin::bench::SamplePlant &plant()
 {
-    static std::unique_ptr<Plant> holder;
-    return holder;
-}
-
-Plant &plant()
-{
-    std::unique_ptr<Plant> &holder = plantHolder();
-    if (!holder) {
-        holder = std::make_unique<Plant>();
-        Plant *p = holder.get();
-        const QString given = qEnvironmentVariable("QUORIN_BENCH_DATA");
-        if (!given.isEmpty()) {
-            p->store = quorin::db::DataStore::open(given, quorin::db::DataStore::OpenMode::ExistingOnly, p->error);
-            if (p->store && !quorin::analysis::loadAnalysisLists(p->store->database(), p->lists, p->error))
-                p->store.reset();
-            return *p;
-        }
-        p->store = quorin::db::DataStore::open(p->dir.filePath(QStringLiteral("bench.mdb")),
-                                               quorin::db::DataStore::OpenMode::CreateIfMissing, p->error);
-        if (!p->store)
-            return *p;
-        quorin::db::SampleDataOptions options;
-        options.equipmentCount = 500;
-        options.faultTypeCount = 200;
-        options.recordCount = 1000000;
-        options.from = kFrom;
-        options.to = kTo;
-        options.seed = 7;
-        quorin::db::SampleDataSummary summary;
-        if (!quorin::db::fillSampleData(p->store->database(), options, summary, p->error)
-            || !quorin::analysis::loadAnalysisLists(p->store->database(), p->lists, p->error))
-            p->store.reset();
-    }
-    return *holder;
-}
-
-quorin::analysis::CycleAnalysisRequest everything()
-{
-    quorin::analysis::CycleAnalysisRequest request;
-    request.startDate = quorin::dateText(kFrom);
-    request.endDate = quorin::dateText(kTo);
-    request.equipmentNumbers = plant().lists.equipmentNumbers;
-    request.faultTypes = plant().lists.faultTypes;
-    request.faultTypeList = plant().lists.faultTypes;
-    return request;
+    return quorin::bench::samplePlant();
 }
 
 // (a) The same records (equipment, date, hours of every record in the period), read once.
@@ -145,7 +92,7 @@ void BM_FullCycleAnalysis(benchmark::State &state)
         state.SkipWithError(plant().error.toStdString().c_str());
         return;
     }
-    const quorin::analysis::CycleAnalysisRequest request = everything();
+    const quorin::analysis::CycleAnalysisRequest request = quorin::bench::wholePlantRequest();
     for (auto _ : state) {
         const quorin::analysis::CycleAnalysisResult result =
             quorin::analysis::RunCycleAnalysis(request, plant().store->database());
@@ -187,6 +134,6 @@ int main(int argc, char **argv)
     printQueryPlan();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    plantHolder().reset(); // closes the file and removes the temporary folder while Qt is still up
+    quorin::bench::releaseSamplePlant(); // closes the file and removes the temporary folder while Qt is still up
     return 0;
 }

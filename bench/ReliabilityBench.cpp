@@ -4,6 +4,7 @@
 // and the trend per type. The goal is at most twice the cycle analysis.
 #include "analysis/AnalysisLists.h"
 #include "analysis/CycleAnalysisRun.h"
+#include "SamplePlant.h"
 #include "db/DataStore.h"
 #include "db/TextHelpers.h"
 #include "reliability/ReliabilityRun.h"
@@ -18,63 +19,12 @@
 
 namespace {
 
-const QDate kFrom(2015, 1, 1);
-const QDate kTo(2024, 12, 31);
+const QDate kFrom = quorin::bench::kPlantFrom;
+const QDate kTo = quorin::bench::kPlantTo;
 
-struct Plant {
-    QTemporaryDir dir;
-    std::unique_ptr<quorin::db::DataStore> store;
-    quorin::analysis::AnalysisLists lists;
-    QString error;
-};
-
-std::unique_ptr<Plant> &plantHolder()
+quorin::bench::SamplePlant &plant()
 {
-    static std::unique_ptr<Plant> holder;
-    return holder;
-}
-
-// Built once per process, as `quorin-cli sample --equipment 500 --types 200 --records 1000000
-// --from 2015-01-01 --to 2024-12-31 --seed 7` builds it. QUORIN_BENCH_DATA names such a file made
-// before, to skip that step.
-Plant &plant()
-{
-    std::unique_ptr<Plant> &holder = plantHolder();
-    if (!holder) {
-        holder = std::make_unique<Plant>();
-        Plant *p = holder.get();
-        const QString given = qEnvironmentVariable("QUORIN_BENCH_DATA");
-        if (!given.isEmpty()) {
-            p->store = quorin::db::DataStore::open(given, quorin::db::DataStore::OpenMode::ExistingOnly, p->error);
-        } else {
-            p->store = quorin::db::DataStore::open(p->dir.filePath(QStringLiteral("bench.mdb")),
-                                                   quorin::db::DataStore::OpenMode::CreateIfMissing, p->error);
-            quorin::db::SampleDataOptions options;
-            options.equipmentCount = 500;
-            options.faultTypeCount = 200;
-            options.recordCount = 1000000;
-            options.from = kFrom;
-            options.to = kTo;
-            options.seed = 7;
-            quorin::db::SampleDataSummary summary;
-            if (p->store && !quorin::db::fillSampleData(p->store->database(), options, summary, p->error))
-                p->store.reset();
-        }
-        if (p->store && !quorin::analysis::loadAnalysisLists(p->store->database(), p->lists, p->error))
-            p->store.reset();
-    }
-    return *holder;
-}
-
-quorin::analysis::CycleAnalysisRequest everything()
-{
-    quorin::analysis::CycleAnalysisRequest request;
-    request.startDate = quorin::dateText(kFrom);
-    request.endDate = quorin::dateText(kTo);
-    request.equipmentNumbers = plant().lists.equipmentNumbers;
-    request.faultTypes = plant().lists.faultTypes;
-    request.faultTypeList = plant().lists.faultTypes;
-    return request;
+    return quorin::bench::samplePlant();
 }
 
 void BM_CycleAnalysisAllTypes(benchmark::State &state)
@@ -83,7 +33,7 @@ void BM_CycleAnalysisAllTypes(benchmark::State &state)
         state.SkipWithError(plant().error.toStdString().c_str());
         return;
     }
-    const quorin::analysis::CycleAnalysisRequest request = everything();
+    const quorin::analysis::CycleAnalysisRequest request = quorin::bench::wholePlantRequest();
     for (auto _ : state) {
         const auto result = quorin::analysis::RunCycleAnalysis(request, plant().store->database());
         if (!result.completed()) {
@@ -101,7 +51,7 @@ void BM_ReliabilityAnalysisAllTypes(benchmark::State &state)
         return;
     }
     quorin::reliability::ReliabilityRequest request;
-    request.cycle = everything();
+    request.cycle = quorin::bench::wholePlantRequest();
     for (auto _ : state) {
         const auto result = quorin::reliability::runReliabilityAnalysis(request, plant().store->database());
         if (!result.completed()) {
@@ -129,6 +79,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    plantHolder().reset();
+    quorin::bench::releaseSamplePlant();
     return 0;
 }

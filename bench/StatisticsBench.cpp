@@ -7,6 +7,7 @@
 //
 // Without QUORIN_BENCH_DATA the same million records are made in a temporary folder first.
 // The streamed export alone: add --benchmark_filter=StreamedExport.
+#include "SamplePlant.h"
 #include "db/DataStore.h"
 #include "db/LazySqlTableModel.h"
 #include "db/TextHelpers.h"
@@ -30,51 +31,12 @@
 
 namespace {
 
-const QDate kFrom(2015, 1, 1);
-const QDate kTo(2024, 12, 31);
+const QDate kFrom = quorin::bench::kPlantFrom;
+const QDate kTo = quorin::bench::kPlantTo;
 
-struct Plant {
-    QTemporaryDir dir;
-    std::unique_ptr<quorin::db::DataStore> store;
-    QString path;
-    QString error;
-};
-
-std::unique_ptr<Plant> &plantHolder()
+quorin::bench::SamplePlant &plant()
 {
-    static std::unique_ptr<Plant> holder;
-    return holder;
-}
-
-Plant &plant()
-{
-    std::unique_ptr<Plant> &holder = plantHolder();
-    if (holder)
-        return *holder;
-    holder = std::make_unique<Plant>();
-    Plant *p = holder.get();
-    const QString given = qEnvironmentVariable("QUORIN_BENCH_DATA");
-    if (!given.isEmpty()) {
-        p->path = given;
-        // Opening brings a file of an earlier version up to date with the indexes, once.
-        p->store = quorin::db::DataStore::open(given, quorin::db::DataStore::OpenMode::ExistingOnly, p->error);
-        return *p;
-    }
-    p->path = p->dir.filePath(QStringLiteral("bench.mdb"));
-    p->store = quorin::db::DataStore::open(p->path, quorin::db::DataStore::OpenMode::CreateIfMissing, p->error);
-    if (!p->store)
-        return *p;
-    quorin::db::SampleDataOptions options;
-    options.equipmentCount = 500;
-    options.faultTypeCount = 200;
-    options.recordCount = 1000000;
-    options.from = kFrom;
-    options.to = kTo;
-    options.seed = 7;
-    quorin::db::SampleDataSummary summary;
-    if (!quorin::db::fillSampleData(p->store->database(), options, summary, p->error))
-        p->store.reset();
-    return *p;
+    return quorin::bench::samplePlant();
 }
 
 bool ready(benchmark::State &state)
@@ -414,6 +376,6 @@ int main(int argc, char **argv)
     printQueryPlans();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    plantHolder().reset(); // closes the file and removes the temporary folder while Qt is still up
+    quorin::bench::releaseSamplePlant(); // closes the file and removes the temporary folder while Qt is still up
     return 0;
 }
