@@ -3,18 +3,23 @@
 #include "db/DatabaseUrl.h"
 
 #include "db/NetworkShare.h"
+#include "db/PrivateFile.h"
+#include "db/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <vector>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,6 +74,37 @@ public:
             return std::nullopt;
         return rows;
     }
+    // Every row of a statement with bound texts, each row's columns as text; nothing (and the
+    // engine's words in error()) when it fails. One statement only: anything after it is refused.
+    std::optional<std::vector<QStringList>> rows(const QString &sql, const QStringList &values = {})
+    {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &statement, &tail) != SQLITE_OK)
+            return std::nullopt;
+        if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+            sqlite3_finalize(statement);
+            return std::nullopt;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const QByteArray value = values.at(i).toUtf8();
+            sqlite3_bind_text(statement, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        }
+        std::vector<QStringList> result;
+        int status = SQLITE_ROW;
+        while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+            QStringList row;
+            for (int column = 0; column < sqlite3_column_count(statement); ++column)
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+            result.push_back(row);
+        }
+        sqlite3_finalize(statement);
+        if (status != SQLITE_DONE)
+            return std::nullopt;
+        return result;
+    }
+    bool run(const QString &sql, const QStringList &values = {}) { return rows(sql, values).has_value(); }
     bool prepares(const char *sql)
     {
         sqlite3_stmt *statement = nullptr;
@@ -117,17 +153,6 @@ FileCheck checkOpenConnection(Connection &connection, CheckDepth depth)
     check.ok = true;
     check.isQuorinFile = true;
     return check;
-}
-
-// Flushes a file (or a folder's entry list) to the disk.
-bool syncPath(const QString &path, bool directory)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDWR);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 void removeWithCompanions(const QString &path)
@@ -183,6 +208,51 @@ std::unique_ptr<Connection> openSource(const QString &dataFile, QString &error)
     return source;
 }
 
+// A consistent, checked copy of the source connection's main database, written into a private file
+// beside targetPath and renamed over it once it is on the disk.
+bool copyIntoNewFile(sqlite3 *source, const QString &targetPath, mode_t mode, QString &error)
+{
+    const QFileInfo target(targetPath);
+    const std::optional<QString> part = createPrivateFile(target.absolutePath(), target.fileName(), mode, error);
+    if (!part)
+        return false;
+    const QString &partPath = *part;
+    {
+        // The private file exists already: never created, and never a link, by the engine.
+        Connection copy(partPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX);
+        if (!copy.ok()) {
+            error = copy.error();
+            removeWithCompanions(partPath);
+            return false;
+        }
+        if (!copyPages(copy.handle(), source, error)) {
+            removeWithCompanions(partPath);
+            return false;
+        }
+        // A backup is one self-contained file, whatever journal the live file uses.
+        copy.exec("PRAGMA journal_mode = DELETE");
+        const FileCheck check = checkOpenConnection(copy, CheckDepth::Full);
+        if (!check.ok) {
+            error = check.problem;
+            removeWithCompanions(partPath);
+            return false;
+        }
+    }
+    if (!syncToDisk(partPath, false)) {
+        error = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(partPath));
+        removeWithCompanions(partPath);
+        return false;
+    }
+    // rename() replaces an existing target (or a link in its place) in one step: the old file or the new one.
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        error = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+        removeWithCompanions(partPath);
+        return false;
+    }
+    syncToDisk(target.absolutePath(), true);
+    return true;
+}
+
 QDateTime timeInName(const QString &fileName)
 {
     static const QRegularExpression stamp(QStringLiteral("(\\d{8}-\\d{6})"));
@@ -190,23 +260,6 @@ QDateTime timeInName(const QString &fileName)
     if (!match.hasMatch())
         return {};
     return QDateTime::fromString(match.captured(1), QString::fromLatin1(kDateTimeStamp));
-}
-
-// Keeps the damaged file's bytes when it cannot be read as a database any more.
-bool copyDamagedFile(const QString &dataFile, const QString &target, QString &error)
-{
-    for (const char *suffix : {"", "-wal"}) {
-        const QString from = dataFile + QLatin1String(suffix);
-        if (!QFileInfo::exists(from))
-            continue;
-        const QString to = target + QLatin1String(suffix);
-        QFile::remove(to);
-        if (!QFile::copy(from, to)) {
-            error = QStringLiteral("无法复制 %1").arg(QDir::toNativeSeparators(from));
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -258,45 +311,8 @@ BackupOutcome backupDataFile(const QString &dataFile, const QString &targetPath)
     std::unique_ptr<Connection> source = openSource(dataFile, error);
     if (!source)
         return failed(error);
-
-    // Named per process and call, so that two backups to one name never write into one file.
-    static std::atomic<int> serial{0};
-    const QString partPath = QStringLiteral("%1/.%2.%3-%4.part")
-                                 .arg(target.absolutePath(), target.fileName())
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(++serial);
-    removeWithCompanions(partPath);
-    {
-        Connection copy(partPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
-        if (!copy.ok()) {
-            removeWithCompanions(partPath);
-            return failed(copy.error());
-        }
-        if (!copyPages(copy.handle(), source->handle(), error)) {
-            removeWithCompanions(partPath);
-            return failed(error);
-        }
-        source.reset();
-        // A backup is one self-contained file, whatever journal the live file uses.
-        copy.exec("PRAGMA journal_mode = DELETE");
-        const FileCheck check = checkOpenConnection(copy, CheckDepth::Full);
-        if (!check.ok) {
-            removeWithCompanions(partPath);
-            return failed(check.problem);
-        }
-    }
-    if (!syncPath(partPath, false)) {
-        removeWithCompanions(partPath);
-        return failed(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(partPath)));
-    }
-    const QByteArray from = QFile::encodeName(partPath);
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    // rename() replaces an existing target in one step: it is the old file or the new one.
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        removeWithCompanions(partPath);
-        return failed(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(target.absoluteFilePath())));
-    }
-    syncPath(target.absolutePath(), true);
+    if (!copyIntoNewFile(source->handle(), target.absoluteFilePath(), fileModeOf(dataFile), error))
+        return failed(error);
     outcome.ok = true;
     outcome.path = target.absoluteFilePath();
     outcome.message = QStringLiteral("已备份到 %1").arg(QDir::toNativeSeparators(outcome.path));
@@ -326,6 +342,181 @@ QString preRestoreBackupName(const QDateTime &when)
     return QStringLiteral("before-restore-%1.mdb").arg(when.toString(QString::fromLatin1(kDateTimeStamp)));
 }
 
+namespace {
+
+QString quotedName(QString identifier)
+{
+    return u'"' + identifier.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+struct Column {
+    QString name;
+    QString type;
+    bool notNull = false;
+    bool hasDefault = false;
+    bool primaryKey = false;
+};
+
+// The tables of one attached database ("main" or "restored", our own names), without the engine's own.
+QStringList tablesOf(Connection &connection, const char *schema)
+{
+    QStringList names;
+    const auto found = connection.rows(
+        QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+            .arg(QLatin1String(schema)));
+    for (const QStringList &row : found.value_or(std::vector<QStringList>{}))
+        names << row.value(0);
+    return names;
+}
+
+std::vector<Column> columnsOf(Connection &connection, const char *schema, const QString &table)
+{
+    std::vector<Column> columns;
+    const auto found = connection.rows(
+        QStringLiteral("SELECT name, type, \"notnull\", dflt_value IS NOT NULL, pk FROM pragma_table_info(?1, ?2)"),
+        {table, QLatin1String(schema)});
+    for (const QStringList &row : found.value_or(std::vector<QStringList>{}))
+        columns.push_back({row.value(0), row.value(1), row.value(2) == QLatin1String("1"), row.value(3) == QLatin1String("1"),
+                           row.value(4) != QLatin1String("0")});
+    return columns;
+}
+
+bool containsName(const QStringList &names, const QString &name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+// Why a file cannot become this version's data, or nothing: a data format newer than this version,
+// or a column this version's saves would leave empty where the file demands a value.
+// knownColumns gives, per table, the columns this version fills (empty: a table it does not know).
+std::optional<QString> foreignProblem(Connection &connection, const char *schema,
+                                      const std::function<QStringList(const QString &)> &knownColumns)
+{
+    const auto version = connection.rows(QStringLiteral("PRAGMA %1.user_version").arg(QLatin1String(schema)));
+    const int userVersion = version && !version->empty() ? version->front().value(0).toInt() : 0;
+    if (userVersion > kSchemaVersion)
+        return QStringLiteral("所选文件来自更新的版本（数据格式 %1，本版本只能读到 %2）").arg(userVersion).arg(kSchemaVersion);
+    for (const QString &table : tablesOf(connection, schema)) {
+        const QStringList known = knownColumns(table);
+        if (known.isEmpty())
+            continue; // a table of its own: taken over whole
+        for (const Column &column : columnsOf(connection, schema, table)) {
+            if (column.notNull && !column.hasDefault && !column.primaryKey && !containsName(known, column.name))
+                return QStringLiteral("所选文件的%1有本版本无法填写的列 %2").arg(table, column.name);
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList requiredColumnsOf(const QString &table)
+{
+    for (const RequiredTable &required : requiredColumns()) {
+        if (required.table.compare(table, Qt::CaseInsensitive) == 0)
+            return required.columns;
+    }
+    return {};
+}
+
+// A declared type taken over from a file only when it is a plain type name ("TEXT", "VARCHAR(20)").
+QString plainTypeOf(const QString &declared)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_ ]*(\\([0-9, ]*\\))?$"));
+    return plain.match(declared).hasMatch() ? declared : QString();
+}
+
+// Creates a table the live file lacks, and its indexes, from the restored file's own statements.
+bool createTableFrom(Connection &live, const QString &table, QString &error)
+{
+    const auto statements = live.rows(
+        QStringLiteral("SELECT type, sql FROM restored.sqlite_schema WHERE tbl_name = ?1 AND sql IS NOT NULL "
+                       "ORDER BY type = 'index'"),
+        {table});
+    if (!statements) {
+        error = live.error();
+        return false;
+    }
+    static const QRegularExpression creation(QStringLiteral("^\\s*CREATE\\s+(TABLE|INDEX|UNIQUE\\s+INDEX)\\s"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (const QStringList &statement : *statements) {
+        if (!creation.match(statement.value(1)).hasMatch())
+            continue; // triggers and views are not data
+        if (!live.run(statement.value(1))) {
+            error = live.error();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Replaces every table's rows in the live file ("main") by those of the attached "restored" file,
+// inside the caller's write transaction. Tables and columns only the restored file has are added.
+bool replaceTables(Connection &live, QString &error)
+{
+    const auto fail = [&] {
+        error = live.error();
+        return false;
+    };
+    const QStringList restoredTables = tablesOf(live, "restored");
+    const QStringList liveTables = tablesOf(live, "main");
+    for (const QString &table : liveTables) {
+        if (!containsName(restoredTables, table) && !live.run(QStringLiteral("DELETE FROM main.%1").arg(quotedName(table))))
+            return fail();
+    }
+    for (const QString &table : restoredTables) {
+        if (!containsName(liveTables, table)) {
+            if (!createTableFrom(live, table, error))
+                return false;
+        } else {
+            QStringList liveColumns;
+            for (const Column &column : columnsOf(live, "main", table))
+                liveColumns << column.name;
+            for (const Column &column : columnsOf(live, "restored", table)) {
+                if (containsName(liveColumns, column.name))
+                    continue;
+                const QString addition = QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2 %3")
+                                             .arg(quotedName(table), quotedName(column.name), plainTypeOf(column.type));
+                if (!live.run(addition))
+                    return fail();
+            }
+        }
+        QStringList columns;
+        for (const Column &column : columnsOf(live, "restored", table))
+            columns << quotedName(column.name);
+        const QString list = columns.join(u',');
+        if (!live.run(QStringLiteral("DELETE FROM main.%1").arg(quotedName(table)))
+            || !live.run(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM restored.%1").arg(quotedName(table), list)))
+            return fail();
+    }
+    // The numbers AUTOINCREMENT gave out go with the data, so that none is given out twice.
+    if (live.prepares("SELECT 1 FROM main.sqlite_sequence") && live.prepares("SELECT 1 FROM restored.sqlite_sequence")) {
+        if (!live.run(QStringLiteral("DELETE FROM main.sqlite_sequence"))
+            || !live.run(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM restored.sqlite_sequence")))
+            return fail();
+    }
+    return true;
+}
+
+// Waits for the live file's write lock as a backup waits for its pages: a writer that keeps it
+// longer than the patience makes the restore fail, never half-done.
+bool beginImmediate(Connection &live)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + kBackupPatience;
+    do {
+        if (live.exec("BEGIN IMMEDIATE"))
+            return true;
+        if (sqlite3_errcode(live.handle()) != SQLITE_BUSY)
+            return false;
+    } while (std::chrono::steady_clock::now() < giveUp);
+    return false;
+}
+
+QString readOnlyUri(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
+}
+
+} // namespace
+
 RestoreOutcome restoreDataFile(const QString &dataFile, const QString &fromPath, const QDateTime &when)
 {
     if (isServerUrl(dataFile)) {
@@ -339,74 +530,110 @@ RestoreOutcome restoreDataFile(const QString &dataFile, const QString &fromPath,
         outcome.message = QStringLiteral("恢复失败: %1；当前数据未改变").arg(why);
         return outcome;
     };
-    if (QFileInfo(fromPath).absoluteFilePath() == QFileInfo(dataFile).absoluteFilePath()) {
+    const auto refused = [&](const QString &why) {
         outcome.refused = true;
-        return failed(QStringLiteral("所选文件就是当前数据文件"));
-    }
+        return failed(why);
+    };
+    if (QFileInfo(fromPath).absoluteFilePath() == QFileInfo(dataFile).absoluteFilePath())
+        return refused(QStringLiteral("所选文件就是当前数据文件"));
     const FileCheck check = checkDataFile(fromPath, CheckDepth::Full);
-    if (!check.ok) {
-        outcome.refused = true;
-        return failed(check.problem);
-    }
-
-    // What is replaced is kept first; when it cannot be read as a database any more (the reason for
-    // many restores), its bytes are kept instead.
-    const bool liveExists = QFileInfo::exists(dataFile);
-    if (liveExists) {
-        const QString safety = backupFolderFor(dataFile) + u'/' + preRestoreBackupName(when);
-        const BackupOutcome kept = backupDataFile(dataFile, safety);
-        if (kept.ok) {
-            outcome.safetyBackup = kept.path;
-        } else {
-            QString error;
-            const QString damaged = safety.chopped(4) + QStringLiteral("-damaged.mdb");
-            if (!QDir().mkpath(QFileInfo(damaged).absolutePath()) || !copyDamagedFile(dataFile, damaged, error))
-                return failed(kept.message + u'；' + error);
-            outcome.safetyBackup = damaged;
-        }
-    }
+    if (!check.ok)
+        return refused(check.problem);
+    const QString safety = backupFolderFor(dataFile) + u'/' + preRestoreBackupName(when);
 
     QString error;
-    if (liveExists && checkDataFile(dataFile, CheckDepth::Quick).ok) {
-        // The pages are written inside one write transaction of the live file: other processes see
-        // the old contents or the new ones, and a crash part-way is rolled back on the next open.
-        Connection source(fromPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-        Connection live(dataFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-        if (!source.ok())
-            return failed(source.error());
+    if (QFileInfo::exists(dataFile) && checkDataFile(dataFile, CheckDepth::Quick).ok) {
+        // The live file's write lock is taken first and held to the end: the copy of what is
+        // replaced and the replacement are one step for every other writer, who either saved
+        // before it (and is in the copy) or waits and then saves into the restored data.
+        Connection live(dataFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
         if (!live.ok())
             return failed(live.error());
-        if (!copyPages(live.handle(), source.handle(), error))
-            return failed(error);
+        if (!live.run(QStringLiteral("ATTACH DATABASE ?1 AS restored"), {readOnlyUri(fromPath)}))
+            return failed(live.error());
+        if (!beginImmediate(live))
+            return failed(QStringLiteral("数据库忙：%1").arg(live.error()));
+        const auto abandon = [&](const QString &why) {
+            live.exec("ROLLBACK");
+            return failed(why);
+        };
+        const std::function<QStringList(const QString &)> liveColumns = [&](const QString &table) {
+            QStringList names;
+            for (const Column &column : columnsOf(live, "main", table))
+                names << column.name;
+            return names;
+        };
+        if (const std::optional<QString> problem = foreignProblem(live, "restored", liveColumns)) {
+            live.exec("ROLLBACK");
+            return refused(*problem);
+        }
+        if (!QDir().mkpath(QFileInfo(safety).absolutePath()))
+            return abandon(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(QFileInfo(safety).absolutePath())));
+        {
+            // Read on a connection of its own (the engine copies no pages from a connection that
+            // holds the write lock); with that lock held here, what it reads is the latest data.
+            std::unique_ptr<Connection> reader = openSource(dataFile, error);
+            if (!reader || !copyIntoNewFile(reader->handle(), safety, fileModeOf(dataFile), error))
+                return abandon(QStringLiteral("无法保存恢复前的数据: %1").arg(error));
+        }
+        outcome.safetyBackup = QFileInfo(safety).absoluteFilePath();
+        if (!replaceTables(live, error))
+            return abandon(error);
+        if (!live.exec("COMMIT"))
+            return abandon(live.error());
+        live.exec("DETACH DATABASE restored");
+        live.exec("PRAGMA wal_checkpoint(PASSIVE)");
     } else {
-        // No usable file to write into: a fresh copy is made beside it and renamed over it, after
-        // the damaged file's journal files are set aside (they belong to the old contents).
-        const QFileInfo info(dataFile);
-        const QString partPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
-        if (!QDir().mkpath(info.absolutePath()))
-            return failed(QStringLiteral("无法创建数据文件夹: %1").arg(QDir::toNativeSeparators(info.absolutePath())));
-        removeWithCompanions(partPath);
         {
             Connection source(fromPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-            Connection copy(partPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+            if (!source.ok())
+                return failed(source.error());
+            if (const std::optional<QString> problem = foreignProblem(source, "main", requiredColumnsOf))
+                return refused(*problem);
+        }
+        const QFileInfo info(dataFile);
+        const mode_t mode = info.exists() ? fileModeOf(dataFile) : newFileMode();
+        if (info.exists()) {
+            // What cannot be read as a database any more (the reason for many restores) is kept
+            // byte for byte.
+            const QString damaged = safety.chopped(4) + QStringLiteral("-damaged.mdb");
+            if (!QDir().mkpath(QFileInfo(damaged).absolutePath()))
+                return failed(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(QFileInfo(damaged).absolutePath())));
+            for (const char *suffix : {"", "-wal"}) {
+                const QString from = dataFile + QLatin1String(suffix);
+                if (QFileInfo::exists(from) && !copyFileWhole(from, damaged + QLatin1String(suffix), mode, error))
+                    return failed(QStringLiteral("无法复制 %1: %2").arg(QDir::toNativeSeparators(from), error));
+            }
+            outcome.safetyBackup = QFileInfo(damaged).absoluteFilePath();
+        }
+        // No usable file to write into: a fresh copy is made beside it and renamed over it, after
+        // the damaged file's journal files are set aside (they belong to the old contents).
+        if (!QDir().mkpath(info.absolutePath()))
+            return failed(QStringLiteral("无法创建数据文件夹: %1").arg(QDir::toNativeSeparators(info.absolutePath())));
+        const std::optional<QString> part = createPrivateFile(info.absolutePath(), info.fileName(), mode, error);
+        if (!part)
+            return failed(error);
+        {
+            Connection source(fromPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+            Connection copy(*part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX);
             if (!source.ok() || !copy.ok() || !copyPages(copy.handle(), source.handle(), error)) {
-                removeWithCompanions(partPath);
+                removeWithCompanions(*part);
                 return failed(error.isEmpty() ? copy.error() : error);
             }
             // The journal the data file's place calls for (never WAL on a share).
             copy.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journalModeFor(dataFile)).toUtf8().constData());
         }
-        if (!syncPath(partPath, false)) {
-            removeWithCompanions(partPath);
-            return failed(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(partPath)));
+        if (!syncToDisk(*part, false)) {
+            removeWithCompanions(*part);
+            return failed(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(*part)));
         }
         for (const char *suffix : {"-wal", "-shm", "-journal"})
             QFile::remove(dataFile + QLatin1String(suffix));
-        if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-            removeWithCompanions(partPath);
+        if (std::rename(QFile::encodeName(*part).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+            removeWithCompanions(*part);
             return failed(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(dataFile)));
         }
-        syncPath(info.absolutePath(), true);
+        syncToDisk(info.absolutePath(), true);
     }
 
     const FileCheck after = checkDataFile(dataFile, CheckDepth::Quick);

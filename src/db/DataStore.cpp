@@ -3,6 +3,7 @@
 #include "db/BusyWait.h"
 #include "db/DataLocation.h"
 #include "db/NetworkShare.h"
+#include "db/PrivateFile.h"
 #include "db/Schema.h"
 #include "db/SchemaUpgrade.h"
 #include "db/ServerConnection.h"
@@ -156,16 +157,14 @@ bool folderTakesNewFiles(const QString &folder)
 bool createDataFile(const QString &filePath, QString &error)
 {
     const QFileInfo target(filePath);
-    QString temporaryPath;
-    {
-        QTemporaryFile reserve(target.absoluteDir().filePath(QStringLiteral(".%1.creating-XXXXXX").arg(target.fileName())));
-        if (!reserve.open()) {
-            error = QStringLiteral("无法创建数据文件: %1").arg(reserve.errorString());
-            return false;
-        }
-        reserve.setAutoRemove(false);
-        temporaryPath = reserve.fileName();
+    // Made under a name nobody can guess, with the mode the user's other new files get (0666 less
+    // the umask), which the rename keeps.
+    const std::optional<QString> reserved = createPrivateFile(target.absolutePath(), target.fileName(), newFileMode(), error);
+    if (!reserved) {
+        error = QStringLiteral("无法创建数据文件: %1").arg(error);
+        return false;
     }
+    const QString temporaryPath = *reserved;
     const QString connection = nextConnectionName();
     bool ok = false;
     {

@@ -140,21 +140,25 @@ bool createFaultLogIndexes(const QSqlDatabase &database, QString &error)
     return runAll(database, faultLogIndexes(), error);
 }
 
-std::optional<QString> schemaProblem(const QSqlDatabase &database)
+const std::vector<RequiredTable> &requiredColumns()
 {
-    // Every column a statement of this program names: a file that lacks one would be accepted at
-    // open and fail at the first save.
-    static const std::pair<const char *, QStringList> expected[] = {
-        {"设备信息表", {QStringLiteral("序号"), QStringLiteral("设备编号"), QStringLiteral("设备名称")}},
-        {"故障字段表", {QStringLiteral("序号"), QStringLiteral("故障字段")}},
-        {"故障登记表",
+    static const std::vector<RequiredTable> tables = {
+        {QStringLiteral("设备信息表"), {QStringLiteral("序号"), QStringLiteral("设备编号"), QStringLiteral("设备名称")}},
+        {QStringLiteral("故障字段表"), {QStringLiteral("序号"), QStringLiteral("故障字段")}},
+        {QStringLiteral("故障登记表"),
          {QStringLiteral("序号"), QStringLiteral("日期"), QStringLiteral("班次"), QStringLiteral("设备编号"),
           QStringLiteral("故障名称"), QStringLiteral("故障时间"), QStringLiteral("故障次数")}},
     };
+    return tables;
+}
+
+std::optional<QString> schemaProblem(const QSqlDatabase &database)
+{
+    // A file that lacks one would be accepted at open and fail at the first save.
+    const std::vector<RequiredTable> &expected = requiredColumns();
     const QStringList tables = database.tables();
     QStringList missing;
-    for (const auto &[tableName, columns] : expected) {
-        const QString table = QString::fromUtf8(tableName);
+    for (const auto &[table, columns] : expected) {
         if (!tables.contains(table)) {
             missing << QStringLiteral("表 %1").arg(table);
             continue;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace quorin::db {
 
@@ -25,6 +26,13 @@ const QStringList &faultLogIndexStatements();
 QString indexNameOf(const QString &createStatement);
 // Earlier indexes that those replace (each is a leading part of a current one).
 const QStringList &supersededIndexNames();
+
+// Every column a statement of this program names, per table.
+struct RequiredTable {
+    QString table;
+    QStringList columns;
+};
+const std::vector<RequiredTable> &requiredColumns();
 
 // What keeps the database from being one of ours: the tables and columns of this program that it
 // lacks, named ("数据文件缺少：故障登记表的列 班次"). Nothing when all are there.
