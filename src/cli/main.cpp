@@ -65,9 +65,7 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         quorin::cli::printOut(QStringLiteral("Quorin %1\n数据文件：%2\n")
                                   .arg(QString::fromLatin1(quorin::version::text),
-                                       quorin::db::isServerUrl(quorin::db::defaultDatabaseLocation())
-                                           ? quorin::db::defaultDatabaseLocation()
-                                           : QDir::toNativeSeparators(quorin::db::defaultDatabaseLocation())));
+                                       quorin::db::locationDisplayText(quorin::db::defaultDatabaseLocation())));
         return quorin::cli::kExitOk;
     }
     for (const Command &command : kCommands) {

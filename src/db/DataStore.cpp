@@ -326,12 +326,7 @@ bool applicationDatabaseIsServer()
 
 QString applicationDatabaseDisplayName()
 {
-    const QString location = applicationDataFile();
-    if (!isServerUrl(location))
-        return QDir::toNativeSeparators(location);
-    QString ignored;
-    const std::optional<DatabaseLocation> server = parseDatabaseLocation(location, ignored);
-    return server ? server->displayText() : location;
+    return locationDisplayText(applicationDataFile());
 }
 
 QSqlDatabase applicationDatabase()

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -16,6 +17,18 @@ constexpr int kDefaultPort = 5432;
 bool hasScheme(const QString &text, QLatin1StringView scheme)
 {
     return text.startsWith(scheme, Qt::CaseInsensitive);
+}
+
+// A password in any form: "user:secret@" before the host (the user part runs to the last "@", as a
+// password may hold "@", "/" or "?"), or a password parameter. Errs on the side of finding one.
+bool containsPassword(const QString &url)
+{
+    const QString rest = url.trimmed().section(QStringLiteral("://"), 1);
+    const qsizetype at = rest.lastIndexOf(u'@');
+    if (at >= 0 && rest.left(at).contains(u':'))
+        return true;
+    static const QRegularExpression parameter(QStringLiteral("[?&]\\s*password\\s*="), QRegularExpression::CaseInsensitiveOption);
+    return parameter.match(rest).hasMatch();
 }
 } // namespace
 
@@ -54,16 +67,16 @@ std::optional<DatabaseLocation> parseDatabaseLocation(const QString &text, QStri
         location.filePath = text;
         return location;
     }
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid()) {
-        error = QStringLiteral("数据库地址无效: %1").arg(url.errorString());
+    // A password in a setting file or a command line is readable by anyone who sees either. It is
+    // looked for before anything else, in the text as typed, so that no later complaint about a
+    // malformed address can quote it; and no complaint quotes the address at all.
+    if (containsPassword(text)) {
+        error = QStringLiteral("数据库地址中不能写密码：Quorin 不保存密码，请用 ~/.pgpass、PGPASSWORD 或 pg_service.conf 提供");
         return std::nullopt;
     }
-    // A password in a setting file or a command line is readable by anyone who sees either.
-    const QString authority = text.trimmed().section(QStringLiteral("://"), 1).section(u'/', 0, 0).section(u'?', 0, 0);
-    const bool userInfoHasColon = authority.contains(u'@') && authority.section(u'@', 0, -2).contains(u':');
-    if (!url.password().isEmpty() || userInfoHasColon) {
-        error = QStringLiteral("数据库地址中不能写密码：Quorin 不保存密码，请用 ~/.pgpass、PGPASSWORD 或 pg_service.conf 提供");
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().contains(u' ')) {
+        error = QStringLiteral("数据库地址无效：请写成 postgresql://user@host:5432/quorin");
         return std::nullopt;
     }
     location.engine = Engine::PostgreSQL;
@@ -107,6 +120,15 @@ std::optional<DatabaseLocation> parseDatabaseLocation(const QString &text, QStri
 Engine engineOf(const QSqlDatabase &database)
 {
     return database.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;
+}
+
+QString locationDisplayText(const QString &location)
+{
+    if (!isServerUrl(location))
+        return QDir::toNativeSeparators(location);
+    QString error;
+    const std::optional<DatabaseLocation> server = parseDatabaseLocation(location, error);
+    return server ? server->displayText() : QStringLiteral("（%1）").arg(error);
 }
 
 QStringList settingFileCandidates()

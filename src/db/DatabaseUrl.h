@@ -36,6 +36,10 @@ std::optional<DatabaseLocation> parseDatabaseLocation(const QString &text, QStri
 
 Engine engineOf(const QSqlDatabase &database);
 
+// A location as users see it: a file in the system's form, a server by its checked address, or,
+// for an address that is refused, the reason only (never the address: it may hold a password).
+QString locationDisplayText(const QString &location);
+
 // The database named in quorin.ini ([database] url=…), beside the program or in the user's config
 // folder (~/.config/Quorin/quorin.ini); the program's one wins. Empty when neither names one.
 QString configuredDatabaseUrl();

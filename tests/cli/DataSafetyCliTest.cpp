@@ -2,7 +2,9 @@
 #include "db/DataStore.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStringEncoder>
@@ -18,9 +20,10 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QStringList &args)
+CliRun runCli(const QStringList &args, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(QUORIN_CLI_PATH), args);
     process.waitForFinished(120000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -138,4 +141,30 @@ TEST_F(DataSafetyCli, ImportDryRunWritesNothingAndTheChoiceIsTheUsers)
     EXPECT_TRUE(added.out.endsWith(QStringLiteral("已导入 2 条故障记录，新增故障类型 1 个，新增设备 1 台（名称待填）\n")))
         << added.out.toStdString();
     EXPECT_EQ(count(path, QStringLiteral("故障登记表")), 502);
+}
+
+TEST(SecretsCli, APasswordInTheSettingFileIsNeverPrinted)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("config/Quorin/quorin.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    for (const char *url : {"postgresql://maint:Geheim42@db/quorin", "postgresql://maint:Geheim42@db:54x2/quorin",
+                            "postgresql://maint@db/quorin?password=Geheim42"}) {
+        SCOPED_TRACE(url);
+        writeFile(settings, QByteArray("[database]\nurl=") + url + "\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        const CliRun version = runCli({QStringLiteral("--version")}, environment);
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_TRUE(version.out.contains(QStringLiteral("不能写密码"))) << version.out.toStdString();
+        for (const CliRun &run : {version, runCli({QStringLiteral("init")}, environment),
+                                  runCli({QStringLiteral("stats"), QStringLiteral("records")}, environment),
+                                  runCli({QStringLiteral("backup")}, environment)}) {
+            EXPECT_FALSE((run.out + run.err).contains(QStringLiteral("Geheim42"))) << (run.out + run.err).toStdString();
+        }
+        const CliRun init = runCli({QStringLiteral("init")}, environment);
+        EXPECT_NE(init.exitCode, 0);
+        EXPECT_TRUE(init.err.contains(QStringLiteral("不能写密码"))) << init.err.toStdString();
+    }
 }

@@ -75,5 +75,35 @@ TEST(DatabaseUrlRefusal, APasswordIsNeverRepeatedInTheMessage)
     EXPECT_TRUE(error.contains(QStringLiteral(".pgpass")));
 }
 
+TEST(DatabaseUrlRefusal, NoFormOfAddressWithAPasswordIsEverRepeated)
+{
+    // Each holds the password Geheim42; the malformed ones used to be quoted whole in the complaint.
+    const char *forms[] = {
+        "postgresql://maint:Geheim42@db/quorin",
+        "postgresql://maint:Geheim42@db:54x2/quorin",       // a bad port
+        "postgresql://maint:Geheim42@db:99999/quorin",      // a port out of range
+        "postgresql://maint:Geheim42@d b/quorin",           // a blank
+        "postgresql://maint:Geheim42@[::1/quorin",          // a missing ]
+        "postgresql://maint:Gehe/im42@Geheim42/quorin",     // a slash in the password
+        "postgresql://maint:Geheim42@",                     // no host, no database
+        "postgres://maint@db/quorin?password=Geheim42",
+        "postgresql://maint@db/quorin?sslmode=require&PASSWORD=Geheim42",
+        " postgresql://maint:Geheim42@db/quorin ",
+    };
+    for (const char *form : forms) {
+        SCOPED_TRACE(form);
+        const QString text = QString::fromUtf8(form);
+        QString error;
+        EXPECT_FALSE(parseDatabaseLocation(text, error));
+        EXPECT_FALSE(error.contains(QStringLiteral("Geheim42"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("不能写密码"))) << error.toStdString();
+        EXPECT_FALSE(locationDisplayText(text).contains(QStringLiteral("Geheim42")));
+    }
+    // Malformed addresses without a password are refused without being quoted either.
+    QString error;
+    EXPECT_FALSE(parseDatabaseLocation(QStringLiteral("postgresql://maint@db:54x2/Lager"), error));
+    EXPECT_FALSE(error.contains(QStringLiteral("Lager"))) << error.toStdString();
+}
+
 } // namespace
 } // namespace quorin::db
