@@ -15,5 +15,7 @@ int runRestore(const QStringList &args);
 int runImport(const QStringList &args);
 int runStats(const QStringList &args);
 int runCopy(const QStringList &args);
+int runEquipment(const QStringList &args);
+int runWork(const QStringList &args);
 
 } // namespace quorin::cli

@@ -32,6 +32,8 @@ const Command kCommands[] = {
     {"backup", quorin::cli::runBackup, "make a consistent, checked copy of the data file (safe while Quorin runs)", {}},
     {"restore", quorin::cli::runRestore, "replace the data by a checked backup, keeping a copy of what it replaces", {}},
     {"import", quorin::cli::runImport, "import a fault log kept as CSV (UTF-8 or GB18030), every row checked", {}},
+    {"equipment", quorin::cli::runEquipment, "list the equipment register as CSV, or import it from CSV (model, location, in service)", {}},
+    {"work", quorin::cli::runWork, "record inspections, preventive replacements and repairs; list or import them", {}},
     {"copy", quorin::cli::runCopy, "copy a data file into an empty server database (or back), numbers kept, all or nothing", {}},
 };
 

@@ -2,6 +2,7 @@
 
 #include "db/BusyWait.h"
 #include "db/DataLocation.h"
+#include "db/MaintenanceSchema.h"
 #include "db/NetworkShare.h"
 #include "db/PrivateFile.h"
 #include "db/Schema.h"
@@ -216,6 +217,9 @@ std::unique_ptr<DataStore> DataStore::openServer(const DatabaseLocation &locatio
     } else if (std::optional<QString> problem = db::schemaProblem(database)) {
         // Not ours: looked at only, never changed; the caller says what is missing.
         store->m_schemaProblem = std::move(*problem);
+    } else {
+        // A database of an earlier version gets the equipment details and the work records.
+        addMaintenanceSchema(database);
     }
     return store;
 }
@@ -270,6 +274,7 @@ std::unique_ptr<DataStore> DataStore::openFile(const QString &filePath, OpenMode
             applyDurability(database, store->m_filePath, false);
             // Files of earlier versions get the current indexes once; failing that, they still work.
             upgradeIndexes(database);
+            addMaintenanceSchema(database);
         }
     }
     registerReadOnlyReason(store->m_connectionName, store->m_readOnlyReason);

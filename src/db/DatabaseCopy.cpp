@@ -1,5 +1,7 @@
 #include "db/DatabaseCopy.h"
 
+#include "db/MaintenanceSchema.h"
+
 #include "db/RawStatement.h"
 #include "db/Schema.h"
 #include "db/ServerConnection.h"
@@ -11,6 +13,8 @@
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
+
+#include <iterator>
 
 namespace quorin::db {
 
@@ -25,10 +29,13 @@ struct TableShape {
 };
 
 const TableShape kTables[] = {
-    {"设备信息表", "序号, 设备编号, 设备名称", {Kind::Integer, Kind::Text, Kind::Text}},
+    {"设备信息表", "序号, 设备编号, 设备名称, 型号, 位置, 投用日期",
+     {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text}},
     {"故障字段表", "序号, 故障字段", {Kind::Integer, Kind::Text}},
     {"故障登记表", "序号, 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数",
      {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Real, Kind::Integer}},
+    {"维修作业表", "序号, 日期, 设备编号, 故障名称, 作业, 结果, 执行人, 备注",
+     {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text}},
 };
 
 // A value in COPY's text form: \N for null; backslash, tab, newline and carriage return escaped.
@@ -169,7 +176,8 @@ CopyOutcome copyDatabase(const DataStore &from, const DataStore &to)
     CopyOutcome outcome;
     const QSqlDatabase source = from.database();
     const QSqlDatabase target = to.database();
-    if (!hasQuorinSchema(source) || !hasQuorinSchema(target)) {
+    if (!hasQuorinSchema(source) || !hasQuorinSchema(target) || !hasMaintenanceSchema(source)
+        || !hasMaintenanceSchema(target)) {
         outcome.refused = true;
         outcome.message = QStringLiteral("%1 不是 Quorin 的数据库").arg(hasQuorinSchema(source) ? to.filePath() : from.filePath());
         return outcome;
@@ -201,8 +209,9 @@ CopyOutcome copyDatabase(const DataStore &from, const DataStore &to)
             return outcome;
         }
     }
-    qint64 *counts[] = {&outcome.equipment, &outcome.faultTypes, &outcome.records};
-    for (int t = 0; t < 3; ++t) {
+    qint64 *counts[] = {&outcome.equipment, &outcome.faultTypes, &outcome.records, &outcome.workRecords};
+    static_assert(std::size(kTables) == std::size(counts));
+    for (int t = 0; t < int(std::size(kTables)); ++t) {
         const TableShape &table = kTables[t];
         RawStatement rows(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY 序号").arg(QString::fromUtf8(table.columns), QString::fromUtf8(table.name)));
         if (!rows.ok()) {
@@ -229,10 +238,11 @@ CopyOutcome copyDatabase(const DataStore &from, const DataStore &to)
         vacuum.exec(QStringLiteral("VACUUM ANALYZE"));
     }
     outcome.ok = true;
-    outcome.message = QStringLiteral("已复制 设备 %1 台、故障类型 %2 种、故障记录 %3 条: %4 → %5")
+    outcome.message = QStringLiteral("已复制 设备 %1 台、故障类型 %2 种、故障记录 %3 条、维修作业 %4 条: %5 → %6")
                           .arg(outcome.equipment)
                           .arg(outcome.faultTypes)
                           .arg(outcome.records)
+                          .arg(outcome.workRecords)
                           .arg(from.filePath(), to.filePath());
     return outcome;
 }

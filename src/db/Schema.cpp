@@ -1,6 +1,7 @@
 #include "db/Schema.h"
 
 #include "db/DatabaseUrl.h"
+#include "db/MaintenanceSchema.h"
 #include "db/ServerSchema.h"
 
 #include <QSqlError>
@@ -113,6 +114,7 @@ bool createSchema(const QSqlDatabase &database, QString &error)
     const QStringList statements = QStringList{QString::fromUtf8(kCreateEquipment), QString::fromUtf8(kCreateFaultTypes),
                                                QString::fromUtf8(kCreateFaultLog)}
         + faultLogIndexes()
+        + maintenanceSchemaStatements(database)
         + QStringList{QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
                       QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)};
     // All of it or nothing: a half-made schema would pass for one of ours.

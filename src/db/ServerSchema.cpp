@@ -1,5 +1,7 @@
 #include "db/ServerSchema.h"
 
+#include "db/MaintenanceSchema.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -70,7 +72,7 @@ bool createServerSchema(const QSqlDatabase &database, QString &error)
 {
     const QStringList statements = QStringList{QString::fromUtf8(kCitext), QString::fromUtf8(kCreateEquipment),
                                                QString::fromUtf8(kCreateFaultTypes), QString::fromUtf8(kCreateFaultLog)}
-        + serverFaultLogIndexStatements();
+        + serverFaultLogIndexStatements() + maintenanceSchemaStatements(database);
     if (!runAll(database, {QStringLiteral("BEGIN")}, error))
         return false;
     if (runAll(database, statements, error) && runAll(database, {QStringLiteral("COMMIT")}, error))
@@ -88,7 +90,7 @@ bool isEmptyServerDatabase(const QSqlDatabase &database)
 bool advanceIdentityCounters(const QSqlDatabase &database, QString &error)
 {
     // setval's third argument false: the next number handed out is exactly the one given.
-    static const char *const tables[] = {"设备信息表", "故障字段表", "故障登记表"};
+    static const char *const tables[] = {"设备信息表", "故障字段表", "故障登记表", "维修作业表"};
     QStringList statements;
     for (const char *table : tables)
         statements << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '序号'), "

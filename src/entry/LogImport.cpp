@@ -1,5 +1,7 @@
 #include "entry/LogImport.h"
 
+#include "db/CsvTable.h"
+
 #include "db/RawStatement.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
@@ -7,9 +9,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace quorin::entry {
 
@@ -36,94 +36,14 @@ QString foldKey(const QString &text)
     return key;
 }
 
-// One CSV record at a time: quoted fields may hold commas, quotes ("") and line breaks.
-class CsvReader {
-public:
-    explicit CsvReader(const QString &text) : m_text(text) {}
-
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    qint64 line() const { return m_line; }
-
-    // The fields of the next record and the line it starts on.
-    QStringList next(qint64 &startLine)
-    {
-        startLine = m_line;
-        QStringList fields;
-        QString field;
-        bool quoted = false;
-        while (m_pos < m_text.size()) {
-            const QChar c = m_text.at(m_pos++);
-            if (quoted) {
-                if (c == u'"') {
-                    if (m_pos < m_text.size() && m_text.at(m_pos) == u'"') {
-                        field += u'"';
-                        ++m_pos;
-                    } else {
-                        quoted = false;
-                    }
-                } else {
-                    if (c == u'\n')
-                        ++m_line;
-                    field += c;
-                }
-            } else if (c == u'"') {
-                quoted = true;
-            } else if (c == u',') {
-                fields << field;
-                field.clear();
-            } else if (c == u'\r' || c == u'\n') {
-                if (c == u'\r' && m_pos < m_text.size() && m_text.at(m_pos) == u'\n')
-                    ++m_pos;
-                ++m_line;
-                break;
-            } else {
-                field += c;
-            }
-        }
-        fields << field;
-        return fields;
-    }
-
-private:
-    const QString &m_text;
-    qsizetype m_pos = 0;
-    qint64 m_line = 1;
-};
+using CsvReader = db::CsvRecordReader;
 
 bool isBlankRecord(const QStringList &fields)
 {
-    return std::all_of(fields.cbegin(), fields.cend(), [](const QString &f) { return f.trimmed().isEmpty(); });
+    return db::isBlankCsvRecord(fields);
 }
 
 } // namespace
-
-DecodedText decodeCsvBytes(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        return {utf8(bytes.mid(3)), QStringLiteral("UTF-8（带BOM）")};
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return {text, QStringLiteral("UTF-8")};
-    QStringDecoder gb18030("GB18030");
-    return {gb18030(bytes), QStringLiteral("GB18030")};
-}
-
-QDate parseImportDate(const QString &text)
-{
-    static const QRegularExpression forms(
-        QStringLiteral("^(\\d{4})(?:-(\\d{1,2})-(\\d{1,2})|/(\\d{1,2})/(\\d{1,2})|年(\\d{1,2})月(\\d{1,2})日)$"));
-    const QRegularExpressionMatch match = forms.match(text.trimmed());
-    if (!match.hasMatch())
-        return {};
-    for (int first : {2, 4, 6}) {
-        if (match.capturedLength(first) > 0)
-            return QDate(match.captured(1).toInt(), match.captured(first).toInt(), match.captured(first + 1).toInt());
-    }
-    return {};
-}
 
 std::optional<QString> importRowRefusal(const FaultEntryInput &input)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/CsvTable.h"
 #include "entry/FaultEntry.h"
 
 #include <QByteArray>
@@ -17,15 +18,16 @@ namespace quorin::entry {
 // 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数 in any order. Every row passes the entry
 // window's checks before anything is written.
 
-struct DecodedText {
-    QString text;
-    QString encoding; // "UTF-8", "UTF-8（带BOM）" or "GB18030"
-};
-// UTF-8 with a byte-order mark, valid UTF-8, or else GB18030 (what Chinese Excel saves).
-DecodedText decodeCsvBytes(const QByteArray &bytes);
+// UTF-8 with a byte-order mark, valid UTF-8, or else GB18030 (what Chinese Excel saves): the
+// program's one CSV decoding.
+using db::DecodedText;
+using db::decodeCsvBytes;
 
 // yyyy-MM-dd, yyyy/M/d or yyyy年M月d日; an invalid date otherwise.
-QDate parseImportDate(const QString &text);
+inline QDate parseImportDate(const QString &text)
+{
+    return db::parseCsvDate(text);
+}
 
 // The entry window's rules with its limits, for one row; the reason when the row is refused.
 std::optional<QString> importRowRefusal(const FaultEntryInput &input);

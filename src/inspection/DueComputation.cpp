@@ -2,6 +2,7 @@
 
 #include "db/TextHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorin::inspection {
@@ -57,7 +58,7 @@ DueStatus dueStatusOf(const QDate &inspectBy, const QDate &today, qint64 horizon
 }
 
 std::optional<DueRow> dueRowFor(const PairFailures &pair, const std::optional<reliability::WeibullFit> &typeFit,
-                                const DueParameters &parameters)
+                                const DueParameters &parameters, const PairWork &work)
 {
     const qint64 failures = pair.failureDates.size();
     if (failures < parameters.minFailures || failures < 2)
@@ -75,8 +76,13 @@ std::optional<DueRow> dueRowFor(const PairFailures &pair, const std::optional<re
         row.intervalDays = double(pair.failureDates.first().daysTo(row.lastFailure)) / double(failures - 1);
         row.basis = IntervalBasis::MeanInterval;
     }
-    row.expectedNext = row.lastFailure.addDays(expectedGapDays(row.intervalDays));
+    row.lastRenewal = pair.lastRecord.isValid() ? std::max(pair.lastRecord, row.lastFailure) : row.lastFailure;
+    if (work.lastRenewal.isValid() && work.lastRenewal > row.lastRenewal)
+        row.lastRenewal = work.lastRenewal;
+    row.expectedNext = row.lastRenewal.addDays(expectedGapDays(row.intervalDays));
     row.inspectBy = row.expectedNext.addDays(-parameters.leadDays);
+    if (work.lastSoundInspection.isValid() && work.lastSoundInspection >= row.lastRenewal)
+        row.inspectBy = std::max(row.inspectBy, work.lastSoundInspection.addDays(parameters.leadDays));
     row.status = dueStatusOf(row.inspectBy, parameters.today, parameters.horizonDays);
     return row;
 }

@@ -18,6 +18,13 @@ struct PairFailures {
     QString equipmentNo;
     QString faultType;
     QList<QDate> failureDates;
+    QDate lastRecord; // the last failure's last record (its last repeat): the repair that held
+};
+
+// What the work records say about one pair up to today.
+struct PairWork {
+    QDate lastRenewal;        // the last 预防更换 or 修复
+    QDate lastSoundInspection; // the last 点检 found 正常
 };
 
 
@@ -28,6 +35,7 @@ struct DueRow {
     QString faultType;
     qint64 failureCount = 0;
     QDate lastFailure;
+    QDate lastRenewal; // the later of the last failure's last record and the last renewal by work
     double intervalDays = 0;
     IntervalBasis basis = IntervalBasis::MeanInterval;
     QDate expectedNext;
@@ -57,8 +65,11 @@ DueStatus dueStatusOf(const QDate &inspectBy, const QDate &today, qint64 horizon
 // The inspection of one pair, or nothing when it has fewer failures than the parameters ask for.
 // With a fit of its fault type whose β is above 1 the interval is the fit's median life (威布尔),
 // otherwise the pair's own mean interval (平均间隔). The row's status says whether it is listed.
+// A renewal by work (预防更换, 修复) after the last failure restarts the age: the next failure is
+// expected one interval after it. A 点检 found 正常 on day D, not before the last renewal, moves the
+// inspect-by date to at least D + lead: the item was looked at and found sound.
 std::optional<DueRow> dueRowFor(const PairFailures &pair, const std::optional<reliability::WeibullFit> &typeFit,
-                                const DueParameters &parameters);
+                                const DueParameters &parameters, const PairWork &work = {});
 
 // List order: inspect-by date, then equipment and fault type in list text order.
 bool dueRowLess(const DueRow &left, const DueRow &right);

@@ -2,7 +2,10 @@
 
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
+#include "db/DataStore.h"
+#include "db/MaintenanceSchema.h"
 #include "inspection/FaultTypeFit.h"
+#include "inspection/WorkRecords.h"
 #include "reliability/FailureSeries.h"
 
 #include <QHash>
@@ -19,6 +22,13 @@ constexpr auto kSelectWindowRecords = R"sql(
 SELECT 设备编号, 故障名称, 日期
 FROM 故障登记表
 WHERE 日期 BETWEEN ? AND ?
+ORDER BY 日期, 序号)sql";
+
+// The work of the look-back window's pairs up to today, in the order it was done.
+constexpr auto kSelectWork = R"sql(
+SELECT 设备编号, 故障名称, 日期, 作业, 结果
+FROM 维修作业表
+WHERE 日期 <= ?
 ORDER BY 日期, 序号)sql";
 
 constexpr auto kSelectRegister = R"sql(
@@ -47,6 +57,12 @@ bool chosen(const QStringList &names, const QString &value)
         return true;
     const QString key = folded(value);
     return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return folded(name) == key; });
+}
+
+QString pairKey(const QString &equipment, const QString &faultType)
+{
+    // A separator no typed text holds keeps "A|B" + "C" apart from "A" + "B|C".
+    return folded(faultType) + QChar(0x1F) + folded(equipment);
 }
 
 struct PairRecords {
@@ -90,14 +106,44 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QL
         const QDate date = parseStoredDate(query.value(2).toString().toLatin1());
         if (!HasText(equipment) || !HasText(faultType) || !date.isValid())
             continue;
-        // A separator no typed text holds keeps "A|B" + "C" apart from "A" + "B|C".
-        const QString key = folded(faultType) + QChar(0x1F) + folded(equipment);
+        const QString key = pairKey(equipment, faultType);
         auto found = index.constFind(key);
         if (found == index.constEnd()) {
             found = index.insert(key, pairs.size());
             pairs.append(PairRecords{equipment, faultType, {}});
         }
         pairs[*found].records.push_back(reliability::FaultRecord{date, 0});
+    }
+    if (query.lastError().isValid()) {
+        message = db::queryErrorMessage(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool readWork(const QSqlDatabase &database, const QDate &today, QHash<QString, PairWork> &work, QString &message)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(QString::fromUtf8(kSelectWork))) {
+        message = db::queryErrorMessage(query.lastError());
+        return false;
+    }
+    query.addBindValue(dateText(today));
+    if (!query.exec()) {
+        message = db::queryErrorMessage(query.lastError());
+        return false;
+    }
+    while (query.next()) {
+        const QDate date = parseStoredDate(db::engineNeutralValue(query.value(2)).toString().toLatin1());
+        if (!date.isValid())
+            continue;
+        PairWork &pair = work[pairKey(query.value(0).toString(), query.value(1).toString())];
+        const QString action = query.value(3).toString();
+        if (renews(action))
+            pair.lastRenewal = date;
+        else if (action == QLatin1String(db::kWorkInspection) && query.value(4).toString() == QLatin1String(db::kResultSound))
+            pair.lastSoundInspection = date;
     }
     if (query.lastError().isValid()) {
         message = db::queryErrorMessage(query.lastError());
@@ -137,7 +183,9 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
     }
     QHash<QString, QString> names;
     QList<PairRecords> records;
-    if (!readRegister(database, names, result.message) || !readPairs(database, parameters, records, result.message))
+    QHash<QString, PairWork> work;
+    if (!readRegister(database, names, result.message) || !readPairs(database, parameters, records, result.message)
+        || !readWork(database, parameters.today, work, result.message))
         return result;
 
     // Failures per pair, and per fault type the intervals and suspensions its fit is made from.
@@ -156,14 +204,16 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
         if (series.suspensionDays)
             sample.suspensions.push_back(*series.suspensionDays);
         pairs.append(PairFailures{pair.equipmentNo, pair.faultType,
-                                  QList<QDate>(series.failureDates.cbegin(), series.failureDates.cend())});
+                                  QList<QDate>(series.failureDates.cbegin(), series.failureDates.cend()),
+                                  pair.records.empty() ? QDate() : pair.records.back().date});
     }
     QHash<QString, std::optional<reliability::WeibullFit>> fits;
     for (auto it = samples.cbegin(); it != samples.cend(); ++it)
         fits.insert(it.key(), faultTypeFit(it->complete, it->suspensions));
 
     for (const PairFailures &pair : pairs) {
-        std::optional<DueRow> row = dueRowFor(pair, fits.value(folded(pair.faultType)), parameters);
+        std::optional<DueRow> row =
+            dueRowFor(pair, fits.value(folded(pair.faultType)), parameters, work.value(pairKey(pair.equipmentNo, pair.faultType)));
         if (!row)
             continue;
         ++result.pairs;
@@ -176,6 +226,18 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
     std::stable_sort(result.rows.begin(), result.rows.end(), dueRowLess);
     result.ok = true;
     return result;
+}
+
+DueResult findDueInspectionsAt(const QString &location, const DueParameters &parameters, const DueFilter &filter)
+{
+    QString error;
+    const std::unique_ptr<db::DataStore> store = db::DataStore::open(location, db::DataStore::OpenMode::ExistingOnly, error);
+    if (!store) {
+        DueResult failed;
+        failed.message = db::queryErrorMessage(error);
+        return failed;
+    }
+    return findDueInspections(store->database(), parameters, filter);
 }
 
 bool pairHistory(const QSqlDatabase &database, const QString &equipmentNo, const QString &faultType,

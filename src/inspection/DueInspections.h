@@ -29,6 +29,10 @@ struct DueResult {
 DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &parameters,
                              const DueFilter &filter = {});
 
+// The same on a connection of its own to `location` (a data file or a server URL), for a thread
+// other than the window's: a connection belongs to the thread that opened it.
+DueResult findDueInspectionsAt(const QString &location, const DueParameters &parameters, const DueFilter &filter = {});
+
 // The statement that reads the look-back window (bound: first day, today). Exposed for its plan.
 QString dueRecordStatement();
 

@@ -80,6 +80,37 @@ private:
 
 enum class FaultPattern { Regular, Erratic, Repeating };
 
+const char *const kModelSeries[] = {"CK6140", "XH714", "M7130", "Y32-315", "JH21-80", "HTF160", "LG-10", "QD20"};
+const char *const kWorkshops[] = {"一车间", "二车间", "三车间", "装配车间", "动力站"};
+const char *const kLines[] = {"A线", "B线", "C线"};
+
+struct EquipmentExtras {
+    QString model;
+    QString location;
+    QString inService; // empty: not known
+};
+
+// Model, location and date in service of each machine. Drawn from a generator of their own, so
+// that a seed gives the same fault log as it did before machines had these details.
+std::vector<EquipmentExtras> sampleEquipmentExtras(int count, const QDate &from, quint64 seed)
+{
+    SampleRandom random(seed ^ 0x9E3779B97F4A7C15ULL);
+    std::vector<EquipmentExtras> extras(static_cast<size_t>(count));
+    constexpr int models = int(std::size(kModelSeries));
+    for (int e = 0; e < count; ++e) {
+        EquipmentExtras &extra = extras[size_t(e)];
+        // A few models, each shared by many machines; one machine in twenty has none on file.
+        if (random.uniform() >= 0.05)
+            extra.model = QString::fromUtf8(kModelSeries[(e % models + (random.uniform() < 0.2 ? 1 : 0)) % models]);
+        extra.location = QString::fromUtf8(kWorkshops[random.below(qint64(std::size(kWorkshops)))])
+            + QString::fromUtf8(kLines[random.below(qint64(std::size(kLines)))]);
+        // In service before the log begins (the log has records from its first days on); some unknown.
+        if (random.uniform() < 0.85)
+            extra.inService = dateText(from.addDays(-1 - random.below(3650)));
+    }
+    return extras;
+}
+
 struct Record {
     qint32 day;       // days after `from`
     qint32 equipment; // index
@@ -228,12 +259,19 @@ bool fillSampleData(const QSqlDatabase &database, const SampleDataOptions &optio
         message = queryErrorMessage(query.lastError());
         return false;
     };
+    const std::vector<EquipmentExtras> extras =
+        sampleEquipmentExtras(options.equipmentCount, options.from, options.seed);
+    const auto orNull = [](const QString &text) { return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text); };
     QSqlQuery insertEquipment(database);
-    if (!insertEquipment.prepare(QStringLiteral("INSERT INTO 设备信息表 (设备编号, 设备名称) VALUES (?, ?)")))
+    if (!insertEquipment.prepare(
+            QStringLiteral("INSERT INTO 设备信息表 (设备编号, 设备名称, 型号, 位置, 投用日期) VALUES (?, ?, ?, ?, ?)")))
         return fail(insertEquipment);
     for (int e = 0; e < options.equipmentCount; ++e) {
         insertEquipment.bindValue(0, equipmentNumbers[e]);
         insertEquipment.bindValue(1, machineNames[e]);
+        insertEquipment.bindValue(2, orNull(extras[size_t(e)].model));
+        insertEquipment.bindValue(3, orNull(extras[size_t(e)].location));
+        insertEquipment.bindValue(4, orNull(extras[size_t(e)].inService));
         if (!insertEquipment.exec())
             return fail(insertEquipment);
     }

@@ -4,6 +4,7 @@
 #include "db/TextHelpers.h"
 #include "inspection/DueCsv.h"
 #include "inspection/DueInspections.h"
+#include "inspection/WorkRecords.h"
 
 #include <QSqlQuery>
 
@@ -224,4 +225,65 @@ TEST_F(DueList, CsvHeaderAndCells)
     const QString csv = QString::fromUtf8(inspection::dueCsv(result.rows, CsvForm::Stream));
     EXPECT_EQ(csv, QStringLiteral("设备编号,故障类型,失效次数,上次故障,间隔天,依据,预计下次故障,点检日期,状态\r\n"
                                   "E02,合并重复,3,2024-06-06,12.0,平均间隔,2024-06-18,2024-06-15,今日\r\n"));
+}
+
+namespace {
+
+// One work record on the pair 三次失效 / E01 (failures T-40, T-30, T-20: mean 10, next T-10,
+// inspect T-13 with lead 3), and where it leaves the pair.
+struct WorkCase {
+    const char *name;
+    int dayOffset;
+    const char *action;
+    const char *result;
+    int todayOffset;      // the day the list is made, from T
+    int renewalOffset;    // 上次更新
+    int inspectOffset;
+    DueStatus status;
+};
+
+const WorkCase kWorkCases[] = {
+    {"no work", 0, nullptr, nullptr, 0, -20, -13, DueStatus::Overdue},
+    {"a replacement restarts the age", -5, "预防更换", "已处理", 0, -5, 2, DueStatus::Upcoming},
+    {"a repair restarts the age", -12, "修复", "已处理", 0, -12, -5, DueStatus::Overdue},
+    {"work before the last failure renews nothing", -25, "预防更换", "已处理", 0, -20, -13, DueStatus::Overdue},
+    {"work after today is not yet done", 2, "预防更换", "已处理", 0, -20, -13, DueStatus::Overdue},
+    {"an inspection renews nothing; found sound it waits one lead time", -1, "点检", "正常", 0, -20, 2, DueStatus::Upcoming},
+    {"found sound today: due again after one lead time", 0, "点检", "正常", 3, -20, 3, DueStatus::Today},
+    {"a hazard found leaves the item as it was", -1, "点检", "发现隐患", 0, -20, -13, DueStatus::Overdue},
+    {"a sound inspection before the last failure says nothing now", -22, "点检", "正常", 0, -20, -13, DueStatus::Overdue},
+};
+
+} // namespace
+
+TEST(DueListWork, RenewalsRestartTheAgeAndASoundInspectionWaitsOneLeadTime)
+{
+    const QDate t = test::dueFixtureToday();
+    for (const WorkCase &c : kWorkCases) {
+        SCOPED_TRACE(c.name);
+        test::TestDatabase database;
+        test::addDueFixture(database);
+        if (c.action) {
+            QString message;
+            ASSERT_GT(inspection::addWorkRecord(database.database(),
+                                                {0, t.addDays(c.dayOffset), QStringLiteral("e01"), QStringLiteral("三次失效"),
+                                                 QString::fromUtf8(c.action), QString::fromUtf8(c.result), {}, {}},
+                                                message),
+                      0)
+                << message.toStdString();
+        }
+        const inspection::DueResult result =
+            inspection::findDueInspections(database.database(), inspection::defaultDueParameters(t.addDays(c.todayOffset)));
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        const inspection::DueRow *row = rowOf(result, QStringLiteral("三次失效"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->lastFailure, t.addDays(-20));
+        EXPECT_EQ(row->lastRenewal, t.addDays(c.renewalOffset));
+        EXPECT_EQ(row->inspectBy, t.addDays(c.inspectOffset));
+        EXPECT_EQ(row->status, c.status);
+        // Work on one pair leaves the others alone.
+        const inspection::DueRow *other = rowOf(result, QStringLiteral("回溯窗口"));
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->lastRenewal, t.addDays(-10));
+    }
 }

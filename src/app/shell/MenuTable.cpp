@@ -5,6 +5,7 @@
 #include "app/shell/WindowCatalog.h"
 #include "entry/ui/FaultEntryWindow.h"
 #include "inspection/ui/InspectionWindow.h"
+#include "inspection/ui/WorkRecordWindow.h"
 #include "masterdata/ui/EquipmentDeletionWindow.h"
 #include "masterdata/ui/EquipmentWindow.h"
 #include "masterdata/ui/FaultRecordDeletionWindow.h"
@@ -41,6 +42,7 @@ const QList<Menu> &programMenus()
         {QStringLiteral("故障分析"), QStringLiteral("mnu_fx"),
          {command("点检周期预测", "mnu_yuce", AnalysisWindow::kWindowName),
           command("可靠性分析", "mnu_kkx", ReliabilityWindow::kWindowName), command("点检项目报表", kInspectionReportAction),
+          command("维修作业登记", "mnu_zydj", WorkRecordWindow::kWindowName),
           command("点检提示", "mnu_djts", InspectionWindow::kWindowName)}},
         {QStringLiteral("帮助"), QStringLiteral("mnu_hlp"),
          {command("使用帮助", kHelpAction), command("关于", "mnu_about", AboutWindow::kWindowName)}},

@@ -5,6 +5,7 @@
 #include "app/shell/PendingWindow.h"
 #include "entry/ui/FaultEntryWindow.h"
 #include "inspection/ui/InspectionWindow.h"
+#include "inspection/ui/WorkRecordWindow.h"
 #include "masterdata/ui/EquipmentDeletionWindow.h"
 #include "masterdata/ui/EquipmentWindow.h"
 #include "masterdata/ui/FaultRecordDeletionWindow.h"
@@ -35,6 +36,7 @@ const QList<ChildWindowEntry> &childWindows()
         entry<AnalysisWindow>(Placement::Maximized),
         entry<ReliabilityWindow>(Placement::Maximized),
         entry<InspectionWindow>(),
+        entry<WorkRecordWindow>(),
         entry<AboutWindow>(),
     };
     return table;

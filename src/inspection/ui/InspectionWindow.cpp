@@ -1,4 +1,5 @@
 #include "inspection/ui/InspectionWindow.h"
+#include "inspection/ui/WorkEntryForm.h"
 
 #include "analysis/AnalysisLists.h"
 #include "db/DataStore.h"
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +22,8 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorin::ui {
 
@@ -81,6 +85,9 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
     m_refresh->setObjectName(QString::fromUtf8(kRefreshButton));
     m_print = new QPushButton(QStringLiteral("打印"), this);
     m_print->setObjectName(QString::fromUtf8(kPrintButton));
+    m_done = new QPushButton(QStringLiteral("登记完成"), this);
+    m_done->setObjectName(QString::fromUtf8(kDoneButton));
+    m_done->setToolTip(QStringLiteral("选中已点检的行，登记为维修作业（可多选）"));
     m_exit = new QPushButton(QStringLiteral("退出"), this);
     m_exit->setObjectName(QString::fromUtf8(kExitButton));
     m_openAtStart = new QCheckBox(QStringLiteral("启动时有逾期或今日点检项目则自动打开"), this);
@@ -92,6 +99,7 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
     m_list = new Grid(this);
     m_list->setObjectName(QString::fromUtf8(kDueList));
     m_list->setSelectWholeRows(true);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setToolTip(QStringLiteral("双击一行查看该设备该故障的历史记录"));
     m_historyCaption = new QLabel(QStringLiteral("历史记录（双击上表一行）"), this);
     m_historyCaption->setObjectName(QString::fromUtf8(kHistoryCaption));
@@ -114,6 +122,7 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
     filters->addStretch(1);
     filters->addWidget(m_refresh);
     filters->addWidget(m_print);
+    filters->addWidget(m_done);
     filters->addWidget(m_exit);
 
     auto *historyPanel = new QWidget(this);
@@ -135,6 +144,7 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
 
     connect(m_refresh, &QPushButton::clicked, this, &InspectionWindow::refresh);
     connect(m_print, &QPushButton::clicked, this, &InspectionWindow::printList);
+    connect(m_done, &QPushButton::clicked, this, &InspectionWindow::registerDone);
     connect(m_exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
     connect(m_openAtStart, &QCheckBox::toggled, this, [](bool on) { inspection::setOpenAtStart(on); });
     connect(m_list, &QAbstractItemView::doubleClicked, this,
@@ -238,6 +248,45 @@ void InspectionWindow::showHistory(int row)
     m_historyCaption->setText(QStringLiteral("历史记录：%1　%2（共%3条，最新在前）")
                                   .arg(due.equipmentNo, due.faultType)
                                   .arg(records.recordCount()));
+}
+
+} // namespace quorin::ui
+
+namespace quorin::ui {
+
+QDialog *InspectionWindow::registerDone()
+{
+    QList<std::pair<QString, QString>> pairs;
+    QList<int> chosen;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
+        chosen << index.row();
+    std::sort(chosen.begin(), chosen.end());
+    for (const int row : chosen) {
+        if (row >= 0 && row < m_rows.size())
+            pairs.append({m_rows[row].equipmentNo, m_rows[row].faultType});
+    }
+    if (pairs.isEmpty()) {
+        dialogs().message(this, QStringLiteral("请先选中已完成的点检项目"));
+        return nullptr;
+    }
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QString::fromUtf8(kDoneDialog));
+    dialog->setWindowTitle(QStringLiteral("维修作业登记"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *form = new WorkEntryForm(dialog);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(form);
+    analysis::AnalysisLists lists;
+    QString message;
+    if (analysis::loadAnalysisLists(db::applicationDatabase(), lists, message))
+        form->setChoices(lists.equipmentNumbers, lists.faultTypes);
+    form->prefill(pairs, m_today);
+    connect(form, &WorkEntryForm::saved, this, [this, dialog] {
+        dialog->accept();
+        refresh();
+    });
+    dialog->open();
+    return dialog;
 }
 
 } // namespace quorin::ui

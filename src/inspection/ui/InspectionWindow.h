@@ -11,6 +11,7 @@
 #include <optional>
 
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -36,6 +37,8 @@ public:
     static constexpr const char *kRefreshButton = "cmd_ok";
     static constexpr const char *kPrintButton = "cmd_print";
     static constexpr const char *kExitButton = "cmd_exit";
+    static constexpr const char *kDoneButton = "cmd_done";
+    static constexpr const char *kDoneDialog = "dlg_done";
     static constexpr const char *kOpenAtStartBox = "chk_auto";
     static constexpr const char *kSummaryLabel = "lbl_summary";
     static constexpr const char *kDueList = "grid_djts";
@@ -53,6 +56,9 @@ public:
     void printList();
     // Shows the history of a listed row (row 1 is the first data row).
     void showHistory(int row);
+    // The handler of "登记完成": the work form for the selected rows, dated today, action 点检; the
+    // list is found again once they are saved. The form's dialog, or nothing when no row is selected.
+    QDialog *registerDone();
 
     const QList<inspection::DueRow> &rows() const { return m_rows; }
     inspection::DueParameters parameters() const;
@@ -73,6 +79,7 @@ private:
     QPushButton *m_refresh = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_exit = nullptr;
+    QPushButton *m_done = nullptr;
     QCheckBox *m_openAtStart = nullptr;
     QLabel *m_summary = nullptr;
     Grid *m_list = nullptr;

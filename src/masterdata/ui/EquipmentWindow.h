@@ -8,7 +8,7 @@ namespace quorin::ui {
 
 class Grid;
 
-// frmsb: adds equipment and lists the whole register.
+// frmsb: adds equipment, changes a registered one's name and details, and lists the whole register.
 class EquipmentWindow : public QWidget {
     Q_OBJECT
 public:
@@ -20,9 +20,15 @@ public:
 private:
     void refreshList();
     void addEquipment();
+    void updateEquipment();
+    // The boxes filled from a data row of the list, to change it.
+    void takeRow(int row);
 
     QLineEdit *m_name = nullptr;
     QLineEdit *m_number = nullptr;
+    QLineEdit *m_model = nullptr;
+    QLineEdit *m_location = nullptr;
+    QLineEdit *m_inService = nullptr;
     Grid *m_grid = nullptr;
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace quorin::ui {
+
+// Runs `work` on a thread of its own and hands its result to `done` on the receiver's thread, so
+// that the window keeps answering meanwhile. `work` must not touch the receiver or the window's
+// database connection (a connection belongs to the thread that opened it): it takes what it needs
+// by value and opens its own. When the receiver is gone before the work ends, `done` is not called.
+template <typename Work, typename Done>
+void runInBackground(QObject *receiver, Work work, Done done)
+{
+    using Result = std::invoke_result_t<Work &>;
+    auto result = std::make_shared<Result>();
+    QThread *thread = QThread::create([work = std::move(work), result]() mutable { *result = work(); });
+    QObject::connect(thread, &QThread::finished, receiver, [result, done = std::move(done)]() mutable { done(*result); });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+} // namespace quorin::ui
