@@ -142,7 +142,7 @@ bool readWork(const QSqlDatabase &database, const QDate &today, QHash<QString, P
         const QString action = query.value(3).toString();
         if (renews(action))
             pair.lastRenewal = date;
-        else if (action == QLatin1String(db::kWorkInspection) && query.value(4).toString() == QLatin1String(db::kResultSound))
+        else if (action == QString::fromUtf8(db::kWorkInspection) && query.value(4).toString() == QString::fromUtf8(db::kResultSound))
             pair.lastSoundInspection = date;
     }
     if (query.lastError().isValid()) {

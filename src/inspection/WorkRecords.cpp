@@ -39,12 +39,12 @@ QVariantList valuesOf(const WorkRecord &record)
 
 bool renews(const QString &action)
 {
-    return action == QLatin1String(db::kWorkPreventiveReplacement) || action == QLatin1String(db::kWorkRepair);
+    return action == QString::fromUtf8(db::kWorkPreventiveReplacement) || action == QString::fromUtf8(db::kWorkRepair);
 }
 
 QString defaultResult(const QString &action)
 {
-    if (action == QLatin1String(db::kWorkInspection))
+    if (action == QString::fromUtf8(db::kWorkInspection))
         return QString::fromUtf8(db::kResultSound);
     if (renews(action))
         return QString::fromUtf8(db::kResultHandled);

@@ -71,7 +71,8 @@ TEST(MainWindow, CaptionMenuTreeAndStatusBar)
         "mnu_1=故障记录", "  mnu_addjl=添加故障记录", "  mnu_deljl=删除故障记录", "  cl=-", "  mnu_gzedit=删除故障类型",
         "  mnu_import=导入故障记录…",
         "mnu_tj0=故障统计", "  mnu_tj=故障统计",
-        "mnu_fx=故障分析", "  mnu_yuce=点检周期预测", "  mnu_kkx=可靠性分析", "  mnu_djbb=点检项目报表", "  mnu_djts=点检提示",
+        "mnu_fx=故障分析", "  mnu_yuce=点检周期预测", "  mnu_kkx=可靠性分析", "  mnu_djbb=点检项目报表", "  mnu_zydj=维修作业登记",
+        "  mnu_djts=点检提示",
         "mnu_hlp=帮助", "  mnuhelp=使用帮助", "  mnu_about=关于",
     };
     EXPECT_EQ(tree, expected);

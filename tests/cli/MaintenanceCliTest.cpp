@@ -112,10 +112,11 @@ TEST_F(MaintenanceCli, TheSampleFillsTheDetailsAndTheRegisterIsListedAndImported
 
     // Registered numbers are updated (letter case ignored; an empty name keeps the registered one),
     // new ones added; columns in any order, a spreadsheet's date form.
-    writeFile(path("good.csv"), QStringLiteral("\xEF\xBB\xBF位置,设备编号,设备名称,投用日期,型号\r\n"
-                                              "总装车间,a001,,2018/3/9,JH21-80\r\n"
-                                              "二车间B线,Z900,新冲床,,\r\n")
-                                    .toUtf8());
+    writeFile(path("good.csv"), QByteArray("\xEF\xBB\xBF")
+                                    + QStringLiteral("位置,设备编号,设备名称,投用日期,型号\r\n"
+                                                     "总装车间,a001,,2018/3/9,JH21-80\r\n"
+                                                     "二车间B线,Z900,新冲床,,\r\n")
+                                          .toUtf8());
     run = cli({QStringLiteral("equipment"), QStringLiteral("import"), QStringLiteral("--db"), file(), QStringLiteral("--from"),
                path("good.csv")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();

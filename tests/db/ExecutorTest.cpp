@@ -45,7 +45,8 @@ TEST(ExecuteSql, EmptyTableQueryIsAtItsEnd)
     EXPECT_TRUE(outcome.records->eof());
     EXPECT_EQ(outcome.records->recordCount(), 0);
     EXPECT_EQ(outcome.records->columnNames(),
-              (QStringList{QStringLiteral("序号"), QStringLiteral("设备编号"), QStringLiteral("设备名称")}));
+              (QStringList{QStringLiteral("序号"), QStringLiteral("设备编号"), QStringLiteral("设备名称"), QStringLiteral("型号"),
+                           QStringLiteral("位置"), QStringLiteral("投用日期")}));
 }
 
 TEST(ExecuteSql, FailuresBecomeTheErrorMessage)

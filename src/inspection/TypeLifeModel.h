@@ -1,0 +1,32 @@
+#pragma once
+
+#include "reliability/WeibullFit.h"
+
+#include <optional>
+#include <vector>
+
+namespace quorin::inspection {
+
+// What the due list takes from the reliability analysis for one fault type (or one fault type within
+// one model): the fitted life distribution, whether failures become likelier with age, and the
+// recommended replacement cycle t* where replacing pays. The one place the due list reads the
+// analysis's verdicts, so that it follows them when they change.
+struct TypeLifeModel {
+    std::optional<reliability::WeibullFit> fit;
+    bool wearOut = false;
+    std::optional<double> recommendedCycleDays;
+
+    // η·Γ(1 + 1/β); 0 without a fit.
+    double meanLifeDays() const;
+};
+
+inline constexpr double kDueCostRatio = 5; // Cu/Cp the due list plans with, the analysis's default
+
+TypeLifeModel typeLifeModel(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
+                            double costRatio = kDueCostRatio);
+
+// The chance that a unit that has survived to age a fails within the next h days:
+// 1 − R(a + h)/R(a), computed without cancellation.
+double conditionalFailureChance(const reliability::WeibullFit &fit, double ageDays, double horizonDays);
+
+} // namespace quorin::inspection
