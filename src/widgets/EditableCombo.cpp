@@ -1,5 +1,8 @@
 #include "widgets/EditableCombo.h"
 
+#include "widgets/CandidateListClickThrough.h"
+
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QLineEdit>
 
@@ -15,6 +18,7 @@ EditableCombo::EditableCombo(QWidget *parent) : QComboBox(parent)
     offers->setCompletionMode(QCompleter::PopupCompletion);
     offers->setCaseSensitivity(Qt::CaseInsensitive);
     offers->setFilterMode(Qt::MatchStartsWith);
+    CandidateListClickThrough::install(offers->popup());
 }
 
 EditableCombo::EditableCombo(const QString &objectName, const QStringList &items, const QString &text,

@@ -21,6 +21,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QCompleter>
+#include <QTest>
+#include <QAbstractItemView>
 
 #include <gtest/gtest.h>
 
@@ -264,12 +267,12 @@ TEST(FaultEntryWindow, SavesTheRowAsTheUserMeantIt)
         f.save->click();
         EXPECT_TRUE(f.dialogs->entries.isEmpty()) << f.dialogs->texts().join(u',').toStdString();
         EXPECT_EQ(lastRecord(), c.stored);
-        // Back to viewing, the focus on 添加, the inputs still showing what was saved.
+        // Back to viewing, the focus on 添加, the inputs of one event cleared for the next.
         EXPECT_FALSE(f.frame->isEnabled());
         EXPECT_FALSE(f.save->isEnabled());
         EXPECT_TRUE(f.add->isEnabled());
         EXPECT_TRUE(f.focused(f.add));
-        EXPECT_EQ(f.time->text(), QString::fromUtf8(c.in.time));
+        EXPECT_TRUE(f.time->text().isEmpty());
     }
     EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 8);
 }
@@ -300,22 +303,26 @@ TEST(FaultEntryWindow, ANewFaultNameJoinsTheCatalogueOnceTrimmed)
     EXPECT_EQ(shown, f.listed());
 }
 
-TEST(FaultEntryWindow, AddKeepsDateShiftAndCountAndClearsTheRest)
+TEST(FaultEntryWindow, ASaveKeepsDateAndShiftClearsTheRestAndTheCountIsOneAgain)
 {
     FaultEntryFixture f;
     f.enter({"白班", "A01", "漏油", "2", "4"});
     f.save->click();
     ASSERT_TRUE(f.dialogs->entries.isEmpty());
-    f.add->click();
-    EXPECT_TRUE(f.frame->isEnabled());
-    EXPECT_TRUE(f.save->isEnabled());
-    EXPECT_FALSE(f.add->isEnabled());
-    EXPECT_EQ(f.date->date(), kDay);
-    EXPECT_EQ(f.shift->currentText(), QStringLiteral("白班"));
-    EXPECT_EQ(f.count->currentText(), QStringLiteral("4"));
-    EXPECT_TRUE(f.equipment->currentText().isEmpty());
-    EXPECT_TRUE(f.name->currentText().isEmpty());
-    EXPECT_TRUE(f.time->text().isEmpty());
+    for (const bool afterAdd : {false, true}) {
+        SCOPED_TRACE(afterAdd);
+        if (afterAdd)
+            f.add->click();
+        EXPECT_EQ(f.frame->isEnabled(), afterAdd);
+        EXPECT_EQ(f.save->isEnabled(), afterAdd);
+        EXPECT_EQ(f.add->isEnabled(), !afterAdd);
+        EXPECT_EQ(f.date->date(), kDay);
+        EXPECT_EQ(f.shift->currentText(), QStringLiteral("白班"));
+        EXPECT_EQ(f.count->currentText(), QStringLiteral("1"));
+        EXPECT_TRUE(f.equipment->currentText().isEmpty());
+        EXPECT_TRUE(f.name->currentText().isEmpty());
+        EXPECT_TRUE(f.time->text().isEmpty());
+    }
 }
 
 TEST(FaultEntryWindow, AClickOnAFaultTypeFillsTheNameInEitherState)
@@ -505,4 +512,189 @@ TEST(FaultEntryWindow, ASaveWaitingForAnotherProcessShowsThatItWaitsAndStaysPain
         other.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+namespace {
+// A press and release through the window system at the centre of `target`, as a mouse gives them:
+// while a candidate list is open, the click first meets that list.
+void realClick(QWidget *target)
+{
+    QWidget *top = target->window();
+    const QPoint at = target->mapTo(top, target->rect().center());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+}
+
+// Keys through the window system: they reach the focused box, or an open candidate list first.
+void realType(QWidget *window, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, window->windowHandle(), Qt::Key(ch.toUpper().unicode()), QString(ch),
+                            Qt::NoModifier);
+    QApplication::processEvents();
+}
+
+void realKey(QWidget *window, Qt::Key key)
+{
+    QTest::keyClick(window->windowHandle(), key);
+    QApplication::processEvents();
+}
+
+bool candidateListOpen(QComboBox *box)
+{
+    return box->lineEdit()->completer() && box->lineEdit()->completer()->popup()->isVisible();
+}
+} // namespace
+
+TEST(FaultEntryWindow, AClickOutsideAnOpenCandidateListReachesWhatItWasAimedAt)
+{
+    FaultEntryFixture f;
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    const struct {
+        const char *box;     // typed into, opening its candidate list
+        const char *typed;
+        const char *clicked; // then a click here
+        const char *next;    // and what is typed next lands there
+    } cases[] = {
+        {"Combo3", "A0", "Text1", "1.5"},
+        {"Text2", "漏", "Text1", "2"},
+        {"Text2", "B", "Combo3", "A01"},
+        {"Combo3", "B", "Text2", "异响"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        f.add->click();
+        auto *box = f.window->findChild<QComboBox *>(QString::fromUtf8(c.box));
+        auto *target = f.window->findChild<QWidget *>(QString::fromUtf8(c.clicked));
+        ASSERT_TRUE(box && target);
+        FaultEntryFixture::type(box, QString::fromUtf8(c.typed));
+        QApplication::processEvents(); // the list is shown before the user reaches for the mouse
+        ASSERT_TRUE(candidateListOpen(box));
+        realClick(target);
+        EXPECT_FALSE(candidateListOpen(box));
+        realType(f.window.get(), QString::fromUtf8(c.next));
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.typed));
+        auto *targetBox = qobject_cast<QComboBox *>(target);
+        const QString landed = targetBox ? targetBox->currentText() : static_cast<QLineEdit *>(target)->text();
+        EXPECT_EQ(landed, QString::fromUtf8(c.next));
+        f.window->findChild<QPushButton *>(QStringLiteral("Command2"))->setEnabled(false);
+        f.add->setEnabled(true);
+    }
+}
+
+TEST(FaultEntryWindow, AClickOnSaveWhileACandidateListIsOpenSaves)
+{
+    FaultEntryFixture f;
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    f.enter({"夜班", "A01", "", "1", "1"});
+    FaultEntryFixture::type(f.name, QStringLiteral("漏"));
+    QApplication::processEvents();
+    ASSERT_TRUE(candidateListOpen(f.name));
+    realClick(f.save);
+    EXPECT_TRUE(f.dialogs->entries.isEmpty()) << f.dialogs->texts().join(u',').toStdString();
+    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 1);
+    EXPECT_EQ(lastRecord().value(3), QStringLiteral("漏"));
+}
+
+TEST(FaultEntryWindow, RecordsAreEnteredWithTheKeyboardAlone)
+{
+    FaultEntryFixture f;
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    EXPECT_TRUE(f.focused(f.add)); // the keyboard starts at 添加
+    const struct {
+        const char *equipment, *name, *time, *count;
+    } records[] = {{"A01", "漏油", "1.5", "2"}, {"B02", "异响", "0.5", ""}, {"a01", "新故障", "3", "3"}};
+    QWidget *window = f.window.get();
+    for (const auto &r : records) {
+        SCOPED_TRACE(r.equipment);
+        realKey(window, Qt::Key_Return); // on 添加
+        ASSERT_TRUE(f.focused(f.equipment));
+        realType(window, QString::fromUtf8(r.equipment));
+        realKey(window, Qt::Key_Tab); // leaves the candidate list and the box, text as typed
+        ASSERT_TRUE(f.focused(f.name));
+        realType(window, QString::fromUtf8(r.name));
+        realKey(window, Qt::Key_Tab);
+        ASSERT_TRUE(f.focused(f.time));
+        realType(window, QString::fromUtf8(r.time));
+        if (*r.count) {
+            realKey(window, Qt::Key_Tab);
+            ASSERT_TRUE(f.focused(f.count));
+            f.count->lineEdit()->selectAll();
+            realType(window, QString::fromUtf8(r.count));
+        }
+        realKey(window, Qt::Key_Return); // saves from the box it is in
+        EXPECT_TRUE(f.dialogs->entries.isEmpty()) << f.dialogs->texts().join(u',').toStdString();
+        EXPECT_TRUE(f.focused(f.add));
+        EXPECT_FALSE(f.save->isEnabled());
+    }
+    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 3);
+    EXPECT_EQ(lastRecord(), (QVariantList{QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), "夜班", "A01",
+                                          "新故障", 3.0, 3}));
+}
+
+TEST(FaultEntryWindow, EnterSavesFromEveryBoxAndPressesAFocusedButton)
+{
+    FaultEntryFixture f;
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    const char *boxes[] = {"DTPicker1", "Combo2", "Combo3", "Text2", "Text1", "Combo1", "Command2"};
+    qint64 saved = 0;
+    for (const char *box : boxes) {
+        SCOPED_TRACE(box);
+        f.enter({"夜班", "A01", "漏油", "1", "1"});
+        f.window->findChild<QWidget *>(QString::fromUtf8(box))->setFocus();
+        realKey(f.window.get(), Qt::Key_Enter);
+        EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), ++saved);
+        EXPECT_TRUE(f.focused(f.add));
+    }
+    // Enter on 添加 opens the form; Enter on 退出 closes the window.
+    realKey(f.window.get(), Qt::Key_Return);
+    EXPECT_TRUE(f.save->isEnabled());
+    f.window->findChild<QPushButton *>(QStringLiteral("Command3"))->setFocus();
+    realKey(f.window.get(), Qt::Key_Return);
+    EXPECT_FALSE(f.window->isVisible());
+    EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), saved);
+}
+
+TEST(FaultEntryWindow, EnterInAnOpenCandidateListTakesTheTextAsItStands)
+{
+    FaultEntryFixture f;
+    f.database.addEquipment(QStringLiteral("A02"), QStringLiteral("钻床"));
+    f.open();
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    // Typed and Enter: the typed text is saved. Arrowed to an entry and Enter: the entry is taken,
+    // nothing saved yet; the next Enter saves it.
+    const struct {
+        int arrowsDown;
+        const char *stored;
+        int entersToSave;
+    } cases[] = {{0, "A0", 1}, {1, "A01", 2}, {2, "A02", 2}};
+    qint64 saved = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        f.dialogs->confirmReplies = {true};
+        f.enter({"夜班", "", "漏油", "1", "1"});
+        f.equipment->setFocus();
+        realType(f.window.get(), QStringLiteral("A0"));
+        ASSERT_TRUE(candidateListOpen(f.equipment));
+        for (int i = 0; i < c.arrowsDown; ++i)
+            realKey(f.window.get(), Qt::Key_Down);
+        realKey(f.window.get(), Qt::Key_Return);
+        EXPECT_FALSE(candidateListOpen(f.equipment));
+        if (c.entersToSave == 2) {
+            EXPECT_EQ(f.equipment->currentText(), QString::fromUtf8(c.stored));
+            EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), saved);
+            EXPECT_TRUE(f.focused(f.equipment));
+            realKey(f.window.get(), Qt::Key_Return);
+        }
+        EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), ++saved);
+        EXPECT_EQ(lastRecord().value(2).toString(), QString::fromUtf8(c.stored));
+    }
 }

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,9 +74,9 @@ FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
     m_add->setObjectName(QStringLiteral("Command1"));
     m_save = new QPushButton(QStringLiteral("保存"), this);
     m_save->setObjectName(QStringLiteral("Command2"));
-    auto *exit = new QPushButton(QStringLiteral("退出"), this);
-    exit->setObjectName(QStringLiteral("Command3"));
-    for (QPushButton *button : {m_add, m_save, exit})
+    m_exit = new QPushButton(QStringLiteral("退出"), this);
+    m_exit->setObjectName(QStringLiteral("Command3"));
+    for (QPushButton *button : {m_add, m_save, m_exit})
         button->setMinimumWidth(twipsToPixelsX(1230, this));
 
     m_faultTypes = new QListWidget(this);
@@ -91,7 +92,7 @@ FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
     buttons->addStretch(1);
     buttons->addWidget(m_save);
     buttons->addStretch(1);
-    buttons->addWidget(exit);
+    buttons->addWidget(m_exit);
     buttons->addStretch(3);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_frame);
@@ -100,15 +101,42 @@ FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
 
     connect(m_add, &QPushButton::clicked, this, &FaultEntryWindow::startEntry);
     connect(m_save, &QPushButton::clicked, this, &FaultEntryWindow::saveEntry);
-    connect(exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
     // Picking works in either state; in the viewing state the name box just stays locked.
     connect(m_faultTypes, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { m_faultName->setEditText(item->text()); });
+
+    // Enter is caught before the boxes see it: a box's own Enter would only close its list.
+    for (QWidget *input : std::initializer_list<QWidget *>{
+             m_date, m_shift, m_equipment, m_faultName, m_faultTime, m_count, m_add, m_save, m_exit})
+        input->installEventFilter(this);
 
     loadLists();
     setEntering(false);
     m_date->setDate(QDate::currentDate());
     resize(sizeHint());
+    // The keyboard starts where a day's entry starts.
+    m_add->setFocus();
+}
+
+bool FaultEntryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *press = static_cast<QKeyEvent *>(event);
+    if (press->key() != Qt::Key_Return && press->key() != Qt::Key_Enter)
+        return QWidget::eventFilter(watched, event);
+    if (auto *button = qobject_cast<QPushButton *>(watched)) {
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+    if (m_save->isEnabled()) {
+        m_date->interpretText(); // a date typed but not yet taken by the box
+        saveEntry();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize FaultEntryWindow::sizeHint() const
@@ -147,11 +175,19 @@ void FaultEntryWindow::setEntering(bool entering)
 void FaultEntryWindow::startEntry()
 {
     setEntering(true);
+    clearForNextRecord();
+    // A day's events are entered one after another: start at the equipment.
+    m_equipment->setFocus();
+}
+
+void FaultEntryWindow::clearForNextRecord()
+{
+    // Date and shift stay for a run of the same day and shift; the rest describes one event.
     m_faultTime->clear();
     m_faultName->setEditText(QString());
     m_equipment->setEditText(QString());
-    // A day's events are entered one after another: start at the equipment.
-    m_equipment->setFocus();
+    m_count->setCurrentIndex(0);
+    m_count->setEditText(QStringLiteral("1"));
 }
 
 QWidget *FaultEntryWindow::inputFor(entry::EntryField field) const
@@ -206,6 +242,7 @@ void FaultEntryWindow::saveEntry()
         if (result.catalogueGrew)
             addFaultTypeToList(result.faultName);
         setEntering(false);
+        clearForNextRecord();
         m_add->setFocus();
         return;
     }

@@ -27,6 +27,10 @@ public:
     // The size of its design: the main window's frame opens it at this size.
     QSize sizeHint() const override;
 
+protected:
+    // Enter on a button presses it; Enter in any box of an open form saves.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void loadLists();
     void setEntering(bool entering);
@@ -35,6 +39,7 @@ private:
     QWidget *inputFor(entry::EntryField field) const;
     void refuse(const entry::EntryRefusal &refusal);
     void addFaultTypeToList(const QString &name);
+    void clearForNextRecord();
 
     QGroupBox *m_frame = nullptr;
     QDateEdit *m_date = nullptr;
@@ -45,6 +50,7 @@ private:
     EditableCombo *m_count = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_exit = nullptr;
     QListWidget *m_faultTypes = nullptr;
 };
 
