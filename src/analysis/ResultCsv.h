@@ -12,8 +12,10 @@ namespace quorin::analysis {
 // given. The row number is a number; the other cells are the texts the window shows (with their
 // units), guarded like every text cell.
 QByteArray cycleResultCsv(const QList<CycleResultRow> &rows, CsvForm form = CsvForm::Spreadsheet);
-// The rows as CSV cells (the headings are cycleResultHeadings()).
+// The rows for a spreadsheet (--output, 输出至Excel): every figure a number, its unit moved into the
+// heading (cycleSpreadsheetHeadings()), so that a spreadsheet sorts 29天 before 195天.
 QList<CsvRow> cycleResultCells(const QList<CycleResultRow> &rows);
+QStringList cycleSpreadsheetHeadings();
 // Writes the same to a device opened for writing; false when the device did not take every byte.
 bool writeCycleResultCsv(QIODevice &device, const QList<CycleResultRow> &rows, CsvForm form = CsvForm::Spreadsheet);
 

@@ -12,14 +12,14 @@ int runBackup(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(databaseOption());
     const QCommandLineOption to(QStringLiteral("to"),
-                                QStringLiteral("The backup file (default: backup/data-YYYYMMDD-HHMMSS.mdb beside the data folder)."),
-                                QStringLiteral("FILE"));
+                                QStringLiteral("备份文件（默认：数据文件夹旁的 backup/data-YYYYMMDD-HHMMSS.mdb）。"),
+                                QStringLiteral("文件"));
     parser.addOption(to);
     int exitCode = kExitOk;
     if (!parseArguments(parser,
                         args,
-                        QStringLiteral("Makes a consistent, checked copy of the data file, safe while Quorin is running.\n"
-                                       "A PostgreSQL server's data is backed up by the server's own tools (pg_dump)."),
+                        QStringLiteral("为数据文件做一份一致的、经过检查的副本，Quorin 运行时也可以做。\n"
+                                       "PostgreSQL 服务器上的数据用服务器自己的工具（pg_dump）备份。"),
                         exitCode))
         return exitCode;
 
@@ -28,7 +28,7 @@ int runBackup(const QStringList &args)
     const db::BackupOutcome outcome = db::backupDataFile(path, target);
     if (!outcome.ok) {
         printError(outcome.message);
-        return kExitDatabaseError;
+        return outcome.targetFailed ? kExitFileError : kExitDatabaseError;
     }
     printOut(outcome.message + u'\n');
     return kExitOk;

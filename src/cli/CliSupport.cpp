@@ -6,11 +6,23 @@
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 
 namespace quorin::cli {
+
+void installQtTranslation()
+{
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+}
 
 void printOut(const QString &text)
 {
@@ -29,13 +41,13 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &args, const Q
 {
     parser.setApplicationDescription(description);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help."));
+                                  QStringLiteral("显示本帮助。"));
     parser.addOption(help);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     QStringList withProgram = args;
     withProgram.prepend(QStringLiteral("quorin-cli"));
     if (!parser.parse(withProgram)) {
-        printError(QStringLiteral("quorin-cli %1: %2").arg(args.value(0), parser.errorText()));
+        printError(QStringLiteral("quorin-cli %1：参数错误（%2）").arg(args.value(0), parser.errorText()));
         exitCode = kExitUsage;
         return false;
     }
@@ -43,14 +55,14 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &args, const Q
         QString text = parser.helpText();
         // The usage line names the program as it was started (a full path): name it as typed.
         const qsizetype lineEnd = text.indexOf(u'\n');
-        text.replace(0, lineEnd, QStringLiteral("Usage: quorin-cli %1 [options]").arg(args.value(0)));
+        text.replace(0, lineEnd, QStringLiteral("用法：quorin-cli %1 [选项]").arg(args.value(0)));
         printOut(text);
         exitCode = kExitOk;
         return false;
     }
     const QStringList extra = parser.positionalArguments();
     if (extra.size() > 1 + operands) {
-        printError(QStringLiteral("quorin-cli %1: unexpected argument '%2'").arg(args.value(0), extra.value(1 + operands)));
+        printError(QStringLiteral("quorin-cli %1：多余的参数 '%2'").arg(args.value(0), extra.value(1 + operands)));
         exitCode = kExitUsage;
         return false;
     }
@@ -60,11 +72,10 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &args, const Q
 QCommandLineOption databaseOption()
 {
     return QCommandLineOption(QStringLiteral("db"),
-                              QStringLiteral("The data file, or a PostgreSQL server as postgresql://user@host:5432/database (no"
-                                             " password: libpq reads ~/.pgpass, PGPASSWORD or a service file). Default: the url"
-                                             " in quorin.ini, else data/data.mdb beside the program, or in the user's data"
-                                             " folder when installed; --version names it."),
-                              QStringLiteral("PATH|URL"));
+                              QStringLiteral("数据文件，或 PostgreSQL 服务器 postgresql://user@host:5432/database（不写密码：libpq 从"
+                                             " ~/.pgpass、PGPASSWORD 或服务文件读取）。默认：quorin.ini 中的 url；否则便携程序用程序旁的"
+                                             " data/data.mdb，安装的程序用 ~/.local/share/Quorin/data/data.mdb；--version 显示所用的文件。"),
+                              QStringLiteral("文件|地址"));
 }
 
 QString databasePath(const QCommandLineParser &parser)
@@ -80,7 +91,7 @@ bool readInteger(const QCommandLineParser &parser, const QCommandLineOption &opt
     bool ok = false;
     const qint64 read = parser.value(option).toLongLong(&ok);
     if (!ok || read < minimum) {
-        printError(QStringLiteral("quorin-cli: --%1 needs a whole number of at least %2, not '%3'")
+        printError(QStringLiteral("quorin-cli：--%1 需要不小于 %2 的整数，而不是 '%3'")
                        .arg(option.names().constFirst())
                        .arg(minimum)
                        .arg(parser.value(option)));
@@ -96,7 +107,7 @@ bool readDate(const QCommandLineParser &parser, const QCommandLineOption &option
         return true;
     const QDate read = parseDateText(parser.value(option));
     if (!read.isValid()) {
-        printError(QStringLiteral("quorin-cli: --%1 needs a date as yyyy-MM-dd, not '%2'")
+        printError(QStringLiteral("quorin-cli：--%1 需要 yyyy-MM-dd 形式的日期，而不是 '%2'")
                        .arg(option.names().constFirst(), parser.value(option)));
         return false;
     }
@@ -114,7 +125,7 @@ std::unique_ptr<db::DataStore> openExistingDatabase(const QString &path, int &ex
         return nullptr;
     }
     if (!store->schemaProblem().isEmpty()) {
-        printError(QStringLiteral("quorin-cli: %1 is not a Quorin data file (%2)").arg(path, store->schemaProblem()));
+        printError(QStringLiteral("quorin-cli：%1 不是 Quorin 数据文件（%2）").arg(path, store->schemaProblem()));
         exitCode = kExitUsage;
         return nullptr;
     }
@@ -140,7 +151,7 @@ bool chooseListEntries(const QString &command, const QStringList &list, const QS
             }
         }
         if (!found) {
-            printError(QStringLiteral("quorin-cli %1: no %2 '%3' in the data file").arg(command, what, name));
+            printError(QStringLiteral("quorin-cli %1：数据文件中没有%2 '%3'").arg(command, what, name));
             return false;
         }
     }

@@ -16,6 +16,9 @@ inline constexpr int kExitDatabaseError = 1; // the "查询错误: …" text was
 inline constexpr int kExitUsage = 2;         // bad arguments, a refused input, nothing to print
 inline constexpr int kExitFileError = 3;     // an output file could not be written
 
+// Qt's own texts (the option parser's errors, its "Options:" heading) in Chinese like ours.
+void installQtTranslation();
+
 void printOut(const QString &text); // UTF-8 to standard output
 void printError(const QString &text); // one line to standard error
 

@@ -18,39 +18,37 @@ int runCycle(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption(databaseOption());
-    const CycleInputOptions inputs(QStringLiteral("Days a gap must last to count as a fault cycle"));
+    const CycleInputOptions inputs(QStringLiteral("两次故障至少相隔几天才算一个故障周期"));
     const QCommandLineOption sort(QStringLiteral("sort"),
-                                  QStringLiteral("Sort key: one of the column headings %1 (or the field names ID, gzlx, "
-                                                 "pjgzzq, pjtjsj, mingzzq, maxgzzq, tjybsl, lbgx, sk); default 序号.")
+                                  QStringLiteral("排序键：列名 %1 之一（或字段名 ID、gzlx、pjgzzq、pjtjsj、mingzzq、maxgzzq、"
+                                                 "tjybsl、lbgx、sk）；默认 序号。")
                                       .arg(analysis::cycleSortKeys().join(u',')),
-                                  QStringLiteral("KEY"));
-    const QCommandLineOption descending(QStringLiteral("descending"), QStringLiteral("Sort in descending order."));
+                                  QStringLiteral("排序键"));
+    const QCommandLineOption descending(QStringLiteral("descending"), QStringLiteral("降序排列。"));
     const QCommandLineOption pdf(QStringLiteral("pdf"),
-                                 QStringLiteral("Write the printed report (设备故障周期统计报表, A4 unless a default printer "
-                                                "says otherwise) to FILE instead of CSV to standard output."),
-                                 QStringLiteral("FILE"));
+                                 QStringLiteral("把打印的报表（设备故障周期统计报表，A4，除非默认打印机另有设置）写到文件，"
+                                                "而不是把 CSV 写到标准输出。"),
+                                 QStringLiteral("文件"));
     const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("Write the result table to FILE for a spreadsheet (UTF-8 with byte order "
-                                                   "mark, formula-like text guarded), whole or not at all."),
-                                    QStringLiteral("FILE"));
+                                    QStringLiteral("把结果表写到文件供电子表格使用（UTF-8 带字节顺序标记，像公式的文字加保护，数字为数值，"
+                                                   "单位在列名中），要么完整写入，要么不写。"),
+                                    QStringLiteral("文件"));
     parser.addOptions(inputs.options());
     parser.addOptions({sort, descending, pdf, output});
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
             QStringLiteral(
-                "Runs the preventive-maintenance fault-cycle analysis on a data file and writes the result\n"
-                "table as CSV (UTF-8) to standard output, rows in the order the analysis window shows them.\n"
-                "Equipment and fault types are taken in the order of the window's lists: ascending text order\n"
-                "by Chinese (zh_CN, pinyin) collation with letter case ignored, the same on every machine\n"
-                "whatever its locale. Names given with --equipment and --type match ignoring letter case.\n"
-                "A refused input prints the window's message and exits with 2; so does --pdf with nothing to\n"
-                "print. A PDF file that cannot be written exits with 3."),
+                "对数据文件做预防维修故障周期分析，把结果表以 CSV（UTF-8）写到标准输出，行序与分析窗口相同。\n"
+                "设备和故障类型按窗口列表的顺序：按中文（zh_CN，拼音）排序规则升序、不分大小写，\n"
+                "在任何区域设置的机器上都一样。--equipment 和 --type 给出的名称匹配时不分大小写。\n"
+                "输入被拒绝时打印窗口的提示，退出码 2；--pdf 时没有可打印的内容也是 2；\n"
+                "文件无法写入，退出码 3。"),
             exitCode))
         return exitCode;
 
     if (parser.isSet(pdf) && parser.isSet(output)) {
-        printError(QStringLiteral("quorin-cli cycle: give either --pdf or --output"));
+        printError(QStringLiteral("quorin-cli cycle：--pdf 和 --output 只能选一个"));
         return kExitUsage;
     }
 
@@ -61,7 +59,7 @@ int runCycle(const QStringList &args)
         return kExitUsage;
     if (parser.isSet(sort)) {
         if (!analysis::cycleSortColumn(parser.value(sort))) {
-            printError(QStringLiteral("quorin-cli cycle: --sort needs one of %1, not '%2'")
+            printError(QStringLiteral("quorin-cli cycle：--sort 需要 %1 之一，而不是 '%2'")
                            .arg(analysis::cycleSortKeys().join(u','), parser.value(sort)));
             return kExitUsage;
         }
@@ -100,7 +98,7 @@ int runCycle(const QStringList &args)
     }
     if (parser.isSet(output)) {
         QString error;
-        if (!writeCsvFile(parser.value(output), analysis::cycleResultHeadings(), analysis::cycleResultCells(result.rows),
+        if (!writeCsvFile(parser.value(output), analysis::cycleSpreadsheetHeadings(), analysis::cycleResultCells(result.rows),
                           error)) {
             printError(error);
             return kExitFileError;

@@ -10,28 +10,28 @@ namespace quorin::cli {
 
 CycleInputOptions::CycleInputOptions(const QString &minIntervalMeaning)
     : m_from(QStringLiteral("from"),
-             QStringLiteral("First day of the period, yyyy-MM-dd (default %1).").arg(dateText(analysis::defaultStartDate())),
-             QStringLiteral("DATE")),
-      m_to(QStringLiteral("to"), QStringLiteral("Last day of the period, yyyy-MM-dd (default today)."),
-           QStringLiteral("DATE")),
+             QStringLiteral("统计时间段的第一天，yyyy-MM-dd（默认 %1）。").arg(dateText(analysis::defaultStartDate())),
+             QStringLiteral("日期")),
+      m_to(QStringLiteral("to"), QStringLiteral("统计时间段的最后一天，yyyy-MM-dd（默认今天）。"),
+           QStringLiteral("日期")),
       m_minFrequency(QStringLiteral("min-frequency"),
-                     QStringLiteral("Records an equipment needs in the period to take part (default %1); read like "
-                                    "the window's box: the leading number, rounded half to even (\"2.5\" -> 2).")
+                     QStringLiteral("设备在时间段内至少有几条记录才参加分析（默认 %1）；按窗口输入框的规则读取："
+                                    "取开头的数字，四舍六入五成双（\"2.5\" 按 2）。")
                          .arg(QString::fromLatin1(analysis::kDefaultMinFrequencyText)),
-                     QStringLiteral("TEXT")),
+                     QStringLiteral("文字")),
       m_minInterval(QStringLiteral("min-interval"),
-                    QStringLiteral("%1 (default %2); the leading number.")
+                    QStringLiteral("%1（默认 %2）；取开头的数字。")
                         .arg(minIntervalMeaning, QString::fromLatin1(analysis::kDefaultMinIntervalText)),
-                    QStringLiteral("TEXT")),
+                    QStringLiteral("文字")),
       m_cycle(QStringLiteral("cycle"),
-              QStringLiteral("The preventive-maintenance cycle T in days (default %1); the leading number.")
+              QStringLiteral("预防维修周期 T，单位天（默认 %1）；取开头的数字。")
                   .arg(QString::fromLatin1(analysis::kDefaultMaintenanceCycleText)),
-              QStringLiteral("TEXT")),
+              QStringLiteral("文字")),
       m_equipment(QStringLiteral("equipment"),
-                  QStringLiteral("An equipment number to analyse; repeat for more (default: every equipment)."),
-                  QStringLiteral("NO")),
-      m_type(QStringLiteral("type"), QStringLiteral("A fault type to analyse; repeat for more (default: every fault type)."),
-             QStringLiteral("NAME"))
+                  QStringLiteral("参加分析的设备编号；可重复给出（默认：全部设备）。"),
+                  QStringLiteral("设备编号")),
+      m_type(QStringLiteral("type"), QStringLiteral("参加分析的故障类型；可重复给出（默认：全部故障类型）。"),
+             QStringLiteral("名称"))
 {
 }
 
@@ -69,9 +69,9 @@ bool CycleInputOptions::readSelection(const QCommandLineParser &parser, const QS
         exitCode = kExitDatabaseError;
         return false;
     }
-    if (!chooseListEntries(command, lists.equipmentNumbers, parser.values(m_equipment), QStringLiteral("equipment"),
+    if (!chooseListEntries(command, lists.equipmentNumbers, parser.values(m_equipment), QStringLiteral("设备编号"),
                            request.equipmentNumbers)
-        || !chooseListEntries(command, lists.faultTypes, parser.values(m_type), QStringLiteral("fault type"),
+        || !chooseListEntries(command, lists.faultTypes, parser.values(m_type), QStringLiteral("故障类型"),
                               request.faultTypes)) {
         exitCode = kExitUsage;
         return false;

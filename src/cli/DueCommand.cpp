@@ -17,7 +17,7 @@ bool readDays(const QCommandLineParser &parser, const QCommandLineOption &option
     if (!readInteger(parser, option, 0, value))
         return false;
     if (value > maximum) {
-        printError(QStringLiteral("quorin-cli due: --%1 may be at most %2, not %3")
+        printError(QStringLiteral("quorin-cli due：--%1 最多为 %2，而不是 %3")
                        .arg(option.names().constFirst())
                        .arg(maximum)
                        .arg(value));
@@ -33,51 +33,47 @@ int runDue(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(databaseOption());
     const QCommandLineOption today(QStringLiteral("today"),
-                                   QStringLiteral("The day to plan from, yyyy-MM-dd (default: the real today)."),
-                                   QStringLiteral("DATE"));
+                                   QStringLiteral("按哪一天安排，yyyy-MM-dd（默认：今天）。"),
+                                   QStringLiteral("日期"));
     const QCommandLineOption horizon(
         QStringLiteral("horizon"),
-        QStringLiteral("List inspections due within DAYS after today as 近期 (default %1).").arg(inspection::kDefaultHorizonDays),
-        QStringLiteral("DAYS"));
+        QStringLiteral("今天之后若干天内到期的列为近期（默认 %1）。").arg(inspection::kDefaultHorizonDays),
+        QStringLiteral("天数"));
     const QCommandLineOption lead(
         QStringLiteral("lead"),
-        QStringLiteral("Inspect DAYS before the expected failure (default %1).").arg(inspection::kDefaultLeadDays),
-        QStringLiteral("DAYS"));
+        QStringLiteral("在预计故障前若干天点检（默认 %1）。").arg(inspection::kDefaultLeadDays),
+        QStringLiteral("天数"));
     const QCommandLineOption years(
         QStringLiteral("years"),
-        QStringLiteral("Look back N years up to today (default %1).").arg(inspection::kDefaultLookBackYears),
+        QStringLiteral("回看到今天为止的 N 年（默认 %1）。").arg(inspection::kDefaultLookBackYears),
         QStringLiteral("N"));
     const QCommandLineOption equipment(QStringLiteral("equipment"),
-                                       QStringLiteral("Only this equipment number; repeat for more (default: all)."),
-                                       QStringLiteral("NO"));
+                                       QStringLiteral("只列这个设备编号；可重复给出（默认：全部）。"),
+                                       QStringLiteral("设备编号"));
     const QCommandLineOption type(QStringLiteral("type"),
-                                  QStringLiteral("Only this fault type; repeat for more (default: all)."),
-                                  QStringLiteral("NAME"));
+                                  QStringLiteral("只列这种故障类型；可重复给出（默认：全部）。"),
+                                  QStringLiteral("名称"));
     const QCommandLineOption pdf(QStringLiteral("pdf"),
-                                 QStringLiteral("Write the printed list (点检项目报表, A4 unless a default printer says "
-                                                "otherwise) to FILE instead of CSV to standard output."),
-                                 QStringLiteral("FILE"));
+                                 QStringLiteral("把打印的点检项目报表（A4，除非默认打印机另有设置）写到 FILE，而不是把 CSV 写到标准输出。"),
+                                 QStringLiteral("文件"));
     const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("Write the CSV to FILE for a spreadsheet (with the UTF-8 byte order "
-                                                   "mark) instead of standard output."),
-                                    QStringLiteral("FILE"));
+                                    QStringLiteral("把表格写到 FILE 供电子表格使用（UTF-8 带字节顺序标记），而不是写到标准输出。"),
+                                    QStringLiteral("文件"));
     parser.addOptions({today, horizon, lead, years, equipment, type, pdf, output});
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
             QStringLiteral(
-                "Lists the inspections due (the window 点检提示) as CSV (UTF-8) on standard output, sorted by\n"
-                "点检日期: every equipment and fault type with at least 3 failures in the look-back window (a\n"
-                "record less than 3 days after the one before it is a repeat, not a failure), its interval\n"
-                "(the fault type's Weibull median life when its fit has beta > 1, else the pair's mean\n"
-                "interval), the expected next failure, the inspect-by date (that less the lead time) and the\n"
-                "status 已逾期 / 今日 / 近期. --pdf with nothing due exits with 2; a PDF file that cannot be\n"
-                "written exits with 3."),
+                "以 CSV（UTF-8）在标准输出列出应点检的项目（窗口“点检提示”），按点检日期排序：回看期内至少\n"
+                "失效 3 次的每个设备与故障类型（与上一条相隔不足 3 天的记录算重复，不算失效），其间隔\n"
+                "（故障类型的威布尔拟合 beta > 1 时用其中位寿命，否则用该组合的平均间隔）、预计下次故障、\n"
+                "点检日期（预计下次故障减去提前天数）和状态 已逾期 / 今日 / 近期。\n"
+                "--pdf 时没有应点检的项目，退出码 2；PDF 文件无法写入，退出码 3。"),
             exitCode))
         return exitCode;
 
     if (parser.isSet(pdf) && parser.isSet(output)) {
-        printError(QStringLiteral("quorin-cli due: give either --pdf or --output"));
+        printError(QStringLiteral("quorin-cli due：--pdf 和 --output 只能选一个"));
         return kExitUsage;
     }
     inspection::DueParameters parameters = inspection::defaultDueParameters(QDate::currentDate());
@@ -86,7 +82,7 @@ int runDue(const QStringList &args)
         || !readDays(parser, years, inspection::kMaxLookBackYears, parameters.lookBackYears))
         return kExitUsage;
     if (parameters.lookBackYears < 1) {
-        printError(QStringLiteral("quorin-cli due: --years needs at least 1"));
+        printError(QStringLiteral("quorin-cli due：--years 至少为 1"));
         return kExitUsage;
     }
     const inspection::DueFilter filter{parser.values(equipment), parser.values(type)};

@@ -14,27 +14,27 @@ int runImport(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(databaseOption());
     const QCommandLineOption from(QStringLiteral("from"),
-                                  QStringLiteral("The CSV log: 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数 "
-                                                 "(UTF-8 or GB18030)."),
-                                  QStringLiteral("FILE"));
-    const QCommandLineOption dryRun(QStringLiteral("dry-run"), QStringLiteral("Check and report only; write nothing."));
+                                  QStringLiteral("CSV 故障记录：日期、班次、设备编号、故障名称、故障时间、故障次数"
+                                                 "（UTF-8 或 GB18030）。"),
+                                  QStringLiteral("文件"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"), QStringLiteral("只检查并报告，什么都不写入。"));
     const QCommandLineOption unregistered(
         QStringLiteral("unregistered"),
-        QStringLiteral("Equipment numbers not in the register: 'add' them (name left empty) or 'refuse' their rows."),
+        QStringLiteral("不在设备信息表中的设备编号：add 加入设备信息表（设备名称留空），refuse 拒绝这些行。"),
         QStringLiteral("add|refuse"));
     parser.addOption(from);
     parser.addOption(dryRun);
     parser.addOption(unregistered);
     int exitCode = kExitOk;
-    if (!parseArguments(parser, args, QStringLiteral("Imports a fault log kept as CSV, after checking every row."), exitCode))
+    if (!parseArguments(parser, args, QStringLiteral("逐行检查后导入 CSV 格式的故障记录。"), exitCode))
         return exitCode;
     if (!parser.isSet(from)) {
-        printError(QStringLiteral("quorin-cli import: --from FILE is required"));
+        printError(QStringLiteral("quorin-cli import：需要 --from 文件"));
         return kExitUsage;
     }
     const QString choiceText = parser.value(unregistered);
     if (parser.isSet(unregistered) && choiceText != QLatin1String("add") && choiceText != QLatin1String("refuse")) {
-        printError(QStringLiteral("quorin-cli import: --unregistered needs 'add' or 'refuse', not '%1'").arg(choiceText));
+        printError(QStringLiteral("quorin-cli import：--unregistered 需要 add 或 refuse，而不是 '%1'").arg(choiceText));
         return kExitUsage;
     }
 
@@ -43,7 +43,7 @@ int runImport(const QStringList &args)
         return exitCode;
     const entry::ImportPlan plan = entry::readFaultLog(parser.value(from));
     if (!plan.fileError.isEmpty()) {
-        printError(QStringLiteral("quorin-cli import: %1").arg(plan.fileError));
+        printError(QStringLiteral("quorin-cli import：%1").arg(plan.fileError));
         return kExitUsage;
     }
     QString message;
@@ -58,8 +58,8 @@ int runImport(const QStringList &args)
         return kExitOk;
     }
     if (!analysis->unregisteredEquipment.isEmpty() && !parser.isSet(unregistered)) {
-        printError(QStringLiteral("quorin-cli import: some equipment numbers are not in the register; choose "
-                                  "--unregistered add or --unregistered refuse. Nothing was written."));
+        printError(QStringLiteral("quorin-cli import：有设备编号不在设备信息表中；请选择 --unregistered add 或 "
+                                  "--unregistered refuse。什么都没有写入。"));
         return kExitUsage;
     }
     const entry::ImportResult result = entry::writeImport(

@@ -14,7 +14,7 @@ int runInit(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(databaseOption());
     int exitCode = kExitOk;
-    if (!parseArguments(parser, args, QStringLiteral("Creates an empty Quorin data file with the three tables."), exitCode))
+    if (!parseArguments(parser, args, QStringLiteral("建立一个空的 Quorin 数据文件（含三张表）。"), exitCode))
         return exitCode;
 
     const QString path = databasePath(parser);
@@ -27,14 +27,14 @@ int runInit(const QStringList &args)
             return kExitDatabaseError;
         }
         if (store->created()) {
-            printOut(QStringLiteral("Created the tables in %1\n").arg(store->filePath()));
+            printOut(QStringLiteral("已在 %1 中建立数据表\n").arg(store->filePath()));
             return kExitOk;
         }
         if (db::hasQuorinSchema(store->database())) {
-            printOut(QStringLiteral("%1 already holds the Quorin tables; left as it is.\n").arg(store->filePath()));
+            printOut(QStringLiteral("%1 中已有 Quorin 的数据表，未作改动。\n").arg(store->filePath()));
             return kExitOk;
         }
-        printError(QStringLiteral("quorin-cli init: %1 holds other tables; it was not changed").arg(store->filePath()));
+        printError(QStringLiteral("quorin-cli init：%1 中有其他数据表，未作改动").arg(store->filePath()));
         return kExitUsage;
     }
     if (QFileInfo::exists(path)) {
@@ -44,12 +44,12 @@ int runInit(const QStringList &args)
         if (store && store->schemaProblem().isEmpty()) {
             // A file with no table at all (an interrupted creation) has just been completed.
             if (store->created())
-                printOut(QStringLiteral("Completed %1\n").arg(store->filePath()));
+                printOut(QStringLiteral("已补全 %1\n").arg(store->filePath()));
             else
-                printOut(QStringLiteral("%1 is already a Quorin data file; left as it is.\n").arg(path));
+                printOut(QStringLiteral("%1 已是 Quorin 数据文件，未作改动。\n").arg(path));
             return kExitOk;
         }
-        printError(QStringLiteral("quorin-cli init: %1 exists and is not a Quorin data file; it was not changed (%2)")
+        printError(QStringLiteral("quorin-cli init：%1 已存在且不是 Quorin 数据文件，未作改动（%2）")
                        .arg(path, store ? store->schemaProblem() : error));
         return kExitUsage;
     }
@@ -59,7 +59,7 @@ int runInit(const QStringList &args)
         printError(db::queryErrorMessage(error));
         return kExitDatabaseError;
     }
-    printOut(QStringLiteral("Created %1\n").arg(store->filePath()));
+    printOut(QStringLiteral("已建立 %1\n").arg(store->filePath()));
     return kExitOk;
 }
 

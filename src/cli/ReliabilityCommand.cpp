@@ -17,37 +17,33 @@ int runReliability(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption(databaseOption());
-    const CycleInputOptions inputs(QStringLiteral("Days a gap must last to make a new failure rather than a repeat"));
+    const CycleInputOptions inputs(QStringLiteral("两条记录至少相隔几天才算新的失效而不是重复"));
     const QCommandLineOption costRatio(
         QStringLiteral("cost-ratio"),
-        QStringLiteral("Cost of a failure over the cost of a preventive replacement, Cu/Cp (default %1).")
+        QStringLiteral("一次故障的费用与一次预防更换的费用之比 Cu/Cp（默认 %1）。")
             .arg(QString::fromLatin1(reliability::ReliabilityRequest::kDefaultCostRatioText)),
-        QStringLiteral("TEXT"));
+        QStringLiteral("文字"));
     const QCommandLineOption sort(QStringLiteral("sort"),
-                                  QStringLiteral("Sort key: one of the window's column headings %1; default 序号.")
+                                  QStringLiteral("排序键：窗口的列名 %1 之一；默认 序号。")
                                       .arg(reliability::reliabilityGridHeadings().join(u',')),
-                                  QStringLiteral("KEY"));
-    const QCommandLineOption descending(QStringLiteral("descending"), QStringLiteral("Sort in descending order."));
+                                  QStringLiteral("排序键"));
+    const QCommandLineOption descending(QStringLiteral("descending"), QStringLiteral("降序排列。"));
     const QCommandLineOption pdf(QStringLiteral("pdf"),
-                                 QStringLiteral("Write the printed report (设备可靠性分析报表) to FILE instead of CSV to "
-                                                "standard output."),
-                                 QStringLiteral("FILE"));
+                                 QStringLiteral("把打印的报表（设备可靠性分析报表）写到文件，而不是把 CSV 写到标准输出。"),
+                                 QStringLiteral("文件"));
     const QCommandLineOption plot(QStringLiteral("plot"),
-                                  QStringLiteral("With --pdf: the fault type whose Weibull plot and reliability curve "
-                                                 "follow the table (default: the first row with a fit)."),
-                                  QStringLiteral("NAME"));
+                                  QStringLiteral("与 --pdf 一起：表格之后画出哪种故障类型的威布尔图和可靠度曲线（默认：第一个有拟合结果的行）。"),
+                                  QStringLiteral("名称"));
     parser.addOptions(inputs.options());
     parser.addOptions({costRatio, sort, descending, pdf, plot});
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
             QStringLiteral(
-                "Runs the reliability analysis per fault type (MTBF, MTTR, availability, Weibull fits with\n"
-                "censoring, B10 life, the recommended age-replacement cycle and the Laplace trend) and writes\n"
-                "the result as CSV (UTF-8) to standard output: both fits, the trend statistic U, numbers with\n"
-                "four decimals, empty cells where a figure does not exist. Inputs as for 'cycle', plus the\n"
-                "cost ratio. A refused input prints the window's message and exits with 2; so does --pdf with\n"
-                "nothing to print. A PDF file that cannot be written exits with 3."),
+                "按故障类型做可靠性分析（MTBF、MTTR、可用度、含删失数据的威布尔拟合、B10 寿命、建议的定龄\n"
+                "更换周期和 Laplace 趋势），把结果以 CSV（UTF-8）写到标准输出：两种拟合、趋势统计量 U，\n"
+                "数字保留四位小数，不存在的数值留空。输入同 cycle，另加费用比。输入被拒绝时打印窗口的提示，\n"
+                "退出码 2；--pdf 时没有可打印的内容也是 2；PDF 文件无法写入，退出码 3。"),
             exitCode))
         return exitCode;
 
@@ -62,13 +58,13 @@ int runReliability(const QStringList &args)
     if (parser.isSet(sort)) {
         sortColumn = int(reliability::reliabilityGridHeadings().indexOf(parser.value(sort)));
         if (sortColumn < 0) {
-            printError(QStringLiteral("quorin-cli reliability: --sort needs one of %1, not '%2'")
+            printError(QStringLiteral("quorin-cli reliability：--sort 需要 %1 之一，而不是 '%2'")
                            .arg(reliability::reliabilityGridHeadings().join(u','), parser.value(sort)));
             return kExitUsage;
         }
     }
     if (parser.isSet(plot) && !parser.isSet(pdf)) {
-        printError(QStringLiteral("quorin-cli reliability: --plot goes with --pdf"));
+        printError(QStringLiteral("quorin-cli reliability：--plot 只与 --pdf 一起使用"));
         return kExitUsage;
     }
 
@@ -103,7 +99,7 @@ int runReliability(const QStringList &args)
             }
         }
         if (parser.isSet(plot) && !plotted) {
-            printError(QStringLiteral("quorin-cli reliability: no result row for fault type '%1'").arg(parser.value(plot)));
+            printError(QStringLiteral("quorin-cli reliability：故障类型 '%1' 没有结果行").arg(parser.value(plot)));
             return kExitUsage;
         }
         QString error;

@@ -11,17 +11,16 @@ int runRestore(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption(databaseOption());
-    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("The backup to restore."), QStringLiteral("FILE"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("要恢复的备份文件。"), QStringLiteral("文件"));
     parser.addOption(from);
     int exitCode = kExitOk;
     if (!parseArguments(parser,
                         args,
-                        QStringLiteral("Replaces the data by a backup, after checking the backup and backing up the "
-                                       "current data. Close every Quorin window first."),
+                        QStringLiteral("检查备份文件并先备份当前数据，然后用备份替换当前数据。请先关闭所有 Quorin 窗口。"),
                         exitCode))
         return exitCode;
     if (!parser.isSet(from)) {
-        printError(QStringLiteral("quorin-cli restore: --from FILE is required"));
+        printError(QStringLiteral("quorin-cli restore：需要 --from 文件"));
         return kExitUsage;
     }
     const db::RestoreOutcome outcome =

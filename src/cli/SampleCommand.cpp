@@ -26,17 +26,17 @@ int runSample(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption(databaseOption());
-    const QCommandLineOption equipment(QStringLiteral("equipment"), QStringLiteral("Equipment to create (default 20)."), QStringLiteral("N"));
-    const QCommandLineOption types(QStringLiteral("types"), QStringLiteral("Fault types to create (default 25)."), QStringLiteral("N"));
-    const QCommandLineOption records(QStringLiteral("records"), QStringLiteral("Fault records to create (default 5000)."), QStringLiteral("N"));
-    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("First day of the records, yyyy-MM-dd (default 2023-01-01)."), QStringLiteral("DATE"));
-    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day of the records, yyyy-MM-dd (default 2025-12-31)."), QStringLiteral("DATE"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed; the same seed gives the same file (default 1)."), QStringLiteral("N"));
+    const QCommandLineOption equipment(QStringLiteral("equipment"), QStringLiteral("设备台数（默认 20）。"), QStringLiteral("N"));
+    const QCommandLineOption types(QStringLiteral("types"), QStringLiteral("故障类型数（默认 25）。"), QStringLiteral("N"));
+    const QCommandLineOption records(QStringLiteral("records"), QStringLiteral("故障记录条数（默认 5000）。"), QStringLiteral("N"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("记录的第一天，yyyy-MM-dd（默认 2023-01-01）。"), QStringLiteral("日期"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("记录的最后一天，yyyy-MM-dd（默认 2025-12-31）。"), QStringLiteral("日期"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("随机种子；同一种子得到同一文件（默认 1）。"), QStringLiteral("N"));
     parser.addOptions({equipment, types, records, from, to, seed});
     int exitCode = kExitOk;
     if (!parseArguments(parser, args,
-                        QStringLiteral("Fills a new or empty Quorin data file with realistic sample data:\n"
-                                       "equipment, fault types and fault records over a period."),
+                        QStringLiteral("向新的或空的 Quorin 数据文件填入逼真的示例数据：\n"
+                                       "一段时间内的设备、故障类型和故障记录。"),
                         exitCode))
         return exitCode;
 
@@ -49,25 +49,25 @@ int runSample(const QStringList &args)
         || !readDate(parser, from, options.from) || !readDate(parser, to, options.to))
         return kExitUsage;
     if (equipmentCount > 25974 || typeCount > 1000000) {
-        printError(QStringLiteral("quorin-cli sample: at most 25974 equipment and 1000000 fault types"));
+        printError(QStringLiteral("quorin-cli sample：设备最多 25974 台，故障类型最多 1000000 种"));
         return kExitUsage;
     }
     if (options.to < options.from) {
-        printError(QStringLiteral("quorin-cli sample: --to is before --from"));
+        printError(QStringLiteral("quorin-cli sample：--to 早于 --from"));
         return kExitUsage;
     }
     options.equipmentCount = int(equipmentCount);
     options.faultTypeCount = int(typeCount);
     options.seed = quint64(seedValue);
     if (!db::validSampleOptions(options)) {
-        printError(QStringLiteral("quorin-cli sample: the options do not describe any sample data"));
+        printError(QStringLiteral("quorin-cli sample：这些选项得不到任何示例数据"));
         return kExitUsage;
     }
 
     const QString path = databasePath(parser);
     if (db::isServerUrl(path)) {
-        printError(QStringLiteral("quorin-cli sample: sample data goes into a data file; move it to the server with "
-                                  "'quorin-cli copy --from FILE --to URL'"));
+        printError(QStringLiteral("quorin-cli sample：示例数据只写入数据文件；再用 "
+                                  "“quorin-cli copy --from 文件 --to 地址”移到服务器"));
         return kExitUsage;
     }
     const bool existed = QFileInfo::exists(path);
@@ -78,11 +78,11 @@ int runSample(const QStringList &args)
         return kExitDatabaseError;
     }
     if (existed && !db::hasQuorinSchema(store->database())) {
-        printError(QStringLiteral("quorin-cli sample: %1 is not a Quorin data file; it was not changed").arg(path));
+        printError(QStringLiteral("quorin-cli sample：%1 不是 Quorin 数据文件，未作改动").arg(path));
         return kExitUsage;
     }
     if (holdsData(store->database())) {
-        printError(QStringLiteral("quorin-cli sample: %1 already holds data; sample data goes into an empty file only").arg(path));
+        printError(QStringLiteral("quorin-cli sample：%1 中已有数据；示例数据只写入空文件").arg(path));
         return kExitUsage;
     }
 
@@ -95,7 +95,7 @@ int runSample(const QStringList &args)
         printError(message);
         return kExitDatabaseError;
     }
-    printOut(QStringLiteral("%1: %2 equipment, %3 fault types, %4 fault records (%5 s)\n")
+    printOut(QStringLiteral("%1：设备 %2 台，故障类型 %3 种，故障记录 %4 条（%5 秒）\n")
                  .arg(store->filePath())
                  .arg(summary.equipment)
                  .arg(summary.faultTypes)

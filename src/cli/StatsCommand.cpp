@@ -49,7 +49,7 @@ QString resultNames()
     QStringList names;
     for (const Result &result : results())
         names << QString::fromLatin1(result.name);
-    return names.join(QStringLiteral(", "));
+    return names.join(QStringLiteral("、"));
 }
 
 // Where the table goes: standard output as it is produced, or a spreadsheet file written whole.
@@ -141,57 +141,56 @@ int runStats(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption(databaseOption());
-    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("First day of the period, yyyy-MM-dd."),
-                                  QStringLiteral("DATE"));
-    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day of the period, yyyy-MM-dd."),
-                                QStringLiteral("DATE"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("统计时间段的第一天，yyyy-MM-dd。"),
+                                  QStringLiteral("日期"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("统计时间段的最后一天，yyyy-MM-dd。"),
+                                QStringLiteral("日期"));
     const QCommandLineOption shift(QStringLiteral("shift"),
-                                   QStringLiteral("The shift, as typed into the window's box (default 所有: every shift)."),
-                                   QStringLiteral("TEXT"));
+                                   QStringLiteral("班次，同窗口输入框中的写法（默认 所有：全部班次）。"),
+                                   QStringLiteral("文字"));
     const QCommandLineOption top(QStringLiteral("top"),
-                                 QStringLiteral("How many fault types to rank (default 20), read like the window's box: "
-                                                "the leading number, rounded half to even; ties with the last are kept."),
-                                 QStringLiteral("TEXT"));
+                                 QStringLiteral("排名前几位的故障类型（默认 20），按窗口输入框的规则读取：取开头的数字，"
+                                                "四舍六入五成双；与最后一名并列的都保留。"),
+                                 QStringLiteral("文字"));
     const QCommandLineOption order(QStringLiteral("order"),
-                                   QStringLiteral("Equipment ranked by count (default) or hours."), QStringLiteral("count|hours"));
+                                   QStringLiteral("设备按故障次数（count，默认）或故障时间（hours）排名。"), QStringLiteral("count|hours"));
     const QCommandLineOption equipment(QStringLiteral("equipment"),
-                                       QStringLiteral("The equipment number of a history (letter case ignored)."),
-                                       QStringLiteral("NO"));
-    const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("The year, as typed into the window's box."),
-                                  QStringLiteral("TEXT"));
+                                       QStringLiteral("查看历史的设备编号（不分大小写）。"),
+                                       QStringLiteral("设备编号"));
+    const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("年份，同窗口输入框中的写法。"),
+                                  QStringLiteral("文字"));
     const QCommandLineOption style(QStringLiteral("style"),
-                                   QStringLiteral("The frequency chart's style for types --chart: pie, bar (default) or scatter."),
-                                   QStringLiteral("STYLE"));
+                                   QStringLiteral("types --chart 的故障频率图样式：pie（饼图）、bar（柱形图，默认）或 scatter（散点图）。"),
+                                   QStringLiteral("样式"));
     const QCommandLineOption pdf(QStringLiteral("pdf"),
-                                 QStringLiteral("types: the report 设备故障频率统计报表; equipment: 设备单机台故障排名报表, "
-                                                "written to FILE as the window prints it."),
-                                 QStringLiteral("FILE"));
+                                 QStringLiteral("types：报表“设备故障频率统计报表”；equipment：“设备单机台故障排名报表”；"
+                                                "按窗口打印的样子写到文件。"),
+                                 QStringLiteral("文件"));
     const QCommandLineOption chart(QStringLiteral("chart"),
-                                   QStringLiteral("annual, types, pareto: the chart as the window prints it, PDF or PNG by "
-                                                  "the file's ending."),
-                                   QStringLiteral("FILE"));
+                                   QStringLiteral("annual、types、pareto：按窗口打印的样子写出图表，按文件后缀为 PDF 或 PNG。"),
+                                   QStringLiteral("文件"));
     const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("Write the table to FILE for a spreadsheet (UTF-8 with byte order mark, "
-                                                   "formula-like text guarded), whole or not at all."),
-                                    QStringLiteral("FILE"));
+                                    QStringLiteral("把表格写到文件供电子表格使用（UTF-8 带字节顺序标记，像公式的文字加保护），"
+                                                   "要么完整写入，要么不写。"),
+                                    QStringLiteral("文件"));
     const QList<QCommandLineOption> options{from, to, shift, top, order, equipment, year, style, pdf, chart, output};
     parser.addOptions(options);
-    parser.addPositionalArgument(QStringLiteral("RESULT"), QStringLiteral("One of: %1.").arg(resultNames()));
+    parser.addPositionalArgument(QStringLiteral("RESULT"), QStringLiteral("以下之一：%1。").arg(resultNames()));
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
             QStringLiteral(
-                "Writes a result of the statistics window as CSV (UTF-8, header line first) to standard output,\n"
-                "with the figures the window shows (hours and counts without units):\n"
-                "  records   --from D --to D [--shift S]            the period's records\n"
-                "  totals    --from D --to D [--shift S]            records, hours and count of the period\n"
-                "  types     --from D --to D [--shift S] [--top N]  the fault-type ranking (ties kept)\n"
-                "  equipment --from D --to D [--order count|hours]  the equipment ranking (every shift)\n"
-                "  history   --equipment NO --from D --to D          one equipment's records, newest first\n"
-                "  annual    --year Y [--shift S]                   the twelve months of a year\n"
-                "  pareto    --from D --to D [--shift S]            ranks and cumulative shares of the fault types\n"
-                "A refused input prints the window's message and exits with 2, a failing statement exits with 1,\n"
-                "a file that cannot be written with 3. An empty result is the header line alone."),
+                "把统计窗口的一项结果以 CSV（UTF-8，第一行为列名）写到标准输出，数字与窗口所示相同\n"
+                "（小时和次数不带单位）：\n"
+                "  records   --from D --to D [--shift S]            时间段内的故障记录\n"
+                "  totals    --from D --to D [--shift S]            时间段的记录数、累计时间和累计次数\n"
+                "  types     --from D --to D [--shift S] [--top N]  故障类型排名（并列保留）\n"
+                "  equipment --from D --to D [--order count|hours]  设备排名（所有班次）\n"
+                "  history   --equipment NO --from D --to D          一台设备的记录，最新的在前\n"
+                "  annual    --year Y [--shift S]                   一年十二个月的统计\n"
+                "  pareto    --from D --to D [--shift S]            故障类型的名次和累计百分比\n"
+                "输入被拒绝时打印窗口的提示，退出码 2；语句失败退出码 1；文件无法写入退出码 3。\n"
+                "结果为空时只输出列名一行。"),
             exitCode, 1))
         return exitCode;
 
@@ -203,35 +202,35 @@ int runStats(const QStringList &args)
             result = &r;
     }
     if (!result)
-        return refused(QStringLiteral("quorin-cli stats: RESULT must be one of %1").arg(resultNames()));
+        return refused(QStringLiteral("quorin-cli stats：RESULT 须为 %1 之一").arg(resultNames()));
     const QString name = QString::fromLatin1(result->name);
     for (const QCommandLineOption &option : options) {
         const QString optionName = option.names().constFirst();
         if (parser.isSet(option) && !result->options.contains(optionName))
-            return refused(QStringLiteral("quorin-cli stats: --%1 does not apply to %2").arg(optionName, name));
+            return refused(QStringLiteral("quorin-cli stats：--%1 不适用于 %2").arg(optionName, name));
     }
     if (int(parser.isSet(pdf)) + int(parser.isSet(chart)) + int(parser.isSet(output)) > 1)
-        return refused(QStringLiteral("quorin-cli stats: give one of --pdf, --chart and --output"));
+        return refused(QStringLiteral("quorin-cli stats：--pdf、--chart 和 --output 只能选一个"));
     if (parser.isSet(chart) && !parser.value(chart).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
         && !parser.value(chart).endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        return refused(QStringLiteral("quorin-cli stats: --chart needs a file ending in .pdf or .png"));
+        return refused(QStringLiteral("quorin-cli stats：--chart 的文件须以 .pdf 或 .png 结尾"));
 
     const bool periodResult = result->options.contains(QStringLiteral("from"));
     QDate start;
     QDate end;
     if (periodResult) {
         if (!parser.isSet(from) || !parser.isSet(to))
-            return refused(QStringLiteral("quorin-cli stats: %1 needs --from and --to").arg(name));
+            return refused(QStringLiteral("quorin-cli stats：%1 需要 --from 和 --to").arg(name));
         if (!readDate(parser, from, start) || !readDate(parser, to, end))
             return kExitUsage;
     }
     if (name == QLatin1String("history") && !parser.isSet(equipment))
-        return refused(QStringLiteral("quorin-cli stats: history needs --equipment"));
+        return refused(QStringLiteral("quorin-cli stats：history 需要 --equipment"));
     if (name == QLatin1String("annual") && !parser.isSet(year))
-        return refused(QStringLiteral("quorin-cli stats: annual needs --year"));
+        return refused(QStringLiteral("quorin-cli stats：annual 需要 --year"));
     const QString orderText = parser.isSet(order) ? parser.value(order) : QStringLiteral("count");
     if (orderText != QLatin1String("count") && orderText != QLatin1String("hours"))
-        return refused(QStringLiteral("quorin-cli stats: --order needs count or hours, not '%1'").arg(orderText));
+        return refused(QStringLiteral("quorin-cli stats：--order 需要 count 或 hours，而不是 '%1'").arg(orderText));
     statistics::ChartStyle chartStyle = statistics::ChartStyle::Bar;
     if (parser.isSet(style)) {
         const QString s = parser.value(style);
@@ -240,9 +239,9 @@ int runStats(const QStringList &args)
         else if (s == QLatin1String("scatter"))
             chartStyle = statistics::ChartStyle::Scatter;
         else if (s != QLatin1String("bar"))
-            return refused(QStringLiteral("quorin-cli stats: --style needs pie, bar or scatter, not '%1'").arg(s));
+            return refused(QStringLiteral("quorin-cli stats：--style 需要 pie、bar 或 scatter，而不是 '%1'").arg(s));
         if (!parser.isSet(chart))
-            return refused(QStringLiteral("quorin-cli stats: --style goes with --chart"));
+            return refused(QStringLiteral("quorin-cli stats：--style 只与 --chart 一起使用"));
     }
     // The window refuses a period that ends before it starts, whichever result it is for.
     if (periodResult && start > end)

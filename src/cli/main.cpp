@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -22,33 +23,51 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"init", quorin::cli::runInit, "create an empty data file", {}},
-    {"sample", quorin::cli::runSample, "fill an empty data file with realistic sample data", {}},
-    {"cycle", quorin::cli::runCycle, "run the preventive-maintenance cycle analysis, CSV to standard output or a PDF report", {"--pdf"}},
-    {"due", quorin::cli::runDue, "list the inspections due (点检提示), CSV to standard output or a PDF report", {"--pdf"}},
-    {"stats", quorin::cli::runStats, "a result of the statistics as CSV, a report as PDF, a chart as PDF or PNG", {"--pdf", "--chart"}},
+    {"init", quorin::cli::runInit, "建立空的数据文件", {}},
+    {"sample", quorin::cli::runSample, "向空的数据文件填入逼真的示例数据", {}},
+    {"cycle", quorin::cli::runCycle, "预防维修周期分析：CSV 写到标准输出，或 PDF 报表", {"--pdf"}},
+    {"due", quorin::cli::runDue, "应点检项目（点检提示）：CSV 写到标准输出，或 PDF 点检项目报表", {"--pdf"}},
+    {"stats", quorin::cli::runStats, "故障统计的结果：CSV，排名报表 PDF，或图表 PDF/PNG", {"--pdf", "--chart"}},
     {"reliability", quorin::cli::runReliability,
-     "per fault type MTBF, MTTR, availability, Weibull fits, recommended cycle and trend; CSV or a PDF report", {"--pdf"}},
-    {"backup", quorin::cli::runBackup, "make a consistent, checked copy of the data file (safe while Quorin runs)", {}},
-    {"restore", quorin::cli::runRestore, "replace the data by a checked backup, keeping a copy of what it replaces", {}},
-    {"import", quorin::cli::runImport, "import a fault log kept as CSV (UTF-8 or GB18030), every row checked", {}},
-    {"equipment", quorin::cli::runEquipment, "list the equipment register as CSV, or import it from CSV (model, location, in service)", {}},
-    {"work", quorin::cli::runWork, "record inspections, preventive replacements and repairs; list or import them", {}},
-    {"copy", quorin::cli::runCopy, "copy a data file into an empty server database (or back), numbers kept, all or nothing", {}},
+     "可靠性分析（每种故障的 MTBF、MTTR、可用度、威布尔拟合、建议周期和趋势）：CSV 或 PDF 报表", {"--pdf"}},
+    {"backup", quorin::cli::runBackup, "为数据文件做一份一致且经过检查的备份（Quorin 运行时也可以）", {}},
+    {"restore", quorin::cli::runRestore, "用检查过的备份替换数据，替换前先保存当前数据", {}},
+    {"import", quorin::cli::runImport, "导入 CSV 格式的故障记录（UTF-8 或 GB18030），逐行检查", {}},
+    {"equipment", quorin::cli::runEquipment, "以 CSV 列出设备信息表，或从 CSV 导入（型号、位置、投用日期）", {}},
+    {"work", quorin::cli::runWork, "登记点检、预防更换和维修作业；列出或导入", {}},
+    {"copy", quorin::cli::runCopy, "把数据文件复制到空的服务器数据库（或反向），序号不变，要么全部要么不复制", {}},
 };
 
 QString usage()
 {
-    QString text = QStringLiteral("Quorin %1 command-line tool\n\nUsage: quorin-cli COMMAND [options]\n\nCommands:\n")
+    QString text = QStringLiteral("Quorin %1 命令行工具\n\n用法：quorin-cli 命令 [选项]\n\n命令：\n")
                        .arg(QString::fromLatin1(quorin::version::text));
     for (const Command &command : kCommands)
         text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -11).arg(QString::fromUtf8(command.summary));
-    text += QStringLiteral("\n'quorin-cli COMMAND --help' describes a command's options;\n"
-                           "'quorin-cli --version' names the version and the data file in use.\n"
-                           "--db takes a data file or a PostgreSQL server, postgresql://user@host:5432/database\n"
-                           "(a [database] url=… in quorin.ini beside the program or in ~/.config/Quorin/ sets the default).\n"
-                           "A server's data is backed up with pg_dump, not with 'quorin-cli backup'.\n");
+    text += QStringLiteral(
+        "\n“quorin-cli 命令 --help”说明该命令的选项；“quorin-cli --version [--db 文件|地址]”显示版本和所用的数据文件。\n"
+        "\n数据文件：--db 指定数据文件或 PostgreSQL 服务器（postgresql://user@host:5432/database）。不指定时用\n"
+        "quorin.ini（程序旁或 ~/.config/Quorin/）中 [database] 的 url；否则安装的程序用\n"
+        "~/.local/share/Quorin/data/data.mdb，便携的程序（程序文件夹可写或旁边已有 data/）用程序旁的 data/data.mdb。\n"
+        "服务器上的数据用 pg_dump 备份，不用 quorin-cli backup。\n"
+        "\n退出码：\n"
+        "  0  成功\n"
+        "  1  数据库错误（打印“查询错误: …”或备份、恢复失败的原因）\n"
+        "  2  参数错误、输入被拒绝（打印窗口的提示），或没有可打印的内容\n"
+        "  3  输出文件或备份文件无法写入\n");
     return text;
+}
+
+// Qt warns when the runtime folder is not set (under cron, in a container) and then makes the one
+// it names itself: make that same folder quietly, so that a normal run writes nothing to stderr.
+void provideRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QString folder = QDir::tempPath() + QStringLiteral("/runtime-") + qEnvironmentVariable("USER", QStringLiteral("quorin"));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
 }
 
 } // namespace
@@ -63,11 +82,19 @@ int main(int argc, char *argv[])
         return args.isEmpty() ? quorin::cli::kExitUsage : quorin::cli::kExitOk;
     }
     if (args.first() == QLatin1String("--version")) {
-        // The data file commands use without --db: it depends on where the program is installed.
         QCoreApplication app(argc, argv);
+        quorin::cli::installQtTranslation();
+        QCommandLineParser parser;
+        parser.addOption(quorin::cli::databaseOption());
+        parser.addOption(QCommandLineOption(QStringLiteral("version")));
+        int exitCode = quorin::cli::kExitOk;
+        if (!quorin::cli::parseArguments(parser, args, QStringLiteral("显示版本和所用的数据文件。"), exitCode))
+            return exitCode;
+        // The data file a command would use: --db when given, else where the program is installed decides.
+        const QString location = quorin::cli::databasePath(parser);
         quorin::cli::printOut(QStringLiteral("Quorin %1\n数据文件：%2\n")
                                   .arg(QString::fromLatin1(quorin::version::text),
-                                       quorin::db::locationDisplayText(quorin::db::defaultDatabaseLocation())));
+                                       quorin::db::locationDisplayText(location)));
         return quorin::cli::kExitOk;
     }
     for (const Command &command : kCommands) {
@@ -81,12 +108,14 @@ int main(int argc, char *argv[])
         if (paints) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
+            provideRuntimeFolder();
             app = std::make_unique<QGuiApplication>(argc, argv);
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
+        quorin::cli::installQtTranslation();
         return command.run(args);
     }
-    quorin::cli::printError(QStringLiteral("quorin-cli: unknown command '%1' (see quorin-cli --help)").arg(args.first()));
+    quorin::cli::printError(QStringLiteral("quorin-cli：没有命令 '%1'（见 quorin-cli --help）").arg(args.first()));
     return quorin::cli::kExitUsage;
 }

@@ -202,7 +202,7 @@ std::unique_ptr<Connection> openSource(const QString &dataFile, QString &error)
     if (!source->ok())
         source = std::make_unique<Connection>(dataFile, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!source->ok()) {
-        error = source->error();
+        error = QStringLiteral("无法打开数据文件 %1（%2）").arg(QDir::toNativeSeparators(dataFile), source->error());
         return nullptr;
     }
     return source;
@@ -210,22 +210,28 @@ std::unique_ptr<Connection> openSource(const QString &dataFile, QString &error)
 
 // A consistent, checked copy of the source connection's main database, written into a private file
 // beside targetPath and renamed over it once it is on the disk.
-bool copyIntoNewFile(sqlite3 *source, const QString &targetPath, mode_t mode, QString &error)
+bool copyIntoNewFile(sqlite3 *source, const QString &targetPath, mode_t mode, QString &error, bool &targetFault)
 {
     const QFileInfo target(targetPath);
+    targetFault = true;
     const std::optional<QString> part = createPrivateFile(target.absolutePath(), target.fileName(), mode, error);
-    if (!part)
+    if (!part) {
+        error = QStringLiteral("无法写入 %1（%2）").arg(QDir::toNativeSeparators(target.absolutePath()), error);
         return false;
+    }
     const QString &partPath = *part;
     {
         // The private file exists already: never created, and never a link, by the engine.
         Connection copy(partPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX);
         if (!copy.ok()) {
-            error = copy.error();
+            error = QStringLiteral("无法写入 %1（%2）").arg(QDir::toNativeSeparators(partPath), copy.error());
             removeWithCompanions(partPath);
             return false;
         }
         if (!copyPages(copy.handle(), source, error)) {
+            error = QStringLiteral("复制数据时出错（%1）").arg(error);
+            const int written = sqlite3_errcode(copy.handle()) & 0xff;
+            targetFault = written == SQLITE_FULL || written == SQLITE_IOERR || written == SQLITE_CANTOPEN;
             removeWithCompanions(partPath);
             return false;
         }
@@ -234,6 +240,7 @@ bool copyIntoNewFile(sqlite3 *source, const QString &targetPath, mode_t mode, QS
         const FileCheck check = checkOpenConnection(copy, CheckDepth::Full);
         if (!check.ok) {
             error = check.problem;
+            targetFault = false;
             removeWithCompanions(partPath);
             return false;
         }
@@ -304,15 +311,29 @@ BackupOutcome backupDataFile(const QString &dataFile, const QString &targetPath)
     };
     if (target.absoluteFilePath() == QFileInfo(dataFile).absoluteFilePath())
         return failed(QStringLiteral("备份文件不能是数据文件本身"));
-    if (!QDir().mkpath(target.absolutePath()))
-        return failed(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(target.absolutePath())));
 
     QString error;
     std::unique_ptr<Connection> source = openSource(dataFile, error);
     if (!source)
         return failed(error);
-    if (!copyIntoNewFile(source->handle(), target.absoluteFilePath(), fileModeOf(dataFile), error))
+    // The folders made for this copy go again when it fails: a failed command leaves nothing behind.
+    QStringList madeFolders;
+    for (QDir folder(target.absolutePath()); !folder.exists(); folder.setPath(QFileInfo(folder.absolutePath()).absolutePath()))
+        madeFolders.prepend(folder.absolutePath());
+    const auto removeMadeFolders = [&] {
+        for (auto folder = madeFolders.crbegin(); folder != madeFolders.crend(); ++folder)
+            QDir().rmdir(*folder);
+    };
+    outcome.targetFailed = true;
+    if (!QDir().mkpath(target.absolutePath())) {
+        removeMadeFolders();
+        return failed(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(target.absolutePath())));
+    }
+    if (!copyIntoNewFile(source->handle(), target.absoluteFilePath(), fileModeOf(dataFile), error, outcome.targetFailed)) {
+        removeMadeFolders();
         return failed(error);
+    }
+    outcome.targetFailed = false;
     outcome.ok = true;
     outcome.path = target.absoluteFilePath();
     outcome.message = QStringLiteral("已备份到 %1").arg(QDir::toNativeSeparators(outcome.path));
@@ -573,7 +594,8 @@ RestoreOutcome restoreDataFile(const QString &dataFile, const QString &fromPath,
             // Read on a connection of its own (the engine copies no pages from a connection that
             // holds the write lock); with that lock held here, what it reads is the latest data.
             std::unique_ptr<Connection> reader = openSource(dataFile, error);
-            if (!reader || !copyIntoNewFile(reader->handle(), safety, fileModeOf(dataFile), error))
+            bool targetFault = false;
+            if (!reader || !copyIntoNewFile(reader->handle(), safety, fileModeOf(dataFile), error, targetFault))
                 return abandon(QStringLiteral("无法保存恢复前的数据: %1").arg(error));
         }
         outcome.safetyBackup = QFileInfo(safety).absoluteFilePath();

@@ -30,6 +30,9 @@ FileCheck checkDataFile(const QString &path, CheckDepth depth);
 
 struct BackupOutcome {
     bool ok = false;
+    // On failure: whether the copy could not be written where asked (the target's fault) or the
+    // data could not be read (the data file's).
+    bool targetFailed = false;
     QString path;    // the finished copy
     QString message; // for the user: where it went, or why it failed
 };

@@ -284,7 +284,9 @@ TEST(AnalysisWindow, PrintWithoutResultAndExportToCsv)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("1,F,9天,3小时,8天,10天,4,0T,X")));
+    // Figures as numbers, their units in the headings.
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("平均故障周期(天),平均停机时间(小时)")));
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("\r\n1,F,9,3,8,10,4,0,X\r\n")));
 
     f.dialogs->clear(); // cancelled: nothing written, nothing said
     f.find<QPushButton>(ui::AnalysisWindow::kExportButton)->click();

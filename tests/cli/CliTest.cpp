@@ -65,7 +65,7 @@ TEST(Cli, InitCreatesSchemaAndRefusesForeignFiles)
     file.close();
     run = runCli({QStringLiteral("init"), QStringLiteral("--db"), foreign});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("not a Quorin data file")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("不是 Quorin 数据文件")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("plain text, not a database\n"));
 }

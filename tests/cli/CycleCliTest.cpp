@@ -129,8 +129,8 @@ TEST_P(CycleCli, RefusalsAndErrors)
         {{"--min-frequency", "abc"}, 2, analysis::kRefuseMinFrequency},
         {{"--min-interval", "-1"}, 2, analysis::kRefuseMinInterval},
         {{"--cycle", "0"}, 2, analysis::kRefuseMaintenanceCycle},
-        {{"--equipment", "Z-9"}, 2, "no equipment 'Z-9'"},
-        {{"--type", "不存在"}, 2, "no fault type '不存在'"},
+        {{"--equipment", "Z-9"}, 2, "数据文件中没有设备编号 'Z-9'"},
+        {{"--type", "不存在"}, 2, "数据文件中没有故障类型 '不存在'"},
         {{"--sort", "周期"}, 2, "--sort"},
         {{"--from", "27/08/2002"}, 2, "--from"},
     };
@@ -177,7 +177,7 @@ TEST(CycleCliHelp, SaysWhichTextOrderTheListsUse)
     EXPECT_EQ(process.exitCode(), 0);
     const QString help = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_TRUE(help.contains(QStringLiteral("zh_CN"))) << help.toStdString();
-    EXPECT_TRUE(help.contains(QStringLiteral("letter case ignored")));
+    EXPECT_TRUE(help.contains(QStringLiteral("不分大小写")));
     for (const char *option : {"--from", "--to", "--min-frequency", "--min-interval", "--cycle", "--equipment", "--type",
                                "--sort", "--descending", "--db"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
@@ -229,7 +229,22 @@ TEST_P(CycleCli, OutputWritesTheSpreadsheetFormWholeOrNotAtAll)
     QFile csv(file);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QByteArray bytes = csv.readAll();
-    EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBF") + streamed.out);
+    // The streamed table with every figure a number and its unit in the heading.
+    QStringList expected = QString::fromUtf8(streamed.out).split(QStringLiteral("\r\n"));
+    ASSERT_GT(expected.size(), 2);
+    expected[0] = analysis::cycleSpreadsheetHeadings().join(u',');
+    for (qsizetype line = 1; line < expected.size(); ++line) {
+        QStringList cells = expected[line].split(u',');
+        if (cells.size() < 9)
+            continue;
+        for (const int column : {2, 4, 5})
+            cells[column].remove(QStringLiteral("天"));
+        cells[3].remove(QStringLiteral("小时"));
+        cells[7].remove(u'T');
+        expected[line] = cells.join(u',');
+    }
+    EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBF") + expected.join(QStringLiteral("\r\n")).toUtf8());
+    EXPECT_FALSE(bytes.mid(bytes.indexOf('\n')).contains("天")); // no unit below the headings
 
     // A refused run, a file that cannot be written and --pdf beside it: no file, the right codes.
     const QString other = dir.filePath(QStringLiteral("other.csv"));

@@ -84,7 +84,7 @@ TEST_F(DataSafetyCli, BackupWritesACheckedCopy)
     // A target that cannot be written fails, and says so.
     const CliRun refused = runCli({QStringLiteral("backup"), QStringLiteral("--db"), path, QStringLiteral("--to"),
                                    QStringLiteral("/proc/quorin/x.mdb")});
-    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.exitCode, 3);
     EXPECT_TRUE(refused.err.startsWith(QStringLiteral("备份失败: "))) << refused.err.toStdString();
 }
 

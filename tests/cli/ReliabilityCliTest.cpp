@@ -142,10 +142,10 @@ TEST_F(ReliabilityCli, Refusals)
     } cases[] = {
         {{"--cost-ratio", "0"}, "费用比应为大于0的数！请重新输入！"},
         {{"--cycle", "0"}, "预防维修周期应为大于0的数！请重新输入！"},
-        {{"--sort", "nothing"}, "--sort needs one of"},
-        {{"--plot", "齿轮断齿"}, "--plot goes with --pdf"},
-        {{"--pdf", dir.filePath("x.pdf"), "--plot", "皮带断裂"}, "no result row for fault type '皮带断裂'"},
-        {{"--type", "不存在"}, "no fault type '不存在'"},
+        {{"--sort", "nothing"}, "--sort 需要"},
+        {{"--plot", "齿轮断齿"}, "--plot 只与 --pdf 一起使用"},
+        {{"--pdf", dir.filePath("x.pdf"), "--plot", "皮带断裂"}, "故障类型 '皮带断裂' 没有结果行"},
+        {{"--type", "不存在"}, "数据文件中没有故障类型 '不存在'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.options.join(u' ').toStdString());

@@ -53,10 +53,10 @@ TEST_F(ServerCli, InitCreatesTheTablesOnceAndBackupPointsToPgDump)
 {
     CliOutcome run = cli({QStringLiteral("init"), QStringLiteral("--db"), server.url()});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.startsWith("Created")) << run.out.constData();
+    EXPECT_TRUE(run.out.startsWith("已在")) << run.out.constData();
     run = cli({QStringLiteral("init"), QStringLiteral("--db"), server.url()});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.out.contains("already")) << run.out.constData();
+    EXPECT_TRUE(run.out.contains("已有 Quorin 的数据表")) << run.out.constData();
 
     for (const char *command : {"backup", "restore"}) {
         QStringList args{QString::fromLatin1(command), QStringLiteral("--db"), server.url()};

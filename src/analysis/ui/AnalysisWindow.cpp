@@ -309,7 +309,7 @@ void AnalysisWindow::exportResult()
         return;
     // Written whole or not at all: an existing file is replaced only when every byte is on disk.
     QString error;
-    const bool written = writeCsvFile(path, analysis::cycleResultHeadings(), analysis::cycleResultCells(m_rows), error);
+    const bool written = writeCsvFile(path, analysis::cycleSpreadsheetHeadings(), analysis::cycleResultCells(m_rows), error);
     reportExport(this, written, path, error);
 }
 
