@@ -56,7 +56,7 @@ int listEquipment(const QCommandLineParser &parser, const QCommandLineOption &ou
 int importEquipment(const QCommandLineParser &parser, const QCommandLineOption &from, const QCommandLineOption &dryRun)
 {
     if (!parser.isSet(from)) {
-        printError(QStringLiteral("quorin-cli equipment import: --from FILE is required"));
+        printError(QStringLiteral("quorin-cli equipment import：需要 --from 文件"));
         return kExitUsage;
     }
     int exitCode = kExitOk;
@@ -65,7 +65,7 @@ int importEquipment(const QCommandLineParser &parser, const QCommandLineOption &
         return exitCode;
     const masterdata::EquipmentImportPlan plan = masterdata::readEquipmentCsv(parser.value(from));
     if (!plan.fileError.isEmpty()) {
-        printError(QStringLiteral("quorin-cli equipment import: %1").arg(plan.fileError));
+        printError(QStringLiteral("quorin-cli equipment import：%1").arg(plan.fileError));
         return kExitUsage;
     }
     QString report = QStringLiteral("文件编码: %1\n正确记录: %2 行\n错误记录: %3 行\n")
@@ -77,7 +77,7 @@ int importEquipment(const QCommandLineParser &parser, const QCommandLineOption &
     printOut(report);
     if (!plan.refusals.isEmpty()) {
         // The register is one list: half of a file would leave it in a state nobody wrote.
-        printError(QStringLiteral("quorin-cli equipment import: correct the rows above; nothing was written."));
+        printError(QStringLiteral("quorin-cli equipment import：请改正以上各行；什么都没有写入。"));
         return kExitUsage;
     }
     if (parser.isSet(dryRun)) {
@@ -100,22 +100,20 @@ int runEquipment(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(databaseOption());
     const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("list: write the CSV to FILE for a spreadsheet (with the UTF-8 byte "
-                                                   "order mark) instead of standard output."),
-                                    QStringLiteral("FILE"));
+                                    QStringLiteral("list：把 CSV 写到文件供电子表格使用（UTF-8 带字节顺序标记），而不是写到标准输出。"),
+                                    QStringLiteral("文件"));
     const QCommandLineOption from(QStringLiteral("from"),
-                                  QStringLiteral("import: the CSV file, 设备编号,设备名称,型号,位置,投用日期 (UTF-8 or "
-                                                 "GB18030; only 设备编号 is required)."),
-                                  QStringLiteral("FILE"));
-    const QCommandLineOption dryRun(QStringLiteral("dry-run"), QStringLiteral("import: check and report only; write nothing."));
+                                  QStringLiteral("import：CSV 文件，列为 设备编号,设备名称,型号,位置,投用日期（UTF-8 或 "
+                                                 "GB18030；只有设备编号是必需的）。"),
+                                  QStringLiteral("文件"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"), QStringLiteral("import：只检查并报告，什么都不写入。"));
     parser.addOptions({output, from, dryRun});
     int exitCode = kExitOk;
     if (!parseArguments(parser, args,
-                        QStringLiteral("The equipment register.\n"
-                                       "  equipment list    CSV 设备编号,设备名称,型号,位置,投用日期 to standard output\n"
-                                       "  equipment import  the same columns from --from FILE: registered numbers are\n"
-                                       "                    updated (an empty name keeps the registered one), new ones\n"
-                                       "                    added; every row is checked first, all or nothing."),
+                        QStringLiteral("设备信息表。\n"
+                                       "  equipment list    以 CSV（设备编号,设备名称,型号,位置,投用日期）写到标准输出\n"
+                                       "  equipment import  从 --from 文件读入同样的列：已登记的编号更新（设备名称为空时\n"
+                                       "                    保留原名称），新的编号加入；先逐行检查，要么全部写入，要么不写。"),
                         exitCode, 1))
         return exitCode;
     const QString action = parser.positionalArguments().value(1);
@@ -123,7 +121,7 @@ int runEquipment(const QStringList &args)
         return listEquipment(parser, output);
     if (action == QLatin1String("import"))
         return importEquipment(parser, from, dryRun);
-    printError(QStringLiteral("quorin-cli equipment: say 'list' or 'import' (see quorin-cli equipment --help)"));
+    printError(QStringLiteral("quorin-cli equipment：请给出 list 或 import（见 quorin-cli equipment --help）"));
     return kExitUsage;
 }
 

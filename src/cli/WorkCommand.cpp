@@ -13,35 +13,35 @@ namespace quorin::cli {
 namespace {
 
 struct WorkOptions {
-    QCommandLineOption equipment{QStringLiteral("equipment"), QStringLiteral("add: the equipment number; list: only it."),
-                                 QStringLiteral("NO")};
+    QCommandLineOption equipment{QStringLiteral("equipment"), QStringLiteral("add：设备编号；list：只列这台设备。"),
+                                 QStringLiteral("设备编号")};
     QCommandLineOption type{QStringLiteral("type"),
-                            QStringLiteral("add: the fault type (failure mode) the work addresses; list: only it."),
-                            QStringLiteral("NAME")};
-    QCommandLineOption date{QStringLiteral("date"), QStringLiteral("add: the day of the work, yyyy-MM-dd (default: today)."),
-                            QStringLiteral("DATE")};
-    QCommandLineOption action{QStringLiteral("action"), QStringLiteral("add: 点检, 预防更换 or 修复."), QStringLiteral("ACTION")};
+                            QStringLiteral("add：作业针对的故障类型（失效模式）；list：只列这种故障类型。"),
+                            QStringLiteral("名称")};
+    QCommandLineOption date{QStringLiteral("date"), QStringLiteral("add：作业日期，yyyy-MM-dd（默认：今天）。"),
+                            QStringLiteral("日期")};
+    QCommandLineOption action{QStringLiteral("action"), QStringLiteral("add：点检、预防更换或修复。"), QStringLiteral("作业")};
     QCommandLineOption result{QStringLiteral("result"),
-                              QStringLiteral("add: 正常, 发现隐患 or 已处理 (default: 正常 after 点检, else 已处理)."),
-                              QStringLiteral("RESULT")};
-    QCommandLineOption by{QStringLiteral("by"), QStringLiteral("add: who did it (执行人)."), QStringLiteral("NAME")};
-    QCommandLineOption note{QStringLiteral("note"), QStringLiteral("add: a note (备注)."), QStringLiteral("TEXT")};
+                              QStringLiteral("add：正常、发现隐患或已处理（默认：点检为正常，其他为已处理）。"),
+                              QStringLiteral("结果")};
+    QCommandLineOption by{QStringLiteral("by"), QStringLiteral("add：执行人。"), QStringLiteral("名称")};
+    QCommandLineOption note{QStringLiteral("note"), QStringLiteral("add：备注。"), QStringLiteral("文字")};
     QCommandLineOption from{QStringLiteral("from"),
-                            QStringLiteral("list: the first day, yyyy-MM-dd; import: the CSV file "
-                                           "(日期,设备编号,故障名称,作业[,结果,执行人,备注]; a 序号 column is ignored)."),
-                            QStringLiteral("DATE|FILE")};
-    QCommandLineOption to{QStringLiteral("to"), QStringLiteral("list: the last day, yyyy-MM-dd."), QStringLiteral("DATE")};
+                            QStringLiteral("list：第一天，yyyy-MM-dd；import：CSV 文件"
+                                           "（日期,设备编号,故障名称,作业[,结果,执行人,备注]；序号列不读）。"),
+                            QStringLiteral("日期|文件")};
+    QCommandLineOption to{QStringLiteral("to"), QStringLiteral("list：最后一天，yyyy-MM-dd。"), QStringLiteral("日期")};
     QCommandLineOption output{QStringLiteral("output"),
-                              QStringLiteral("list: write the CSV to FILE for a spreadsheet instead of standard output."),
-                              QStringLiteral("FILE")};
-    QCommandLineOption dryRun{QStringLiteral("dry-run"), QStringLiteral("import: check and report only; write nothing.")};
+                              QStringLiteral("list：把 CSV 写到文件供电子表格使用，而不是写到标准输出。"),
+                              QStringLiteral("文件")};
+    QCommandLineOption dryRun{QStringLiteral("dry-run"), QStringLiteral("import：只检查并报告，什么都不写入。")};
 };
 
 int addWork(const QCommandLineParser &parser, const WorkOptions &options)
 {
     for (const QCommandLineOption *required : {&options.equipment, &options.type, &options.action}) {
         if (!parser.isSet(*required)) {
-            printError(QStringLiteral("quorin-cli work add: --%1 is required").arg(required->names().constFirst()));
+            printError(QStringLiteral("quorin-cli work add：需要 --%1").arg(required->names().constFirst()));
             return kExitUsage;
         }
     }
@@ -56,7 +56,7 @@ int addWork(const QCommandLineParser &parser, const WorkOptions &options)
     record.by = parser.value(options.by);
     record.note = parser.value(options.note);
     if (const std::optional<QString> refusal = inspection::workRecordRefusal(record)) {
-        printError(QStringLiteral("quorin-cli work add: %1").arg(*refusal));
+        printError(QStringLiteral("quorin-cli work add：%1").arg(*refusal));
         return kExitUsage;
     }
     int exitCode = kExitOk;
@@ -112,7 +112,7 @@ int listWork(const QCommandLineParser &parser, const WorkOptions &options)
 int importWork(const QCommandLineParser &parser, const WorkOptions &options)
 {
     if (!parser.isSet(options.from)) {
-        printError(QStringLiteral("quorin-cli work import: --from FILE is required"));
+        printError(QStringLiteral("quorin-cli work import：需要 --from 文件"));
         return kExitUsage;
     }
     int exitCode = kExitOk;
@@ -121,7 +121,7 @@ int importWork(const QCommandLineParser &parser, const WorkOptions &options)
         return exitCode;
     const inspection::WorkImportPlan plan = inspection::readWorkCsv(parser.value(options.from));
     if (!plan.fileError.isEmpty()) {
-        printError(QStringLiteral("quorin-cli work import: %1").arg(plan.fileError));
+        printError(QStringLiteral("quorin-cli work import：%1").arg(plan.fileError));
         return kExitUsage;
     }
     QString report = QStringLiteral("文件编码: %1\n正确记录: %2 行\n错误记录: %3 行\n")
@@ -157,15 +157,14 @@ int runWork(const QStringList &args)
     if (!parseArguments(
             parser, args,
             QStringLiteral(
-                "The work records (维修作业表): what was done to a machine against one failure mode.\n"
+                "维修作业记录（维修作业表）：针对一种失效模式对一台设备做了什么。\n"
                 "  work add --equipment NO --type NAME --date yyyy-MM-dd --action 点检|预防更换|修复\n"
                 "           [--result 正常|发现隐患|已处理] [--by NAME] [--note TEXT]\n"
                 "  work list [--from D] [--to D] [--equipment NO] [--type NAME] [--output FILE]\n"
-                "           CSV 序号,日期,设备编号,故障名称,作业,结果,执行人,备注, newest first\n"
-                "  work import --from FILE [--dry-run]   the same columns, every row checked; the good rows\n"
-                "           are written in one transaction and each refused row is named.\n"
-                "A 预防更换 or 修复 restarts the age of that equipment and fault type; a 点检 with 正常 moves\n"
-                "its inspection one lead time on."),
+                "           CSV 序号,日期,设备编号,故障名称,作业,结果,执行人,备注，最新的在前\n"
+                "  work import --from FILE [--dry-run]   同样的列，逐行检查；合格的行在一个事务中写入，\n"
+                "           每个被拒绝的行都列出。\n"
+                "预防更换或修复使该设备该故障类型的寿命重新计算；点检结果为正常时，点检日期顺延一个提前期。"),
             exitCode, 1))
         return exitCode;
     const QString action = parser.positionalArguments().value(1);
@@ -175,7 +174,7 @@ int runWork(const QStringList &args)
         return listWork(parser, options);
     if (action == QLatin1String("import"))
         return importWork(parser, options);
-    printError(QStringLiteral("quorin-cli work: say 'add', 'list' or 'import' (see quorin-cli work --help)"));
+    printError(QStringLiteral("quorin-cli work：请给出 add、list 或 import（见 quorin-cli work --help）"));
     return kExitUsage;
 }
 
