@@ -132,8 +132,7 @@ reports::ReportLayout makeInspectionLayout()
 
     reports::Section footer = section(SectionKind::PageFooter, "Section3", 280);
     footer.controls << reports::label(QStringLiteral("vartotalcs"), 0, 20, 6000, 240, QString())
-                    << reports::label(QStringLiteral("lbl_pages"), kRuleWidth - 2400, 20, 2400, 240,
-                                      QStringLiteral("%p / %P 页"), Alignment::Right);
+                    << reports::pageNumberLabel(QStringLiteral("lbl_pages"), kRuleWidth - 3000, 20, 3000, 240);
 
     reports::Section reportFooter = section(SectionKind::ReportFooter, "Section5", 1250);
     reportFooter.controls
@@ -173,7 +172,7 @@ InspectionReport makeInspectionReport(const QList<DueRow> &rows, const DueParame
                                   QStringLiteral("日期：") + dateText(parameters.today));
     report.layout.setLabelCaption(QStringLiteral("Section4"), QStringLiteral("varws"), scopeCaption(parameters));
     report.layout.setLabelCaption(QStringLiteral("Section3"), QStringLiteral("vartotalcs"),
-                                  QStringLiteral("共有点检项目%1项").arg(ordered.size()));
+                                  QStringLiteral("共 %1 个点检项目").arg(ordered.size()));
     return report;
 }
 

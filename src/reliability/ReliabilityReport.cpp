@@ -80,7 +80,7 @@ reports::ReportLayout makeLayout()
         Section{SectionKind::Detail, reports::kDetailSection, 2 * kLineHeight + 60, detail},
         Section{SectionKind::PageFooter, reports::kPageFooterSection, 225,
                 {label(QStringLiteral("vartotalcs"), 315, 0, 5925, 225, QString(), Alignment::Center),
-                 label(QStringLiteral("Label11"), 8835, 0, 1400, 225, QStringLiteral("%p/%P页"))}},
+                 reports::pageNumberLabel(QStringLiteral("Label11"), 7740, 0, 3000, 225)}},
         Section{SectionKind::ReportFooter, reports::kReportFooterSection, 0, {}},
     };
     return r;
@@ -119,7 +119,7 @@ ReliabilityPrintJob prepareReliabilityReport(const QList<ReliabilityRow> &rows, 
                                    .arg(inputs.minFrequencyText, inputs.minIntervalText, inputs.maintenanceCycleText,
                                         inputs.costRatioText));
     job.layout.setLabelCaption(reports::kPageFooterSection, QStringLiteral("vartotalcs"),
-                               QStringLiteral("共有故障类型%1项").arg(rows.size()));
+                               QStringLiteral("共 %1 种故障类型").arg(rows.size()));
     if (plotted) {
         reports::Section *footer = job.layout.section(SectionKind::ReportFooter);
         const ReliabilityPlotData data = plotDataOf(*plotted);

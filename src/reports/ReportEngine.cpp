@@ -74,8 +74,9 @@ public:
             }
         }
         if (const Section *footer = m_layout.section(SectionKind::ReportFooter)) {
+            // Column headings belong above rows: a page that only ends the report goes without them.
             if (footer->height > 0 && m_y + footer->height > m_footerTop)
-                startPage();
+                startPage(false);
             place(*footer, -1);
         }
         finish();
@@ -83,7 +84,7 @@ public:
     }
 
 private:
-    void startPage()
+    void startPage(bool withColumnHeadings = true)
     {
         ReportPage page;
         page.number = int(m_report.pages.size()) + 1;
@@ -94,6 +95,8 @@ private:
             if (const Section *header = m_layout.section(SectionKind::ReportHeader))
                 place(*header, -1);
         }
+        if (!withColumnHeadings)
+            return;
         if (const Section *header = m_layout.section(SectionKind::PageHeader))
             place(*header, -1);
     }

@@ -28,6 +28,11 @@ Control label(const QString &name, int left, int top, int width, int height, con
     return c;
 }
 
+Control pageNumberLabel(const QString &name, int left, int top, int width, int height)
+{
+    return label(name, left, top, width, height, QString::fromUtf8(kPageNumberForm), Alignment::Right);
+}
+
 Control textBox(const QString &name, int left, int top, int width, int height, const QString &field,
                 Alignment alignment, const ReportFont &font)
 {

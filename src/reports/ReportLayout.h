@@ -51,6 +51,9 @@ struct Control {
 
 Control label(const QString &name, int left, int top, int width, int height, const QString &caption,
               Alignment alignment = Alignment::Left, const ReportFont &font = songTi9());
+// The one page-number form of every report, "第 1 页 / 共 3 页", right-aligned in its box.
+inline constexpr const char *kPageNumberForm = "第 %p 页 / 共 %P 页";
+Control pageNumberLabel(const QString &name, int left, int top, int width, int height);
 Control textBox(const QString &name, int left, int top, int width, int height, const QString &field = {},
                 Alignment alignment = Alignment::Left, const ReportFont &font = songTi9());
 Control line(const QString &name, int left, int top, int width);

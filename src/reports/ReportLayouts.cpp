@@ -20,15 +20,12 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// Page number "%p / %P 页" at the right of a statistics report's footer.
+// What the page counts on one line, the page number under it at the right.
 QList<Control> statisticsFooter()
 {
     return {
-        label(text("vartotalcs"), 405, 15, 5925, 225, QString(), C),
-        label(text("Label3"), 6780, 15, 420, 225, text("%p"), L),
-        label(text("Label7"), 7185, 15, 195, 225, text("/"), L),
-        label(text("Label1"), 7380, 15, 435, 225, text("%P"), L),
-        label(text("Label8"), 7830, 15, 315, 225, text("页"), L),
+        label(text("vartotalcs"), 405, 15, 7785, 225, QString(), C),
+        pageNumberLabel(text("Label3"), 405, 270, 7785, 225),
     };
 }
 
@@ -59,7 +56,7 @@ ReportLayout makeFaultFrequencyReport()
                  textBox(text("txt_shijian"), 3555, 45, 930, 285, QString(), C),
                  textBox(text("txt_cishu"), 5565, 45, 930, 285, QString(), C),
                  line(text("Line3"), 135, 345, 8055)}),
-        section(SectionKind::PageFooter, kPageFooterSection, 255, statisticsFooter()),
+        section(SectionKind::PageFooter, kPageFooterSection, 510, statisticsFooter()),
         section(SectionKind::ReportFooter, kReportFooterSection, 0),
     };
     return r;
@@ -89,7 +86,7 @@ ReportLayout makeEquipmentRankingReport()
                  textBox(text("txt_shijian"), 3390, 30, 1125, 285, QString(), C),
                  textBox(text("txt_cishu"), 5295, 30, 1140, 285, QString(), C),
                  line(text("Line2"), 150, 315, 8055)}),
-        section(SectionKind::PageFooter, kPageFooterSection, 270, statisticsFooter()),
+        section(SectionKind::PageFooter, kPageFooterSection, 510, statisticsFooter()),
         section(SectionKind::ReportFooter, kReportFooterSection, 75),
     };
     return r;
@@ -134,10 +131,7 @@ ReportLayout makeFaultCycleReport()
                  line(text("Line2"), 30, 300, 10695)}),
         section(SectionKind::PageFooter, kPageFooterSection, 225,
                 {label(text("vartotalcs"), 315, 0, 5925, 225, QString(), C),
-                 label(text("Label11"), 8835, 0, 420, 225, text("%p"), L),
-                 label(text("Label12"), 9240, 0, 195, 225, text("/"), L),
-                 label(text("Label13"), 9435, 0, 435, 225, text("%P"), L),
-                 label(text("Label14"), 9885, 0, 315, 225, text("页"), L)}),
+                 pageNumberLabel(text("Label11"), 7740, 0, 3000, 225)}),
         section(SectionKind::ReportFooter, kReportFooterSection, 0),
     };
     return r;
@@ -170,10 +164,12 @@ void fillStatisticsReport(ReportLayout &layout, const StatisticsReportInputs &in
     layout.setLabelCaption(kReportHeaderSection, QStringLiteral("varws"),
                            QStringLiteral("统计前") + inputs.rankedCountText + QStringLiteral("位故障类型"));
     layout.setLabelCaption(kReportHeaderSection, QStringLiteral("varbc"), shiftCaption(inputs.shift));
+    // Says what it counts: the rows listed, then the period's records and totals.
     layout.setLabelCaption(kPageFooterSection, QStringLiteral("vartotalcs"),
-                           QStringLiteral("共有记录") + formatWholeNumber(inputs.recordCount) +
-                               QStringLiteral("项,累计故障时间") + inputs.totalHours +
-                               QStringLiteral("小时,累计故障次数") + inputs.totalCount + QStringLiteral("次"));
+                           QStringLiteral("%1 %2 %3，记录 %4 条，累计故障时间 %5 小时，累计故障次数 %6 次")
+                               .arg(inputs.rowsAreAll ? QStringLiteral("共") : QStringLiteral("列出"),
+                                    formatWholeNumber(inputs.rowCount), inputs.rowUnit,
+                                    formatWholeNumber(inputs.recordCount), inputs.totalHours, inputs.totalCount));
     const QString first = dataColumns.value(0);
     layout.bindTextBox(kDetailSection, QStringLiteral("txt_lx"), first);
     layout.bindTextBox(kDetailSection, QStringLiteral("txt_sb"), first);
@@ -197,7 +193,7 @@ void fillCycleReport(ReportLayout &layout, const QString &minFrequencyText, cons
                            QStringLiteral("频次>=") + minFrequencyText + QStringLiteral("次  间隔>=") + minIntervalText +
                                QStringLiteral("天  预防维修周期=") + maintenanceCycleText + QStringLiteral("天"));
     layout.setLabelCaption(kPageFooterSection, QStringLiteral("vartotalcs"),
-                           QStringLiteral("共有记录") + formatWholeNumber(recordCount) + QStringLiteral("项"));
+                           QStringLiteral("共 %1 种故障类型").arg(formatWholeNumber(recordCount)));
     for (const DetailBinding &binding : kCycleDetailBindings)
         layout.bindTextBox(kDetailSection, QString::fromLatin1(binding.textBox), QString::fromLatin1(binding.field));
 }

@@ -41,6 +41,9 @@ struct StatisticsReportInputs {
     QString totalHours;          // first column of the totals, as text
     QString totalCount;          // second column of the totals, as text
     QString shift = QStringLiteral("所有"); // the shift of the data ("所有": every shift)
+    qint64 rowCount = 0;         // the rows the report lists
+    QString rowUnit;             // what a row is, with its measure word ("种故障类型", "台设备")
+    bool rowsAreAll = true;      // every row of the period ("共"), or the first N of them ("列出")
 };
 // vardate, varws (where the layout has it), varbc (班次：…), vartotalcs; txt_lx / txt_sb, txt_shijian, txt_cishu bound to
 // the data source's first three columns.

@@ -16,6 +16,9 @@ StatisticsReport faultFrequencyReport(const PeriodFilter &period, const QString 
     inputs.totalHours = totals.hours;
     inputs.totalCount = totals.count;
     inputs.shift = period.shift;
+    inputs.rowCount = ranking.recordCount();
+    inputs.rowUnit = QStringLiteral("种故障类型");
+    inputs.rowsAreAll = false;
     reports::fillStatisticsReport(report.layout, inputs, ranking.columnNames());
     return report;
 }
@@ -30,6 +33,8 @@ StatisticsReport equipmentRankingReport(const QDate &start, const QDate &end, co
     inputs.totalHours = ranking.hours;
     inputs.totalCount = ranking.count;
     inputs.shift = QString::fromUtf8(kAllShifts);
+    inputs.rowCount = ranking.byCount.recordCount();
+    inputs.rowUnit = QStringLiteral("台设备");
     reports::fillStatisticsReport(report.layout, inputs, ranking.byCount.columnNames());
     return report;
 }

@@ -129,7 +129,7 @@ TEST_F(ReliabilityCli, PdfWithThePlot)
     if (!text)
         GTEST_SKIP() << "pdftotext is not installed";
     for (const char *expected : {"设备可靠性分析报表", "2024-01-01 至 2024-12-31", "费用比(故障/预防)=5", "轴承磨损",
-                                 "威布尔概率图：齿轮断齿", "可靠度曲线", "建议周期", "共有故障类型3项"})
+                                 "威布尔概率图：齿轮断齿", "可靠度曲线", "建议周期", "共 3 种故障类型"})
         EXPECT_TRUE(text->contains(QString::fromUtf8(expected))) << expected;
 }
 

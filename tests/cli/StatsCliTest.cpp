@@ -358,12 +358,12 @@ TEST(StatsCli, ReportsAreTheWindowsPrintouts)
         GTEST_SKIP() << "poppler-utils are not installed";
     EXPECT_EQ(*typesText, test::pdfText(windowTypes).value_or(QString()));
     for (const char *expected : {"设备故障频率统计报表", "统计前20位故障类型", "2024-01-01 至 2024-02-29", "故障类型",
-                                 "故障时间", "故障次数", "F1", "5.5", "共有记录6项,累计故障时间8.25小时,累计故障次数8次",
-                                 "1", "/", "页"})
+                                 "故障时间", "故障次数", "F1", "5.5", "记录 6 条，累计故障时间 8.25 小时，累计故障次数 8 次",
+                                 "第 1 页 / 共 1 页"})
         EXPECT_TRUE(typesText->contains(QString::fromUtf8(expected))) << expected;
     const QString equipmentText = test::pdfText(cliEquipment).value_or(QString());
     for (const char *expected : {"设备单机台故障排名报表", "2024-01-01 至 2024-02-29", "设备编号", "故障时间", "故障次数",
-                                 "5.75", "共有记录6项,累计故障时间8.25小时,累计故障次数8次", "页"})
+                                 "5.75", "记录 6 条，累计故障时间 8.25 小时，累计故障次数 8 次", "台设备", "第 1 页 / 共 1 页"})
         EXPECT_TRUE(equipmentText.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_EQ(test::pdfPageCount(cliTypes), 1);
 }

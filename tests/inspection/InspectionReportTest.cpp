@@ -69,8 +69,8 @@ TEST(InspectionReport, OnePageWithItsHeaderAndGroups)
     EXPECT_EQ(textOf(page, QStringLiteral("lbl_title")), QStringLiteral("点检项目报表"));
     EXPECT_EQ(textOf(page, QStringLiteral("vardate")), QStringLiteral("日期：2024-06-15"));
     EXPECT_TRUE(textOf(page, QStringLiteral("varws")).contains(QStringLiteral("14天内"))) << textOf(page, QStringLiteral("varws")).toStdString();
-    EXPECT_EQ(textOf(page, QStringLiteral("vartotalcs")), QStringLiteral("共有点检项目4项"));
-    EXPECT_EQ(textOf(page, QStringLiteral("lbl_pages")), QStringLiteral("1 / 1 页"));
+    EXPECT_EQ(textOf(page, QStringLiteral("vartotalcs")), QStringLiteral("共 4 个点检项目"));
+    EXPECT_EQ(textOf(page, QStringLiteral("lbl_pages")), QStringLiteral("第 1 页 / 共 1 页"));
     EXPECT_FALSE(textOf(page, QStringLiteral("lbl_qz")).isEmpty());
 
     // Bands in order: report header, page header, then A1's group and rows, then B2's.
@@ -107,7 +107,7 @@ TEST(InspectionReport, GroupsCarryOverPagesWithTheirHeader)
     for (const reports::ReportPage &page : laid.pages) {
         SCOPED_TRACE(page.number);
         EXPECT_EQ(textOf(page, QStringLiteral("lbl_pages")),
-                  QStringLiteral("%1 / %2 页").arg(page.number).arg(laid.pageCount()));
+                  QStringLiteral("第 %1 页 / 共 %2 页").arg(page.number).arg(laid.pageCount()));
         // Every page starts its body with a group header, so the machine is named on every page.
         const int firstBody = page.number == 1 ? 2 : 1;
         ASSERT_GT(page.bands.size(), firstBody);

@@ -66,7 +66,7 @@ TEST(CyclePrint, ReportKeepsTableOrderAndFillsLabels)
     EXPECT_EQ(layout.name, QStringLiteral("arp_故障周期"));
     EXPECT_EQ(layout.control(QStringLiteral("varws"))->caption, QStringLiteral("频次>=2次  间隔>=3天  预防维修周期=14天"));
     EXPECT_EQ(layout.control(QStringLiteral("vardate"))->caption, QStringLiteral("2006-03-01 至 2006-03-31"));
-    EXPECT_EQ(layout.control(QStringLiteral("vartotalcs"))->caption, QStringLiteral("共有记录3项"));
+    EXPECT_EQ(layout.control(QStringLiteral("vartotalcs"))->caption, QStringLiteral("共 3 种故障类型"));
     const QStringList boxes = {"txt_xh", "txt_gzlx", "txt_pjgzsj", "txt_pjtjsj", "txt_mingzzq",
                                "txt_maxgzzq", "txt_tjybsl", "txt_blgx", "txt_sfsk"};
     const QStringList fields = cycleReportFields();
@@ -100,9 +100,7 @@ TEST(CyclePrint, BoxTextsAreUsedAsTheyStand)
     EXPECT_TRUE(texts.contains(QStringLiteral("频次>=%p次  间隔>=3天  预防维修周期=%P天"))) << texts.join(u'|').toStdString();
     // The footer's "%p" and "%P" labels became the numbers (the row's ID "1" is no proof of that).
     const ReportPage &page = report.pages.first();
-    EXPECT_EQ(pageNumberText(page, {QStringLiteral("Label11"), QStringLiteral("Label12"), QStringLiteral("Label13"),
-                                    QStringLiteral("Label14")}),
-              QStringLiteral("1 / 1 页"));
+    EXPECT_EQ(pageNumberText(page, {QStringLiteral("Label11")}), QStringLiteral("第 1 页 / 共 1 页"));
     for (const PlacedItem &item : page.items) {
         if (item.section == SectionKind::PageFooter)
             EXPECT_FALSE(item.text.contains(u'%')) << item.name.toStdString();
@@ -144,5 +142,5 @@ TEST(CyclePrint, ShortRowsAndLongCellsKeepEveryCharacter)
     EXPECT_EQ(job.data.text(1, 0), QStringLiteral("x2")) << "a non-numeric ID keeps its text rather than print 0";
     const LaidOutReport report = layOutReport(job.layout, job.data, PageGeometry::a4());
     EXPECT_EQ(itemNamed(report.pages[0], QStringLiteral("txt_pjgzsj"), 0)->text, longCell);
-    EXPECT_EQ(itemNamed(report.pages[0], QStringLiteral("vartotalcs"))->text, QStringLiteral("共有记录2项"));
+    EXPECT_EQ(itemNamed(report.pages[0], QStringLiteral("vartotalcs"))->text, QStringLiteral("共 2 种故障类型"));
 }

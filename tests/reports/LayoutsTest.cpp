@@ -98,12 +98,9 @@ TEST(Layouts, FaultFrequencyAsDesigned)
                    {"txt_shijian", Box, 3555, 45, 930, 285, "", C},
                    {"txt_cishu", Box, 5565, 45, 930, 285, "", C},
                    {"Line3", Ln, 135, 345, 8055, 0, "", L}});
-    checkControls(r, QStringLiteral("section3"), 255,
-                  {{"vartotalcs", Lbl, 405, 15, 5925, 225, "", C},
-                   {"Label3", Lbl, 6780, 15, 420, 225, "%p", L},
-                   {"Label7", Lbl, 7185, 15, 195, 225, "/", L},
-                   {"Label1", Lbl, 7380, 15, 435, 225, "%P", L},
-                   {"Label8", Lbl, 7830, 15, 315, 225, "页", L}});
+    checkControls(r, QStringLiteral("section3"), 510,
+                  {{"vartotalcs", Lbl, 405, 15, 7785, 225, "", C},
+                   {"Label3", Lbl, 405, 270, 7785, 225, "第 %p 页 / 共 %P 页", R}});
     EXPECT_EQ(r.section(SectionKind::ReportFooter)->height, 0);
     const Control *vardate = r.control(QStringLiteral("vardate"));
     ASSERT_NE(vardate, nullptr);
@@ -134,12 +131,9 @@ TEST(Layouts, EquipmentRankingAsDesigned)
                    {"txt_shijian", Box, 3390, 30, 1125, 285, "", C},
                    {"txt_cishu", Box, 5295, 30, 1140, 285, "", C},
                    {"Line2", Ln, 150, 315, 8055, 0, "", L}});
-    checkControls(r, QStringLiteral("section3"), 270,
-                  {{"vartotalcs", Lbl, 405, 15, 5925, 225, "", C},
-                   {"Label3", Lbl, 6780, 15, 420, 225, "%p", L},
-                   {"Label7", Lbl, 7185, 15, 195, 225, "/", L},
-                   {"Label1", Lbl, 7380, 15, 435, 225, "%P", L},
-                   {"Label8", Lbl, 7830, 15, 315, 225, "页", L}});
+    checkControls(r, QStringLiteral("section3"), 510,
+                  {{"vartotalcs", Lbl, 405, 15, 7785, 225, "", C},
+                   {"Label3", Lbl, 405, 270, 7785, 225, "第 %p 页 / 共 %P 页", R}});
     EXPECT_EQ(r.section(QStringLiteral("section4"))->height, 780);
     EXPECT_EQ(r.section(SectionKind::ReportFooter)->height, 75);
 }
@@ -180,10 +174,7 @@ TEST(Layouts, FaultCycleAsDesigned)
                    {"Line2", Ln, 30, 300, 10695, 0, "", L}});
     checkControls(r, QStringLiteral("Section3"), 225,
                   {{"vartotalcs", Lbl, 315, 0, 5925, 225, "", C},
-                   {"Label11", Lbl, 8835, 0, 420, 225, "%p", L},
-                   {"Label12", Lbl, 9240, 0, 195, 225, "/", L},
-                   {"Label13", Lbl, 9435, 0, 435, 225, "%P", L},
-                   {"Label14", Lbl, 9885, 0, 315, 225, "页", L}});
+                   {"Label11", Lbl, 7740, 0, 3000, 225, "第 %p 页 / 共 %P 页", R}});
     EXPECT_EQ(r.section(QStringLiteral("Section5"))->height, 0);
     EXPECT_EQ(r.section(QStringLiteral("Section5"))->kind, SectionKind::ReportFooter);
 }
@@ -251,13 +242,16 @@ TEST(Layouts, StatisticsReportLabelsAndBindings)
     inputs.recordCount = 35;
     inputs.totalHours = QStringLiteral("37.5");
     inputs.totalCount = QStringLiteral("41");
+    inputs.rowCount = 20;
+    inputs.rowUnit = QStringLiteral("种故障类型");
+    inputs.rowsAreAll = false;
 
     ReportLayout frequency = makeFaultFrequencyReport();
     fillStatisticsReport(frequency, inputs, {QStringLiteral("故障字段"), QStringLiteral("累计时间"), QStringLiteral("累计次数")});
     EXPECT_EQ(frequency.control(QStringLiteral("vardate"))->caption, QStringLiteral("2006-03-01 至 2006-03-31"));
     EXPECT_EQ(frequency.control(QStringLiteral("varws"))->caption, QStringLiteral("统计前20位故障类型"));
     EXPECT_EQ(frequency.control(QStringLiteral("vartotalcs"))->caption,
-              QStringLiteral("共有记录35项,累计故障时间37.5小时,累计故障次数41次"));
+              QStringLiteral("列出 20 种故障类型，记录 35 条，累计故障时间 37.5 小时，累计故障次数 41 次"));
     EXPECT_EQ(frequency.control(QStringLiteral("txt_lx"))->field, QStringLiteral("故障字段"));
     EXPECT_EQ(frequency.control(QStringLiteral("txt_shijian"))->field, QStringLiteral("累计时间"));
     EXPECT_EQ(frequency.control(QStringLiteral("txt_cishu"))->field, QStringLiteral("累计次数"));

@@ -11,8 +11,7 @@ using namespace quorin::reports::test;
 
 namespace {
 
-const QStringList kPageNumberLabels = {QStringLiteral("Label11"), QStringLiteral("Label12"), QStringLiteral("Label13"),
-                                       QStringLiteral("Label14")};
+const QStringList kPageNumberLabels = {QStringLiteral("Label11")};
 
 struct Capacity {
     int firstPage = 0;
@@ -47,11 +46,16 @@ void checkStructure(const LaidOutReport &report, qint64 records)
     for (const ReportPage &page : report.pages) {
         SCOPED_TRACE(page.number);
         const QList<PlacedBand> headers = bandsOf(page, SectionKind::PageHeader);
-        ASSERT_EQ(headers.size(), 1);
         EXPECT_EQ(bandsOf(page, SectionKind::ReportHeader).size(), page.number == 1 ? 1 : 0);
         const QList<PlacedBand> footers = bandsOf(page, SectionKind::PageFooter);
         ASSERT_EQ(footers.size(), 1);
         EXPECT_EQ(footers.first().top + footers.first().height, report.bodyBottom);
+        // Column headings only above rows (the first page has them even for an empty report).
+        if (page.number > 1 && bandsOf(page, SectionKind::Detail).isEmpty()) {
+            EXPECT_TRUE(headers.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(headers.size(), 1);
 
         // The page header comes first (after the report header on page 1), detail bands follow it.
         const int expectedHeaderTop =
@@ -75,7 +79,7 @@ void checkPageNumbers(const LaidOutReport &report)
 {
     for (const ReportPage &page : report.pages)
         EXPECT_EQ(pageNumberText(page, kPageNumberLabels),
-                  QStringLiteral("%1 / %2 页").arg(page.number).arg(report.pageCount()));
+                  QStringLiteral("第 %1 页 / 共 %2 页").arg(page.number).arg(report.pageCount()));
 }
 
 } // namespace
@@ -115,7 +119,7 @@ TEST(Pagination, RecordsFillPagesInOrder)
             // The totals label and the page header's headings repeat on every page.
             const PlacedItem *totals = itemNamed(page, QStringLiteral("vartotalcs"));
             ASSERT_NE(totals, nullptr);
-            EXPECT_EQ(totals->text, QStringLiteral("共有记录%1项").arg(c.records));
+            EXPECT_EQ(totals->text, QStringLiteral("共 %1 种故障类型").arg(c.records));
             const PlacedItem *heading = itemNamed(page, QStringLiteral("Label4"));
             ASSERT_NE(heading, nullptr);
             EXPECT_EQ(heading->text, QStringLiteral("平均故障周期"));
@@ -267,5 +271,30 @@ TEST(Pagination, AGroupHeaderIsNeverLeftAloneAtTheFootOfAPage)
         ASSERT_EQ(report.pageCount(), first == 12 ? 1 : 2);
         const ReportPage &last = report.pages.last();
         EXPECT_TRUE(bandsText(last).endsWith(QStringLiteral("G%1 %1").arg(first))) << bandsText(last).toStdString();
+    }
+}
+
+// Column headings stand above rows: a report footer pushed onto a page of its own goes there alone.
+TEST(Pagination, APageWithoutRowsHasNoColumnHeadings)
+{
+    ReportLayout layout = makeFaultCycleReport();
+    const Capacity capacity = capacityOf(layout, PageGeometry::a4());
+    for (Section &section : layout.sections) {
+        if (section.kind == SectionKind::ReportFooter)
+            section.height = 1500; // a signature block
+    }
+    for (const int records : {capacity.firstPage, capacity.firstPage + capacity.laterPages}) {
+        SCOPED_TRACE(records);
+        const LaidOutReport report = layOutReport(layout, cycleRecords(cycleRows(records)), PageGeometry::a4());
+        ASSERT_GE(report.pageCount(), 2);
+        const ReportPage &last = report.pages.last();
+        EXPECT_TRUE(bandsOf(last, SectionKind::Detail).isEmpty());
+        EXPECT_TRUE(bandsOf(last, SectionKind::PageHeader).isEmpty());
+        EXPECT_EQ(bandsOf(last, SectionKind::ReportFooter).size(), 1);
+        EXPECT_EQ(bandsOf(last, SectionKind::PageFooter).size(), 1); // still numbered
+        for (const ReportPage &page : report.pages) {
+            if (page.number < last.number)
+                EXPECT_EQ(bandsOf(page, SectionKind::PageHeader).size(), 1) << page.number;
+        }
     }
 }

@@ -74,7 +74,7 @@ TEST(Pdf, CycleReportReadsBack)
     ASSERT_EQ(text.count(u'\f'), pages);
     const QStringList pageTexts = text.split(u'\f');
     for (int i = 0; i < pages; ++i) {
-        const QRegularExpression footer(QStringLiteral("共有记录60项\\s+%1\\s*/\\s*%2\\s*页").arg(i + 1).arg(pages));
+        const QRegularExpression footer(QStringLiteral("共\\s*60\\s*种故障类型\\s+第\\s*%1\\s*页\\s*/\\s*共\\s*%2\\s*页").arg(i + 1).arg(pages));
         EXPECT_TRUE(footer.match(pageTexts[i]).hasMatch()) << i + 1;
     }
 }

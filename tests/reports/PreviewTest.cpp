@@ -5,6 +5,7 @@
 
 #include "ReportTestSupport.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
@@ -109,6 +110,27 @@ TEST(Preview, EveryPageShowsItsRuledLines)
         // Every detail band of a full page has its rule under it.
         EXPECT_GT(ruledLines(image), 20);
     }
+    dialog->close();
+    delete dialog.data();
+}
+
+TEST(Preview, OpensMaximisedReadingThePageAtItsWidth)
+{
+    const CyclePrintJob job = prepareCycleReport(
+        quorin::reports::test::cycleRecords({{"1", "故障", "10", "1.5", "3", "20", "5", "0.71", "失控"}}),
+        QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("14"), QDate(2006, 3, 1), QDate(2006, 3, 31));
+    ASSERT_EQ(job.outcome, CyclePrintOutcome::Report);
+    QPointer<QPrintPreviewDialog> dialog = createReportPreview(job.layout, job.data);
+    ASSERT_TRUE(dialog);
+    dialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->windowState() & Qt::WindowMaximized);
+    auto *view = dialog->findChild<QPrintPreviewWidget *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    auto *fitWidth = dialog->findChild<QAction *>(QStringLiteral("fitWidthAction"));
+    ASSERT_NE(fitWidth, nullptr);
+    EXPECT_TRUE(fitWidth->isChecked());
     dialog->close();
     delete dialog.data();
 }

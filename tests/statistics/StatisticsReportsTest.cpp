@@ -43,7 +43,7 @@ TEST(StatisticsReports, HeadersNameThePeriodAndShiftOfTheData)
         EXPECT_EQ(caption(report, "vardate"), QStringLiteral("2024-01-01 至 2024-02-29"));
         EXPECT_EQ(caption(report, "varbc"), QString::fromUtf8(c.shiftCaption));
         EXPECT_EQ(caption(report, "varws"), QStringLiteral("统计前20位故障类型"));
-        EXPECT_EQ(caption(report, "vartotalcs"), QStringLiteral("共有记录4项,累计故障时间10.5小时,累计故障次数5次"));
+        EXPECT_EQ(caption(report, "vartotalcs"), QStringLiteral("列出 1 种故障类型，记录 4 条，累计故障时间 10.5 小时，累计故障次数 5 次"));
         EXPECT_EQ(report.data.recordCount(), 1);
     }
 }
@@ -63,7 +63,7 @@ TEST(StatisticsReports, EquipmentRankingFooterTotalsTheRankedTable)
     EXPECT_EQ(report.layout.name, QStringLiteral("arp_单机台排名"));
     EXPECT_EQ(caption(report, "vardate"), QStringLiteral("2024-06-01 至 2024-06-01"));
     EXPECT_EQ(caption(report, "varbc"), QStringLiteral("班次：所有"));
-    EXPECT_EQ(caption(report, "vartotalcs"), QStringLiteral("共有记录3项,累计故障时间14.5小时,累计故障次数4次"));
+    EXPECT_EQ(caption(report, "vartotalcs"), QStringLiteral("共 2 台设备，记录 3 条，累计故障时间 14.5 小时，累计故障次数 4 次"));
     ASSERT_EQ(report.data.recordCount(), 2);
     EXPECT_EQ(report.data.text(0, 0), QStringLiteral("Q"));
 
@@ -77,5 +77,5 @@ TEST(StatisticsReports, EquipmentRankingFooterTotalsTheRankedTable)
     if (!text)
         GTEST_SKIP() << "poppler-utils are not installed";
     EXPECT_TRUE(text->contains(QStringLiteral("班次：所有")));
-    EXPECT_TRUE(text->contains(QStringLiteral("累计故障时间14.5小时")));
+    EXPECT_TRUE(text->contains(QStringLiteral("共 2 台设备，记录 3 条，累计故障时间 14.5 小时"))) << text->toStdString();
 }

@@ -322,7 +322,8 @@ TEST(StatisticsWindow, RankingReportsDescribeTheShownData)
     EXPECT_EQ(report.layout.control("varbc")->caption, QStringLiteral("班次：夜班"));
     EXPECT_EQ(report.layout.control("varws")->caption, QStringLiteral("统计前15位故障类型"));
     EXPECT_EQ(report.layout.control("vartotalcs")->caption,
-              QStringLiteral("共有记录2项,累计故障时间6.5小时,累计故障次数2次"));
+              QStringLiteral("列出 %1 种故障类型，记录 2 条，累计故障时间 6.5 小时，累计故障次数 2 次")
+                  .arg(report.data.recordCount()));
 
     // The equipment ranking (every shift of the period) carries its own totals, not the night shift's.
     f.find<QDateEdit>(control::kStart)->setDate(kFrom);
@@ -330,7 +331,8 @@ TEST(StatisticsWindow, RankingReportsDescribeTheShownData)
     const auto equipment = f.window->equipmentTab()->rankingReport();
     EXPECT_EQ(equipment.layout.control("varbc")->caption, QStringLiteral("班次：所有"));
     EXPECT_EQ(equipment.layout.control("vartotalcs")->caption,
-              QStringLiteral("共有记录4项,累计故障时间10.5小时,累计故障次数5次"));
+              QStringLiteral("共 %1 台设备，记录 4 条，累计故障时间 10.5 小时，累计故障次数 5 次")
+                  .arg(equipment.data.recordCount()));
     const reports::LaidOutReport laid = reports::layOutReport(equipment.layout, equipment.data, reports::PageGeometry::a4());
     QStringList numbers;
     for (const auto &item : laid.pages.value(0).items) {

@@ -3,6 +3,7 @@
 #include "reports/ReportEngine.h"
 #include "reports/ReportPainter.h"
 
+#include <QAction>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -28,7 +29,12 @@ QPrintPreviewDialog *createReportPreview(const ReportLayout &layout, const db::R
         initializeReport(started, page.width);
         printReport(layOutReport(started, data, page), *target);
     });
-    if (auto *view = dialog->findChild<QPrintPreviewWidget *>())
+    // A page read at its width on the whole screen; through the dialog's own action, so that its
+    // tool bar shows the mode.
+    dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
+    if (auto *fitWidth = dialog->findChild<QAction *>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
+    else if (auto *view = dialog->findChild<QPrintPreviewWidget *>())
         view->fitToWidth();
     return dialog;
 }
