@@ -40,28 +40,6 @@ struct EquipmentRecords {
     qsizetype count = 0;
 };
 
-// The one test of where an equipment's run of rows ends: the numbers differ other than in ASCII
-// letter case, as the NOCASE index groups them. Compared on the stored UTF-8 bytes, where no byte
-// of a multi-byte character is an ASCII letter, it says what sameKeyText says of the texts.
-bool sameEquipmentBytes(QByteArrayView left, QByteArrayView right)
-{
-    if (left.size() != right.size())
-        return false;
-    for (qsizetype i = 0; i < left.size(); ++i) {
-        char a = left[i];
-        char b = right[i];
-        if (a == b)
-            continue;
-        if (a >= 'A' && a <= 'Z')
-            a = char(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = char(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
 // One fault type's records of the period, as runs of the chosen equipment.
 struct FaultTypeRuns {
     std::vector<FetchedRecord> records;       // run after run, each in date order
@@ -92,9 +70,9 @@ std::optional<QString> readFaultTypeRuns(db::RawStatement &query, const QString 
             return message;
         }
         const QByteArrayView bytes = query.textBytes(0);
-        if (!inGroup || !sameEquipmentBytes(bytes, groupBytes)) {
+        if (!inGroup || !sameFoldedBytes(bytes, groupBytes)) {
             groupNumber = QString::fromUtf8(bytes.data(), bytes.size());
-            const auto found = equipmentIndex.constFind(keyTextFolded(groupNumber));
+            const auto found = equipmentIndex.constFind(foldAsciiCase(groupNumber));
             groupIndex = found == equipmentIndex.cend() ? -1 : *found;
             if (groupIndex >= 0)
                 runs.perEquipment[size_t(groupIndex)] = {qsizetype(runs.records.size()), 0};
@@ -189,7 +167,7 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
     QList<QString> equipment;
     QHash<QString, qsizetype> equipmentIndex; // folded number -> position in `equipment`
     for (const QString &number : parameters.equipmentNumbers) {
-        const QString key = keyTextFolded(number);
+        const QString key = foldAsciiCase(number);
         if (equipmentIndex.contains(key))
             continue;
         equipmentIndex.insert(key, equipment.size());

@@ -9,11 +9,6 @@ namespace quorin::analysis {
 
 namespace {
 
-char16_t foldAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
-
 // Rounded down, also for negative quotients (a plain integer division would round towards 0).
 qint64 floorDivide(qint64 numerator, qint64 denominator)
 {
@@ -73,27 +68,6 @@ db::RecordSet cycleResultRecords(const QList<CycleResultRow> &rows)
     return db::RecordSet(cycleResultFieldNames(), records);
 }
 
-bool sameKeyText(QStringView left, QStringView right)
-{
-    if (left.size() != right.size())
-        return false;
-    const QChar *a = left.data();
-    const QChar *b = right.data();
-    for (qsizetype i = 0; i < left.size(); ++i) {
-        if (a[i] != b[i] && foldAscii(a[i].unicode()) != foldAscii(b[i].unicode()))
-            return false;
-    }
-    return true;
-}
-
-QString keyTextFolded(QStringView text)
-{
-    QString folded = text.toString();
-    for (QChar &c : folded)
-        c = QChar(foldAscii(c.unicode()));
-    return folded;
-}
-
 void CycleWorkTable::ResetCycleWorkTable()
 {
     m_rows.clear(); // keeps the capacity for the next fault type
@@ -107,7 +81,7 @@ void CycleWorkTable::AppendCycleRecord(const QString &faultType, const QString &
         const CycleWorkRow &previous = m_rows.back();
         // The data file treats numbers differing only in letter case as one equipment, so they
         // are one here too: a cycle must not break because one record was typed in capitals.
-        if (sameKeyText(previous.faultType, faultType) && sameKeyText(previous.equipmentNo, equipmentNo)) {
+        if (sameFoldedText(previous.faultType, faultType) && sameFoldedText(previous.equipmentNo, equipmentNo)) {
             const qint64 gap = previous.faultDate.daysTo(faultDate);
             if (double(gap) >= minIntervalDays)
                 row.cycleDays = gap;

@@ -43,11 +43,6 @@ db::RecordSet cycleResultRecords(const QList<CycleResultRow> &rows);
 inline constexpr std::array<int, CycleResultRow::kColumnCount> kCycleResultColumnWidthsTwips = {
     600, 2400, 1300, 1300, 1300, 1300, 1300, 1000, 1000};
 
-// Texts compare the way the data file's NOCASE columns do: ASCII letters without regard to case,
-// every other character exactly.
-bool sameKeyText(QStringView left, QStringView right);
-QString keyTextFolded(QStringView text);
-
 struct CycleWorkRow {
     QString faultType;
     QString equipmentNo;

@@ -1,6 +1,5 @@
 #include "cli/CliSupport.h"
 
-#include "analysis/CycleStatistics.h"
 #include "db/NetworkShare.h"
 #include "db/Schema.h"
 #include "db/SqlExecutor.h"
@@ -145,7 +144,7 @@ bool chooseListEntries(const QString &command, const QStringList &list, const QS
     for (const QString &name : names) {
         bool found = false;
         for (qsizetype i = 0; i < list.size(); ++i) {
-            if (analysis::sameKeyText(list[i], name)) {
+            if (sameFoldedText(list[i], name)) {
                 picked[i] = true;
                 found = true;
             }

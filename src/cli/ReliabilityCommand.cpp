@@ -2,7 +2,6 @@
 #include "cli/CycleInputOptions.h"
 #include "cli/Commands.h"
 
-#include "analysis/CycleStatistics.h"
 #include "db/TextHelpers.h"
 #include "reliability/ReliabilityReport.h"
 #include "reliability/ReliabilityRun.h"
@@ -91,7 +90,7 @@ int runReliability(const QStringList &args)
     if (parser.isSet(pdf)) {
         const reliability::ReliabilityRow *plotted = nullptr;
         for (const reliability::ReliabilityRow &row : result.rows) {
-            const bool wanted = parser.isSet(plot) ? analysis::sameKeyText(row.faultType, parser.value(plot))
+            const bool wanted = parser.isSet(plot) ? sameFoldedText(row.faultType, parser.value(plot))
                                                    : bool(row.figures.shownFit());
             if (wanted) {
                 plotted = &row;

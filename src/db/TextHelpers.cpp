@@ -165,6 +165,50 @@ const QCollator &listCollator()
 }
 } // namespace
 
+namespace {
+
+template <typename Char>
+Char foldAsciiLetter(Char c)
+{
+    return (c >= Char('A') && c <= Char('Z')) ? Char(c + (Char('a') - Char('A'))) : c;
+}
+
+} // namespace
+
+QString foldAsciiCase(QStringView text)
+{
+    QString folded = text.toString();
+    for (QChar &c : folded)
+        c = QChar(foldAsciiLetter(c.unicode()));
+    return folded;
+}
+
+bool sameFoldedText(QStringView left, QStringView right)
+{
+    if (left.size() != right.size())
+        return false;
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        const char16_t a = left[i].unicode();
+        const char16_t b = right[i].unicode();
+        if (a != b && foldAsciiLetter(a) != foldAsciiLetter(b))
+            return false;
+    }
+    return true;
+}
+
+bool sameFoldedBytes(QByteArrayView left, QByteArrayView right)
+{
+    if (left.size() != right.size())
+        return false;
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        const char a = left[i];
+        const char b = right[i];
+        if (a != b && foldAsciiLetter(a) != foldAsciiLetter(b))
+            return false;
+    }
+    return true;
+}
+
 int compareListText(const QString &left, const QString &right)
 {
     const int byCollation = listCollator().compare(left, right);

@@ -55,6 +55,15 @@ QDate parseDateText(const QString &text); // invalid QDate when the text is not 
 // hand: over a million records QDate::fromString would be the larger part of a bulk read.
 QDate parseStoredDate(QByteArrayView text);
 
+// The one letter-case fold of the program: the data file's NOCASE columns (equipment numbers,
+// fault type names) compare ASCII letters without regard to case and every other character
+// exactly, and so does every comparison made outside the database.
+QString foldAsciiCase(QStringView text);
+bool sameFoldedText(QStringView left, QStringView right);
+// The same on stored UTF-8 bytes, where no byte of a multi-byte character is an ASCII letter: it
+// says of the bytes what sameFoldedText says of their texts, without decoding them.
+bool sameFoldedBytes(QByteArrayView left, QByteArrayView right);
+
 // Ascending text order of the sorted list boxes, shared by windows and the CLI. Chinese collation
 // (pinyin order) with letter case ignored, fixed to the zh_CN locale so that the order does not
 // depend on the machine's locale settings.

@@ -25,17 +25,6 @@ constexpr auto kInsertRecord = "insert into 故障登记表 (日期, 班次, 设
 enum Column { Date, Shift, Equipment, FaultName, FaultTime, Count, ColumnCount };
 constexpr const char *kHeadings[ColumnCount] = {"日期", "班次", "设备编号", "故障名称", "故障时间", "故障次数"};
 
-// The file compares these texts with NOCASE, which folds ASCII letters only.
-QString foldKey(const QString &text)
-{
-    QString key = text;
-    for (QChar &c : key) {
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return key;
-}
-
 using CsvReader = db::CsvRecordReader;
 
 bool isBlankRecord(const QStringList &fields)
@@ -139,7 +128,7 @@ std::optional<QSet<QString>> foldedColumn(const QSqlDatabase &database, const ch
     QSet<QString> keys;
     db::RawStatement::Step step;
     while ((step = query.step()) == db::RawStatement::Step::Row)
-        keys.insert(foldKey(query.text(0)));
+        keys.insert(foldAsciiCase(query.text(0)));
     if (step == db::RawStatement::Step::Error) {
         message = query.errorMessage();
         return std::nullopt;
@@ -159,7 +148,7 @@ Newcomers findNewcomers(const ImportPlan &plan, const QSet<QString> &registered,
     QSet<QString> seenEquipment;
     QSet<QString> seenNames;
     for (const ImportRow &row : plan.rows) {
-        const QString equipment = foldKey(row.record.equipment);
+        const QString equipment = foldAsciiCase(row.record.equipment);
         if (!registered.contains(equipment)) {
             ++found.rowsWithNewEquipment;
             if (!seenEquipment.contains(equipment)) {
@@ -167,7 +156,7 @@ Newcomers findNewcomers(const ImportPlan &plan, const QSet<QString> &registered,
                 found.equipment << row.record.equipment;
             }
         }
-        const QString name = foldKey(row.record.faultName);
+        const QString name = foldAsciiCase(row.record.faultName);
         if (!catalogue.contains(name) && !seenNames.contains(name)) {
             seenNames.insert(name);
             found.faultNames << row.record.faultName;
@@ -231,7 +220,7 @@ ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, U
     if (!insert.ok())
         return {false, 0, 0, 0, 0, insert.errorMessage()};
     for (const ImportRow &row : plan.rows) {
-        if (choice == UnregisteredEquipment::Refuse && !registered->contains(foldKey(row.record.equipment))) {
+        if (choice == UnregisteredEquipment::Refuse && !registered->contains(foldAsciiCase(row.record.equipment))) {
             ++result.rowsLeftOut;
             continue;
         }

@@ -40,29 +40,18 @@ FROM 故障登记表
 WHERE 故障名称 = ? AND 设备编号 = ?
 ORDER BY 日期 DESC, 序号 DESC)sql";
 
-// The data file compares these columns ignoring ASCII letter case only.
-QString folded(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return out;
-}
-
 bool chosen(const QStringList &names, const QString &value)
 {
     if (names.isEmpty())
         return true;
-    const QString key = folded(value);
-    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return folded(name) == key; });
+    const QString key = foldAsciiCase(value);
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return foldAsciiCase(name) == key; });
 }
 
 QString pairKey(const QString &equipment, const QString &faultType)
 {
     // A separator no typed text holds keeps "A|B" + "C" apart from "A" + "B|C".
-    return folded(faultType) + QChar(0x1F) + folded(equipment);
+    return foldAsciiCase(faultType) + QChar(0x1F) + foldAsciiCase(equipment);
 }
 
 struct PairRecords {
@@ -80,7 +69,7 @@ bool readRegister(const QSqlDatabase &database, QHash<QString, QString> &names, 
         return false;
     }
     while (query.next())
-        names.insert(folded(query.value(0).toString()), query.value(1).toString());
+        names.insert(foldAsciiCase(query.value(0).toString()), query.value(1).toString());
     return true;
 }
 
@@ -199,7 +188,7 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
     for (const PairRecords &pair : records) {
         const reliability::FailureSeries series =
             reliability::buildFailureSeries(pair.records, parameters.minIntervalDays, parameters.today);
-        TypeSample &sample = samples[folded(pair.faultType)];
+        TypeSample &sample = samples[foldAsciiCase(pair.faultType)];
         sample.complete.insert(sample.complete.end(), series.completeDays.cbegin(), series.completeDays.cend());
         if (series.suspensionDays)
             sample.suspensions.push_back(*series.suspensionDays);
@@ -213,14 +202,14 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
 
     for (const PairFailures &pair : pairs) {
         std::optional<DueRow> row =
-            dueRowFor(pair, fits.value(folded(pair.faultType)), parameters, work.value(pairKey(pair.equipmentNo, pair.faultType)));
+            dueRowFor(pair, fits.value(foldAsciiCase(pair.faultType)), parameters, work.value(pairKey(pair.equipmentNo, pair.faultType)));
         if (!row)
             continue;
         ++result.pairs;
         if (row->status == DueStatus::NotListed || !chosen(filter.equipmentNumbers, pair.equipmentNo)
             || !chosen(filter.faultTypes, pair.faultType))
             continue;
-        row->equipmentName = names.value(folded(pair.equipmentNo));
+        row->equipmentName = names.value(foldAsciiCase(pair.equipmentNo));
         result.rows.append(*row);
     }
     std::stable_sort(result.rows.begin(), result.rows.end(), dueRowLess);

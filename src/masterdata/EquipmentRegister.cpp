@@ -51,17 +51,6 @@ std::optional<AddEquipmentResult> refusal(const EquipmentDetails &details)
     return std::nullopt;
 }
 
-// The register compares numbers ignoring ASCII letter case only.
-QString foldKey(const QString &text)
-{
-    QString key = text;
-    for (QChar &c : key) {
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return key;
-}
-
 } // namespace
 
 std::optional<db::RecordSet> listEquipment(QString &message)
@@ -170,7 +159,7 @@ EquipmentImportPlan parseEquipmentCsv(const QByteArray &bytes)
             refuse(QStringLiteral("文本中含有空字符"));
             continue;
         }
-        const QString key = foldKey(details.number);
+        const QString key = foldAsciiCase(details.number);
         if (seen.contains(key)) {
             refuse(QStringLiteral("设备编号重复: %1").arg(details.number));
             continue;
@@ -207,9 +196,9 @@ EquipmentImportResult writeEquipmentImport(const QSqlDatabase &database, const E
     }
     QSet<QString> known;
     for (const EquipmentDetails &details : *registered)
-        known.insert(foldKey(details.number));
+        known.insert(foldAsciiCase(details.number));
     for (const EquipmentDetails &details : plan.rows) {
-        const bool exists = known.contains(foldKey(details.number));
+        const bool exists = known.contains(foldAsciiCase(details.number));
         db::SqlOutcome outcome;
         if (!exists && !HasText(details.name)) {
             result.message = QStringLiteral("新设备%1没有设备名称，未导入任何数据").arg(details.number);

@@ -1,7 +1,7 @@
 #include "reliability/ReliabilityCharts.h"
 
+#include "charts/ChartPrimitives.h"
 #include "db/TextHelpers.h"
-#include "statistics/ChartPrimitives.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,15 +12,15 @@
 
 namespace quorin::reliability {
 
-using statistics::Axis;
-using statistics::chartFont;
-using statistics::drawLegendRow;
-using statistics::drawTitle;
-using statistics::drawValueAxis;
-using statistics::kCountColour;
-using statistics::kGridColour;
-using statistics::kHoursColour;
-using statistics::kLineColour;
+using charts::Axis;
+using charts::chartFont;
+using charts::drawLegendRow;
+using charts::drawTitle;
+using charts::drawValueAxis;
+using charts::kCountColour;
+using charts::kGridColour;
+using charts::kHoursColour;
+using charts::kLineColour;
 
 namespace {
 
@@ -174,7 +174,7 @@ void paintWeibullPlot(QPainter &painter, const QSizeF &size, const ReliabilityPl
     }
     painter.restore();
 
-    QList<statistics::LegendEntry> legend{{QStringLiteral("失效点（中位秩）"), kHoursColour}};
+    QList<charts::LegendEntry> legend{{QStringLiteral("失效点（中位秩）"), kHoursColour}};
     if (data.fit)
         legend.append({fitCaption(data), kLineColour, true});
     drawLegendRow(painter, QRectF(area.left(), area.bottom() - 26, area.width(), 26), legend);
@@ -201,7 +201,7 @@ void paintReliabilityCurve(QPainter &painter, const QSizeF &size, const Reliabil
     right = std::max(right, data.currentCycleDays * 1.2);
     if (data.recommendedDays)
         right = std::max(right, *data.recommendedDays * 1.2);
-    const Axis xAxis = statistics::valueAxis(right);
+    const Axis xAxis = charts::valueAxis(right);
     drawValueAxis(painter, plot, Axis{100, 20}, false, QStringLiteral("可靠度 R(t)"), true, QStringLiteral("%"));
     painter.setFont(chartFont(11));
     for (double v = 0; v <= xAxis.top + xAxis.step / 2; v += xAxis.step) {
@@ -209,7 +209,7 @@ void paintReliabilityCurve(QPainter &painter, const QSizeF &size, const Reliabil
         painter.setPen(QPen(kGridColour, 1));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(x - 40, plot.bottom() + 4, 80, 16), Qt::AlignCenter, statistics::numberText(v));
+        painter.drawText(QRectF(x - 40, plot.bottom() + 4, 80, 16), Qt::AlignCenter, charts::numberText(v));
     }
     painter.setPen(QPen(Qt::black, 1));
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
@@ -248,7 +248,7 @@ void paintReliabilityCurve(QPainter &painter, const QSizeF &size, const Reliabil
         const double left = x + 4 + width <= plot.right() ? x + 4 : x - 4 - width;
         painter.drawText(QRectF(left, plot.top() + 4 + row * 16, width, 16), Qt::AlignVCenter | Qt::AlignLeft, text);
     };
-    QList<statistics::LegendEntry> legend{{QStringLiteral("可靠度 R(t)"), kHoursColour, true}};
+    QList<charts::LegendEntry> legend{{QStringLiteral("可靠度 R(t)"), kHoursColour, true}};
     if (data.currentCycleDays > 0) {
         mark(data.currentCycleDays, kCountColour, QStringLiteral("当前周期"), 0);
         legend.append({QStringLiteral("当前周期 T"), kCountColour, true});

@@ -1,6 +1,5 @@
 #include "reliability/ReliabilityRun.h"
 
-#include "analysis/CycleStatistics.h"
 #include "db/DataStore.h"
 #include "db/RawStatement.h"
 #include "db/SqlExecutor.h"
@@ -61,7 +60,7 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
     QHash<QString, qsizetype> equipmentIndex;
     qsizetype equipmentCount = 0;
     for (const QString &number : parameters.equipmentNumbers) {
-        const QString key = analysis::keyTextFolded(number);
+        const QString key = foldAsciiCase(number);
         if (!equipmentIndex.contains(key))
             equipmentIndex.insert(key, equipmentCount++);
     }
@@ -106,8 +105,8 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
                 const QByteArrayView bytes = query.textBytes(0);
                 if (!inGroup || bytes != groupBytes) {
                     const QString number = QString::fromUtf8(bytes.data(), bytes.size());
-                    if (!inGroup || !analysis::sameKeyText(number, groupNumber)) {
-                        const auto found = equipmentIndex.constFind(analysis::keyTextFolded(number));
+                    if (!inGroup || !sameFoldedText(number, groupNumber)) {
+                        const auto found = equipmentIndex.constFind(foldAsciiCase(number));
                         group = found == equipmentIndex.cend() ? nullptr : &perEquipment[size_t(*found)];
                         groupNumber = number;
                     }

@@ -1,8 +1,8 @@
 #include "statistics/StatisticsCharts.h"
 
+#include "charts/ChartPrimitives.h"
 #include "db/TextHelpers.h"
 #include "reports/ReportPainter.h"
-#include "statistics/ChartPrimitives.h"
 #include "statistics/StatisticsQueries.h"
 
 #include <QFontMetricsF>
@@ -18,6 +18,18 @@
 #include <cmath>
 
 namespace quorin::statistics {
+
+using charts::Axis;
+using charts::chartFont;
+using charts::drawLegendRow;
+using charts::drawTitle;
+using charts::drawValueAxis;
+using charts::kCountColour;
+using charts::kGridColour;
+using charts::kHoursColour;
+using charts::kLineColour;
+using charts::numberText;
+using charts::valueAxis;
 
 namespace {
 

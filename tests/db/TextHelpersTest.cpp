@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -130,4 +132,32 @@ TEST(TextHelpers, ProgressText)
 {
     EXPECT_EQ(progressText(), QStringLiteral("数据处理中，请稍候..."));
     EXPECT_EQ(progressText(33), QStringLiteral("数据处理中，请稍候...33%"));
+}
+
+// The fold of the data file's NOCASE columns: ASCII letters only, on texts and on their stored bytes alike.
+TEST(TextHelpers, AsciiCaseFoldLikeNocase)
+{
+    struct Case {
+        QString left;
+        QString right;
+        bool same;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("CNC-01"), QStringLiteral("cnc-01"), true},
+        {QStringLiteral("Ab"), QStringLiteral("aB"), true},
+        {QStringLiteral("泵A"), QStringLiteral("泵a"), true},
+        {QStringLiteral("Ä"), QStringLiteral("ä"), false}, // only ASCII letters fold
+        {QStringLiteral("Ａ"), QStringLiteral("ａ"), false}, // nor full-width ones
+        {QStringLiteral("@"), QStringLiteral("`"), false}, // the neighbours of A-Z and a-z stay apart
+        {QStringLiteral("["), QStringLiteral("{"), false},
+        {QStringLiteral("a"), QStringLiteral("ab"), false},
+        {QString(), QString(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.left.toStdString() + " / " + c.right.toStdString());
+        EXPECT_EQ(sameFoldedText(c.left, c.right), c.same);
+        EXPECT_EQ(sameFoldedBytes(c.left.toUtf8(), c.right.toUtf8()), c.same);
+        EXPECT_EQ(foldAsciiCase(c.left) == foldAsciiCase(c.right), c.same);
+    }
+    EXPECT_EQ(foldAsciiCase(u"泵A-Zz[@"), QStringLiteral("泵a-zz[@"));
 }

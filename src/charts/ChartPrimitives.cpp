@@ -1,4 +1,4 @@
-#include "statistics/ChartPrimitives.h"
+#include "charts/ChartPrimitives.h"
 
 #include "db/TextHelpers.h"
 #include "reports/ReportPainter.h"
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quorin::statistics {
+namespace quorin::charts {
 
 QFont chartFont(double pixelSize, bool bold)
 {
@@ -112,4 +112,4 @@ void drawValueAxis(QPainter &painter, const QRectF &plot, const Axis &axis, bool
     }
 }
 
-} // namespace quorin::statistics
+} // namespace quorin::charts

@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace quorin::statistics {
+namespace quorin::charts {
 
 // The pieces every chart of the program is drawn with (statistics and reliability), in the painter's
 // 96-dpi pixel units: text, lines and shapes, never a picture.
@@ -47,4 +47,4 @@ void drawLegendRow(QPainter &painter, const QRectF &row, const QList<LegendEntry
 void drawValueAxis(QPainter &painter, const QRectF &plot, const Axis &axis, bool right, const QString &title,
                    bool grid, const QString &suffix = QString());
 
-} // namespace quorin::statistics
+} // namespace quorin::charts
