@@ -59,15 +59,19 @@ int runDue(const QStringList &args)
     const QCommandLineOption output(QStringLiteral("output"),
                                     QStringLiteral("把表格写到 FILE 供电子表格使用（UTF-8 带字节顺序标记），而不是写到标准输出。"),
                                     QStringLiteral("文件"));
-    parser.addOptions({today, horizon, lead, years, equipment, type, pdf, output});
+    const QCommandLineOption monitoring(QStringLiteral("monitoring"),
+                                        QStringLiteral("也列出故障类型未见耗损的项目（依据“未见耗损”，宜状态监测）。"));
+    parser.addOptions({today, horizon, lead, years, equipment, type, pdf, output, monitoring});
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
             QStringLiteral(
-                "以 CSV（UTF-8）在标准输出列出应点检的项目（窗口“点检提示”），按点检日期排序：回看期内至少\n"
-                "失效 3 次的每个设备与故障类型（与上一条相隔不足 3 天的记录算重复，不算失效），其间隔\n"
-                "（故障类型的威布尔拟合 beta > 1 时用其中位寿命，否则用该组合的平均间隔）、预计下次故障、\n"
-                "点检日期（预计下次故障减去提前天数）和状态 已逾期 / 今日 / 近期。\n"
+                "以 CSV（UTF-8）在标准输出列出应点检的项目（窗口“点检提示”）：\n"
+                "设备编号,设备名称,型号,位置,故障类型,失效次数,上次更新,依据,间隔天,预计下次故障,点检日期,状态，\n"
+                "按点检日期、再按位置排序。上次更新是上次故障的最后一条记录或其后的预防更换/修复（与上一条相隔\n"
+                "不足 3 天的记录算重复）。依据：故障类型有建议周期时为“预防更换到期”（上次更新 + 周期，提前天数\n"
+                "前点检）；类型耗损且该项在范围内失效的概率达到类型平均的 1.5 倍时为“风险 N%”（今日点检）；\n"
+                "类型无法拟合、该项失效 3 次以上时为“平均间隔（数据不足）”。点检结果正常的项目推后一个提前期。\n"
                 "--pdf 时没有应点检的项目，退出码 2；PDF 文件无法写入，退出码 3。"),
             exitCode))
         return exitCode;
@@ -85,6 +89,7 @@ int runDue(const QStringList &args)
         printError(QStringLiteral("quorin-cli due：--years 至少为 1"));
         return kExitUsage;
     }
+    parameters.showMonitoring = parser.isSet(monitoring);
     const inspection::DueFilter filter{parser.values(equipment), parser.values(type)};
 
     auto store = openExistingDatabase(databasePath(parser), exitCode);

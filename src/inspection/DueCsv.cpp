@@ -11,8 +11,8 @@ QList<CsvRow> dueCells(const QList<DueRow> &rows)
     for (const DueRow &row : rows) {
         const QStringList cells = row.cells();
         CsvRow line = csvTextRow(cells);
-        line[2] = CsvCell::number(cells[2]);
-        line[4] = CsvCell::number(cells[4]);
+        line[5] = CsvCell::number(cells[5]);
+        line[8] = CsvCell::number(cells[8]);
         lines << line;
     }
     return lines;

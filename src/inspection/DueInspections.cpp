@@ -1,12 +1,10 @@
 #include "inspection/DueInspections.h"
 
-#include "db/SqlExecutor.h"
-#include "db/TextHelpers.h"
 #include "db/DataStore.h"
 #include "db/MaintenanceSchema.h"
-#include "inspection/FaultTypeFit.h"
+#include "db/SqlExecutor.h"
+#include "db/TextHelpers.h"
 #include "inspection/WorkRecords.h"
-#include "reliability/FailureSeries.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -24,7 +22,7 @@ FROM 故障登记表
 WHERE 日期 BETWEEN ? AND ?
 ORDER BY 日期, 序号)sql";
 
-// The work of the look-back window's pairs up to today, in the order it was done.
+// The work up to today, in the order it was done.
 constexpr auto kSelectWork = R"sql(
 SELECT 设备编号, 故障名称, 日期, 作业, 结果
 FROM 维修作业表
@@ -32,7 +30,7 @@ WHERE 日期 <= ?
 ORDER BY 日期, 序号)sql";
 
 constexpr auto kSelectRegister = R"sql(
-SELECT 设备编号, 设备名称 FROM 设备信息表)sql";
+SELECT 设备编号, 设备名称, 型号, 位置 FROM 设备信息表)sql";
 
 constexpr auto kSelectPairHistory = R"sql(
 SELECT 序号, 日期, 班次, 故障时间, 故障次数
@@ -54,13 +52,29 @@ QString pairKey(const QString &equipment, const QString &faultType)
     return foldAsciiCase(faultType) + QChar(0x1F) + foldAsciiCase(equipment);
 }
 
+struct RegisteredEquipment {
+    QString name;
+    QString model;
+    QString location;
+};
+
 struct PairRecords {
     QString equipmentNo; // as first seen
     QString faultType;
-    std::vector<reliability::FaultRecord> records; // in date order, same date by 序号 (the statement's order)
+    std::vector<QDate> records; // in date order
 };
 
-bool readRegister(const QSqlDatabase &database, QHash<QString, QString> &names, QString &message)
+struct PairWork {
+    std::vector<QDate> renewals; // in date order
+    QDate lastSoundInspection;
+};
+
+QDate storedDate(const QVariant &value)
+{
+    return parseStoredDate(db::engineNeutralValue(value).toString().toLatin1());
+}
+
+bool readRegister(const QSqlDatabase &database, QHash<QString, RegisteredEquipment> &equipment, QString &message)
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
@@ -69,12 +83,13 @@ bool readRegister(const QSqlDatabase &database, QHash<QString, QString> &names, 
         return false;
     }
     while (query.next())
-        names.insert(foldAsciiCase(query.value(0).toString()), query.value(1).toString());
+        equipment.insert(foldAsciiCase(query.value(0).toString()),
+                         {query.value(1).toString(), query.value(2).toString(), query.value(3).toString()});
     return true;
 }
 
 bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QList<PairRecords> &pairs,
-               QString &message)
+               QHash<QString, qsizetype> &index, QString &message)
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
@@ -88,11 +103,10 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QL
         message = db::queryErrorMessage(query.lastError());
         return false;
     }
-    QHash<QString, qsizetype> index;
     while (query.next()) {
         const QString equipment = query.value(0).toString();
         const QString faultType = query.value(1).toString();
-        const QDate date = parseStoredDate(query.value(2).toString().toLatin1());
+        const QDate date = storedDate(query.value(2));
         if (!HasText(equipment) || !HasText(faultType) || !date.isValid())
             continue;
         const QString key = pairKey(equipment, faultType);
@@ -101,7 +115,7 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QL
             found = index.insert(key, pairs.size());
             pairs.append(PairRecords{equipment, faultType, {}});
         }
-        pairs[*found].records.push_back(reliability::FaultRecord{date, 0});
+        pairs[*found].records.push_back(date);
     }
     if (query.lastError().isValid()) {
         message = db::queryErrorMessage(query.lastError());
@@ -110,7 +124,9 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QL
     return true;
 }
 
-bool readWork(const QSqlDatabase &database, const QDate &today, QHash<QString, PairWork> &work, QString &message)
+// Only the work of pairs the look-back window knows matters.
+bool readWork(const QSqlDatabase &database, const DueParameters &parameters, const QHash<QString, qsizetype> &index,
+              QHash<qsizetype, PairWork> &work, QString &message)
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
@@ -118,20 +134,25 @@ bool readWork(const QSqlDatabase &database, const QDate &today, QHash<QString, P
         message = db::queryErrorMessage(query.lastError());
         return false;
     }
-    query.addBindValue(dateText(today));
+    query.addBindValue(dateText(parameters.today));
     if (!query.exec()) {
         message = db::queryErrorMessage(query.lastError());
         return false;
     }
+    const QString inspection = QString::fromUtf8(db::kWorkInspection);
+    const QString sound = QString::fromUtf8(db::kResultSound);
     while (query.next()) {
-        const QDate date = parseStoredDate(db::engineNeutralValue(query.value(2)).toString().toLatin1());
+        const auto found = index.constFind(pairKey(query.value(0).toString(), query.value(1).toString()));
+        if (found == index.constEnd())
+            continue;
+        const QDate date = storedDate(query.value(2));
         if (!date.isValid())
             continue;
-        PairWork &pair = work[pairKey(query.value(0).toString(), query.value(1).toString())];
         const QString action = query.value(3).toString();
+        PairWork &pair = work[*found];
         if (renews(action))
-            pair.lastRenewal = date;
-        else if (action == QString::fromUtf8(db::kWorkInspection) && query.value(4).toString() == QString::fromUtf8(db::kResultSound))
+            pair.renewals.push_back(date);
+        else if (action == inspection && query.value(4).toString() == sound)
             pair.lastSoundInspection = date;
     }
     if (query.lastError().isValid()) {
@@ -170,46 +191,55 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
         result.message = db::unopenedDatabaseMessage(database);
         return result;
     }
-    QHash<QString, QString> names;
+    QHash<QString, RegisteredEquipment> registered;
     QList<PairRecords> records;
-    QHash<QString, PairWork> work;
-    if (!readRegister(database, names, result.message) || !readPairs(database, parameters, records, result.message)
-        || !readWork(database, parameters.today, work, result.message))
+    QHash<QString, qsizetype> index;
+    QHash<qsizetype, PairWork> work;
+    if (!readRegister(database, registered, result.message) || !readPairs(database, parameters, records, index, result.message)
+        || !readWork(database, parameters, index, work, result.message))
         return result;
 
-    // Failures per pair, and per fault type the intervals and suspensions its fit is made from.
-    QList<PairFailures> pairs;
+    // Lives per pair, renewals by work included; per fault type the lives its fit is made from.
+    QList<PairHistory> pairs;
     pairs.reserve(records.size());
     struct TypeSample {
         std::vector<double> complete;
         std::vector<double> suspensions;
     };
     QHash<QString, TypeSample> samples;
-    for (const PairRecords &pair : records) {
-        const reliability::FailureSeries series =
-            reliability::buildFailureSeries(pair.records, parameters.minIntervalDays, parameters.today);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const PairWork done = work.value(i);
+        PairHistory pair{records[i].equipmentNo, records[i].faultType,
+                         reliability::buildRenewalLives(records[i].records, done.renewals, parameters.minIntervalDays,
+                                                        parameters.today),
+                         done.lastSoundInspection};
         TypeSample &sample = samples[foldAsciiCase(pair.faultType)];
-        sample.complete.insert(sample.complete.end(), series.completeDays.cbegin(), series.completeDays.cend());
-        if (series.suspensionDays)
-            sample.suspensions.push_back(*series.suspensionDays);
-        pairs.append(PairFailures{pair.equipmentNo, pair.faultType,
-                                  QList<QDate>(series.failureDates.cbegin(), series.failureDates.cend()),
-                                  pair.records.empty() ? QDate() : pair.records.back().date});
+        sample.complete.insert(sample.complete.end(), pair.lives.completeDays.cbegin(), pair.lives.completeDays.cend());
+        sample.suspensions.insert(sample.suspensions.end(), pair.lives.suspensionDays.cbegin(),
+                                  pair.lives.suspensionDays.cend());
+        pairs.append(std::move(pair));
     }
-    QHash<QString, std::optional<reliability::WeibullFit>> fits;
+    QHash<QString, TypeLifeModel> models;
     for (auto it = samples.cbegin(); it != samples.cend(); ++it)
-        fits.insert(it.key(), faultTypeFit(it->complete, it->suspensions));
+        models.insert(it.key(), typeLifeModel(it->complete, it->suspensions));
 
-    for (const PairFailures &pair : pairs) {
-        std::optional<DueRow> row =
-            dueRowFor(pair, fits.value(foldAsciiCase(pair.faultType)), parameters, work.value(pairKey(pair.equipmentNo, pair.faultType)));
+    for (const PairHistory &pair : pairs) {
+        std::optional<DueRow> row = dueRowFor(pair, models.value(foldAsciiCase(pair.faultType)), parameters);
         if (!row)
             continue;
         ++result.pairs;
         if (row->status == DueStatus::NotListed || !chosen(filter.equipmentNumbers, pair.equipmentNo)
             || !chosen(filter.faultTypes, pair.faultType))
             continue;
-        row->equipmentName = names.value(foldAsciiCase(pair.equipmentNo));
+        if (row->basis == DueBasis::NotWearingOut) {
+            ++result.monitoringPairs;
+            if (!parameters.showMonitoring)
+                continue;
+        }
+        const RegisteredEquipment details = registered.value(foldAsciiCase(pair.equipmentNo));
+        row->equipmentName = details.name;
+        row->model = details.model;
+        row->location = details.location;
         result.rows.append(*row);
     }
     std::stable_sort(result.rows.begin(), result.rows.end(), dueRowLess);

@@ -14,7 +14,8 @@ struct DueResult {
     bool ok = false;
     QString message;      // "查询错误: …" when a statement failed
     QList<DueRow> rows;   // listed rows only (overdue, today, upcoming), in list order
-    qint64 pairs = 0;     // equipment × fault type pairs with enough failures, listed or not
+    qint64 pairs = 0;     // equipment × fault type pairs with something to say, listed or not
+    qint64 monitoringPairs = 0; // listed or not, pairs of types without wear-out that would be due
 
     qint64 count(DueStatus status) const;
     // Something is overdue or due today: what makes the window open by itself.

@@ -30,9 +30,5 @@ QString dueStatusText(DueStatus status)
     return {};
 }
 
-QString intervalBasisText(IntervalBasis basis)
-{
-    return basis == IntervalBasis::Weibull ? QStringLiteral("威布尔") : QStringLiteral("平均间隔");
-}
 
 } // namespace quorin::inspection

@@ -14,7 +14,8 @@ struct DueParameters {
     qint64 leadDays = 3;         // inspect this many days before the expected failure
     qint64 lookBackYears = 3;    // records of the last N years up to today
     double minIntervalDays = 3;  // a shorter gap to the previous record is a repeat, not a failure
-    qint64 minFailures = 3;      // pairs with fewer failures in the look-back window are not listed
+    qint64 minFailures = 3;      // pairs without a fitted type and with fewer failures are not listed
+    bool showMonitoring = false; // list the pairs whose type shows no wear-out too
 
     // First day of the look-back window.
     QDate lookBackStart() const;
@@ -38,12 +39,13 @@ enum class DueStatus {
 };
 QString dueStatusText(DueStatus status);
 
-// Where the interval between failures comes from.
-enum class IntervalBasis {
-    MeanInterval, // 平均间隔: the pair's own mean gap between failures
-    Weibull,      // 威布尔: the median life of the fault type's Weibull fit (β > 1)
+// Why a pair is listed (依据).
+enum class DueBasis {
+    ReplacementDue, // 预防更换到期: its type's recommended cycle t* runs out
+    Risk,           // 风险 N%: its chance of failing within the horizon is well above the type's average
+    MeanInterval,   // 平均间隔（数据不足）: no fit for its type; the pair's own mean gap between failures
+    NotWearingOut,  // 未见耗损（宜状态监测）: the type's fit shows no wear-out; listed only when asked
 };
-QString intervalBasisText(IntervalBasis basis);
 
 // The filters of the window and the CLI: empty means every equipment / fault type. Names compare
 // as the data file compares them (ASCII letter case ignored).

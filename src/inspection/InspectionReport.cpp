@@ -23,11 +23,11 @@ struct Column {
 };
 constexpr Column kColumns[] = {
     {"xh", "序号", 0, 450},
-    {"gzlx", "故障类型", 470, 2000},
-    {"sxcs", "失效次数", 2490, 700},
-    {"scgz", "上次故障", 3210, 1100},
-    {"jg", "间隔天", 4330, 700},
-    {"yj", "依据", 5050, 800},
+    {"gzlx", "故障类型", 470, 1600},
+    {"sxcs", "失效次数", 2090, 700},
+    {"scgz", "上次更新", 2810, 1100},
+    {"jg", "间隔天", 3930, 700},
+    {"yj", "依据", 4650, 1200},
     {"yjxc", "预计下次故障", 5870, 1150},
     {"djrq", "点检日期", 7040, 1100},
     {"zt", "状态", 8160, 650},
@@ -57,7 +57,8 @@ QStringList fields()
 
 QString equipmentCaption(const DueRow &row)
 {
-    QString text = QStringLiteral("设备：") + row.equipmentNo;
+    QString text = QStringLiteral("位置：%1　设备：").arg(HasText(row.location) ? row.location.trimmed() : QStringLiteral("未填"))
+        + row.equipmentNo;
     if (HasText(row.equipmentName))
         text += QStringLiteral("　") + row.equipmentName.trimmed();
     return text;
@@ -137,10 +138,10 @@ reports::ReportLayout makeInspectionLayout()
     reports::Section reportFooter = section(SectionKind::ReportFooter, "Section5", 1250);
     reportFooter.controls
         << reports::label(QStringLiteral("lbl_basis"), 0, 120, kRuleWidth, 240,
-                          QStringLiteral("依据：平均间隔＝本设备本故障的平均失效间隔；威布尔＝该故障类型威布尔拟合"
-                                         "（β>1）的中位寿命 η·(ln2)^(1/β)。"))
+                          QStringLiteral("依据：预防更换到期＝该故障类型的建议更换周期到期；风险＝范围内失效的概率"
+                                         "（明显高于平均）；平均间隔（数据不足）＝本设备本故障的平均失效间隔。"))
         << reports::label(QStringLiteral("lbl_dates"), 0, 380, kRuleWidth, 240,
-                          QStringLiteral("预计下次故障＝上次故障＋间隔天（取整天）；点检日期＝预计下次故障－提前天数。"))
+                          QStringLiteral("预计下次故障＝上次更新＋间隔天（取整天）；点检日期＝预计下次故障－提前天数；风险项目今日点检。"))
         << reports::label(QStringLiteral("lbl_inspector"), 0, 720, 3400, 270, QStringLiteral("点检人：______________"))
         << reports::label(QStringLiteral("lbl_date"), 3600, 720, 3400, 270, QStringLiteral("完成日期：______________"))
         << reports::label(QStringLiteral("lbl_check"), 7200, 720, kRuleWidth - 7200, 270,
@@ -153,7 +154,10 @@ reports::ReportLayout makeInspectionLayout()
 InspectionReport makeInspectionReport(const QList<DueRow> &rows, const DueParameters &parameters)
 {
     QList<DueRow> ordered = rows;
+    // The inspector's route: location by location, machine by machine.
     std::stable_sort(ordered.begin(), ordered.end(), [](const DueRow &left, const DueRow &right) {
+        if (const int c = compareListText(left.location, right.location); c != 0)
+            return c < 0;
         if (const int c = compareListText(left.equipmentNo, right.equipmentNo); c != 0)
             return c < 0;
         return dueRowLess(left, right);
@@ -162,9 +166,11 @@ InspectionReport makeInspectionReport(const QList<DueRow> &rows, const DueParame
     records.reserve(ordered.size());
     qint64 number = 0;
     for (const DueRow &row : ordered) {
+        const QStringList cells = row.cells();
         QVariantList record{equipmentCaption(row), ++number};
-        for (const QString &cell : row.cells().mid(1))
-            record << cell;
+        // 故障类型, 失效次数, 上次更新, 依据 … 状态 of the list's columns, in the sheet's order.
+        for (const int column : {4, 5, 6, 8, 7, 9, 10, 11})
+            record << cells[column];
         records << record;
     }
     InspectionReport report{makeInspectionLayout(), db::RecordSet(fields(), records)};

@@ -21,10 +21,10 @@ struct InspectionReport {
     db::RecordSet data;
 };
 
-// The sheet an inspector carries: title, the date and the horizon, one group per equipment (its
-// number and name), per inspection the fault type, the figures behind it, the inspect-by date and
+// The sheet an inspector carries: title, the date and the horizon, one group per location and
+// equipment (the route: location, then number and name), per inspection the fault type, the figures behind it, the inspect-by date and
 // status, an empty box to tick and room to sign; the page footer counts the items and reads
-// "%p / %P 页". Rows are grouped by equipment in list order, by inspect-by date within a machine.
+// "%p / %P 页". Rows are grouped by location, then equipment, by inspect-by date within a machine.
 InspectionReport makeInspectionReport(const QList<DueRow> &rows, const DueParameters &parameters);
 
 // The layout alone (A4 portrait, fitted to the page width when started).

@@ -75,8 +75,9 @@ TEST_F(DueList, EachPairAroundTheBoundaries)
         EXPECT_EQ(row->equipmentNo.toUpper(), QString::fromUtf8(expected.equipment));
         EXPECT_EQ(row->failureCount, expected.failures);
         EXPECT_EQ(row->lastFailure, t.addDays(expected.lastOffset));
-        EXPECT_EQ(inspection::intervalText(row->intervalDays), QString::fromUtf8(expected.interval));
-        EXPECT_EQ(row->basis, inspection::IntervalBasis::MeanInterval);
+        ASSERT_TRUE(row->intervalDays);
+        EXPECT_EQ(inspection::intervalText(*row->intervalDays), QString::fromUtf8(expected.interval));
+        EXPECT_EQ(row->basis, inspection::DueBasis::MeanInterval);
         EXPECT_EQ(row->expectedNext, t.addDays(expected.nextOffset));
         EXPECT_EQ(row->inspectBy, t.addDays(expected.inspectOffset));
         EXPECT_EQ(row->status, expected.status);
@@ -155,7 +156,7 @@ TEST_F(DueList, MinimumFailuresAndInterval)
     const inspection::DueRow *row = rowOf(one, QStringLiteral("重复不计"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->failureCount, 3);
-    EXPECT_EQ(inspection::intervalText(row->intervalDays), QStringLiteral("5.5"));
+    EXPECT_EQ(inspection::intervalText(row->intervalDays.value_or(0)), QStringLiteral("5.5"));
     EXPECT_EQ(row->inspectBy, test::dueFixtureToday().addDays(-17));
 }
 
@@ -223,8 +224,8 @@ TEST_F(DueList, CsvHeaderAndCells)
 {
     const inspection::DueResult result = find(defaults(), {{}, {QStringLiteral("合并重复")}});
     const QString csv = QString::fromUtf8(inspection::dueCsv(result.rows, CsvForm::Stream));
-    EXPECT_EQ(csv, QStringLiteral("设备编号,故障类型,失效次数,上次故障,间隔天,依据,预计下次故障,点检日期,状态\r\n"
-                                  "E02,合并重复,3,2024-06-06,12.0,平均间隔,2024-06-18,2024-06-15,今日\r\n"));
+    EXPECT_EQ(csv, QStringLiteral("设备编号,设备名称,型号,位置,故障类型,失效次数,上次更新,依据,间隔天,预计下次故障,点检日期,状态\r\n"
+                                  "E02,车床,,,合并重复,3,2024-06-06,平均间隔（数据不足）,12.0,2024-06-18,2024-06-15,今日\r\n"));
 }
 
 namespace {

@@ -28,6 +28,7 @@ QList<inspection::DueRow> rows(const QStringList &equipment, int perEquipment)
             row.faultType = QStringLiteral("故障%1").arg(i, 2, 10, QLatin1Char('0'));
             row.failureCount = 3 + i;
             row.lastFailure = kToday.addDays(-20 - i);
+            row.lastRenewal = row.lastFailure;
             row.intervalDays = 20;
             row.expectedNext = row.lastFailure.addDays(20);
             row.inspectBy = row.expectedNext.addDays(-3);
@@ -87,7 +88,7 @@ TEST(InspectionReport, OnePageWithItsHeaderAndGroups)
                                       SectionKind::Detail,       SectionKind::Detail,     SectionKind::ReportFooter,
                                       SectionKind::PageFooter};
     EXPECT_EQ(kinds, expected);
-    EXPECT_EQ(groups, (QStringList{QStringLiteral("设备：A1　设备A1"), QStringLiteral("设备：B2　设备B2")}));
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("位置：未填　设备：A1　设备A1"), QStringLiteral("位置：未填　设备：B2　设备B2")}));
     // Numbered through the sheet; within a machine the earliest inspect-by date first (A1's second
     // row, 故障01, is due at T-4, its first at T-3).
     EXPECT_EQ(report.data.text(0, report.data.columnIndex(QStringLiteral("xh"))), QStringLiteral("1"));

@@ -22,7 +22,11 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -44,22 +48,32 @@ protected:
     test::RecordingDialogs::Installed m_dialogs;
 };
 
+// Waits (a minute at most) until the list the window asked for is shown.
+bool waitForList(ui::InspectionWindow &window)
+{
+    if (window.isSearching()) {
+        QEventLoop loop;
+        QObject::connect(&window, &ui::InspectionWindow::listShown, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !window.isSearching();
+}
+
 ui::Grid *listOf(ui::InspectionWindow &window)
 {
     return window.findChild<ui::Grid *>(QString::fromUtf8(ui::InspectionWindow::kDueList));
 }
 
-// The list's rows without the equipment name column (the CSV does not carry it).
+// The list's rows as the CSV writes them.
 QStringList shownLines(ui::InspectionWindow &window)
 {
     ui::Grid *grid = listOf(window);
     QStringList lines;
     for (int row = 0; row < grid->rows(); ++row) {
         QStringList cells;
-        for (int column = 0; column < grid->cols(); ++column) {
-            if (column != 1)
-                cells << grid->text(row, column);
-        }
+        for (int column = 0; column < grid->cols(); ++column)
+            cells << grid->text(row, column);
         lines << cells.join(u',');
     }
     return lines;
@@ -70,6 +84,7 @@ QStringList shownLines(ui::InspectionWindow &window)
 TEST_F(InspectionWindowTest, ListsTheDueRowsWithTheirColours)
 {
     ui::InspectionWindow window(test::dueFixtureToday());
+    ASSERT_TRUE(waitForList(window));
     EXPECT_EQ(window.objectName(), QStringLiteral("frm点检提示"));
     ui::Grid *grid = listOf(window);
     ASSERT_NE(grid, nullptr);
@@ -79,7 +94,7 @@ TEST_F(InspectionWindowTest, ListsTheDueRowsWithTheirColours)
     ASSERT_EQ(grid->rows(), 1 + expected.rows.size());
     EXPECT_EQ(grid->text(0, 1), QStringLiteral("设备名称"));
     for (int row = 1; row < grid->rows(); ++row) {
-        const QString status = grid->text(row, 9);
+        const QString status = grid->text(row, 11);
         const QColor colour = grid->cellBackground(row, 3);
         if (status == QStringLiteral("已逾期"))
             EXPECT_EQ(colour, ui::InspectionWindow::kOverdueColour) << row;
@@ -94,10 +109,13 @@ TEST_F(InspectionWindowTest, ListsTheDueRowsWithTheirColours)
 TEST_F(InspectionWindowTest, FiltersAndHorizon)
 {
     ui::InspectionWindow window(test::dueFixtureToday());
+    ASSERT_TRUE(waitForList(window));
     auto *equipment = window.findChild<QComboBox *>(QString::fromUtf8(ui::InspectionWindow::kEquipmentFilter));
     ASSERT_NE(equipment, nullptr);
+    // A filter acts as it changes.
     equipment->setCurrentText(QStringLiteral("E02"));
-    window.findChild<QPushButton *>(QString::fromUtf8(ui::InspectionWindow::kRefreshButton))->click();
+    ASSERT_TRUE(window.isSearching());
+    ASSERT_TRUE(waitForList(window));
     ASSERT_EQ(window.rows().size(), 3);
     for (const inspection::DueRow &row : window.rows())
         EXPECT_EQ(row.equipmentNo, QStringLiteral("E02"));
@@ -105,6 +123,7 @@ TEST_F(InspectionWindowTest, FiltersAndHorizon)
     // A horizon of 0 keeps today and the overdue only; the choice is remembered.
     window.findChild<QSpinBox *>(QString::fromUtf8(ui::InspectionWindow::kHorizonBox))->setValue(0);
     window.findChild<QPushButton *>(QString::fromUtf8(ui::InspectionWindow::kRefreshButton))->click();
+    ASSERT_TRUE(waitForList(window));
     ASSERT_EQ(window.rows().size(), 1);
     EXPECT_EQ(window.rows().first().faultType, QStringLiteral("合并重复"));
     EXPECT_EQ(inspection::rememberedParameters(test::dueFixtureToday()).horizonDays, 0);
@@ -113,6 +132,7 @@ TEST_F(InspectionWindowTest, FiltersAndHorizon)
 TEST_F(InspectionWindowTest, DoubleClickShowsThePairsHistoryNewestFirst)
 {
     ui::InspectionWindow window(test::dueFixtureToday());
+    ASSERT_TRUE(waitForList(window));
     int row = 0;
     for (int i = 0; i < window.rows().size(); ++i) {
         if (window.rows()[i].faultType == QStringLiteral("合并重复"))
@@ -135,6 +155,7 @@ TEST_F(InspectionWindowTest, TheStartUpSwitchIsRemembered)
 {
     {
         ui::InspectionWindow window(test::dueFixtureToday());
+    ASSERT_TRUE(waitForList(window));
         auto *box = window.findChild<QCheckBox *>(QString::fromUtf8(ui::InspectionWindow::kOpenAtStartBox));
         EXPECT_TRUE(box->isChecked());
         box->setChecked(false);
@@ -144,6 +165,7 @@ TEST_F(InspectionWindowTest, TheStartUpSwitchIsRemembered)
                      .value(QStringLiteral("inspection/openAtStart"))
                      .toBool());
     ui::InspectionWindow again(test::dueFixtureToday());
+    ASSERT_TRUE(waitForList(again));
     EXPECT_FALSE(again.findChild<QCheckBox *>(QString::fromUtf8(ui::InspectionWindow::kOpenAtStartBox))->isChecked());
 }
 
@@ -156,11 +178,26 @@ TEST_F(InspectionWindowTest, OpensAtStartOnlyWhenAskedAndSomethingIsDue)
             names << sub->widget()->objectName();
         return names;
     };
+    // The check runs off the window's thread; this waits (a minute at most) for its answer.
+    const auto openAtStart = [](ui::MainWindow &window, const QDate &today) {
+        std::optional<bool> opened;
+        QEventLoop loop;
+        ui::openDueInspectionsAtStart(window, today, [&](bool answer) {
+            opened = answer;
+            loop.quit();
+        });
+        if (!opened) {
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        EXPECT_TRUE(opened.has_value());
+        return opened.value_or(false);
+    };
     {
         // The main window alone never opens it: only the program asks.
         ui::MainWindow window;
         EXPECT_TRUE(children(window).isEmpty());
-        ASSERT_TRUE(ui::openDueInspectionsAtStart(window, test::dueFixtureToday()));
+        ASSERT_TRUE(openAtStart(window, test::dueFixtureToday()));
         EXPECT_EQ(children(window), QStringList{QStringLiteral("frm点检提示")});
         auto *opened = window.findChild<ui::InspectionWindow *>();
         ASSERT_NE(opened, nullptr);
@@ -174,13 +211,13 @@ TEST_F(InspectionWindowTest, OpensAtStartOnlyWhenAskedAndSomethingIsDue)
     {
         // A day before every record: nothing is listed, nothing opens.
         ui::MainWindow window;
-        EXPECT_FALSE(ui::openDueInspectionsAtStart(window, QDate(2020, 1, 1)));
+        EXPECT_FALSE(openAtStart(window, QDate(2020, 1, 1)));
         EXPECT_TRUE(children(window).isEmpty());
     }
     {
         inspection::setOpenAtStart(false);
         ui::MainWindow window;
-        EXPECT_FALSE(ui::openDueInspectionsAtStart(window, test::dueFixtureToday()));
+        EXPECT_FALSE(openAtStart(window, test::dueFixtureToday()));
         EXPECT_TRUE(children(window).isEmpty());
     }
 }
@@ -197,6 +234,7 @@ TEST_F(InspectionWindowTest, TheMenuOpensTheWindow)
 TEST_F(InspectionWindowTest, TheCliGivesWhatTheWindowShows)
 {
     ui::InspectionWindow window(test::dueFixtureToday());
+    ASSERT_TRUE(waitForList(window));
     const QStringList shown = shownLines(window);
     ASSERT_GT(shown.size(), 1);
     db::closeApplicationDatabase(); // the CLI opens the file on its own
@@ -239,6 +277,7 @@ TEST_F(InspectionWindowTest, TheCliGivesWhatTheWindowShows)
 TEST_F(InspectionWindowTest, PrintingAnEmptyListSaysSo)
 {
     ui::InspectionWindow window(QDate(2020, 1, 1));
+    ASSERT_TRUE(waitForList(window));
     EXPECT_TRUE(window.rows().isEmpty());
     window.findChild<QPushButton *>(QString::fromUtf8(ui::InspectionWindow::kPrintButton))->click();
     EXPECT_EQ(m_dialogs->texts(), QStringList{QStringLiteral("没有需要点检的项目")});

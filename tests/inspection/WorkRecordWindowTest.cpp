@@ -19,7 +19,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,18 @@ protected:
     test::TestDatabase m_database;
     test::RecordingDialogs::Installed m_dialogs;
 };
+
+// Waits (a minute at most) until the list the window asked for is shown.
+bool waitForList(ui::InspectionWindow &window)
+{
+    if (window.isSearching()) {
+        QEventLoop loop;
+        QObject::connect(&window, &ui::InspectionWindow::listShown, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !window.isSearching();
+}
 
 } // namespace
 
@@ -116,6 +130,7 @@ TEST_F(WorkWindowTest, TwoRowsRegisteredAsDoneFromTheDueListChangeIt)
 {
     const QDate today = test::dueFixtureToday();
     ui::InspectionWindow window(today);
+    ASSERT_TRUE(waitForList(window));
     const QList<inspection::DueRow> before = window.rows();
     QList<int> overdue;
     for (int i = 0; i < before.size() && overdue.size() < 2; ++i) {
@@ -146,6 +161,8 @@ TEST_F(WorkWindowTest, TwoRowsRegisteredAsDoneFromTheDueListChangeIt)
     form->findChild<QPushButton *>(QString::fromUtf8(ui::WorkEntryForm::kSaveButton))->click();
     ASSERT_EQ(saved, 2);
     EXPECT_EQ(m_database.count(QStringLiteral("维修作业表")), 2);
+    ASSERT_TRUE(window.isSearching()); // the list is found again
+    ASSERT_TRUE(waitForList(window));
 
     // Looked at today and found sound: not overdue, due again one lead time on.
     const inspection::DueParameters shown = window.parameters();

@@ -8,6 +8,7 @@
 #include "inspection/InspectionReport.h"
 #include "inspection/InspectionSettings.h"
 #include "reports/ui/ReportPreview.h"
+#include "widgets/BackgroundTask.h"
 #include "widgets/ChildWindow.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Grid.h"
@@ -93,6 +94,9 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
     m_openAtStart = new QCheckBox(QStringLiteral("启动时有逾期或今日点检项目则自动打开"), this);
     m_openAtStart->setObjectName(QString::fromUtf8(kOpenAtStartBox));
     m_openAtStart->setChecked(inspection::openAtStart());
+    m_monitoring = new QCheckBox(QStringLiteral("显示未见耗损的项目"), this);
+    m_monitoring->setObjectName(QString::fromUtf8(kMonitoringBox));
+    m_monitoring->setToolTip(QStringLiteral("这些故障不随使用时间增多，定期点检无助于预防，宜状态监测"));
     m_summary = new QLabel(this);
     m_summary->setObjectName(QString::fromUtf8(kSummaryLabel));
 
@@ -119,6 +123,7 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
     filters->addWidget(m_horizon);
     filters->addWidget(new QLabel(QStringLiteral("提前："), this));
     filters->addWidget(m_lead);
+    filters->addWidget(m_monitoring);
     filters->addStretch(1);
     filters->addWidget(m_refresh);
     filters->addWidget(m_print);
@@ -151,6 +156,12 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
             [this](const QModelIndex &index) { showHistory(index.row() + 1); });
 
     loadFilters();
+    // Filters act as they change; the list is found off the window's thread.
+    connect(m_equipment, &QComboBox::currentIndexChanged, this, &InspectionWindow::refresh);
+    connect(m_faultType, &QComboBox::currentIndexChanged, this, &InspectionWindow::refresh);
+    connect(m_horizon, &QSpinBox::valueChanged, this, &InspectionWindow::refresh);
+    connect(m_lead, &QSpinBox::valueChanged, this, &InspectionWindow::refresh);
+    connect(m_monitoring, &QCheckBox::toggled, this, &InspectionWindow::refresh);
     if (found)
         showResult(*found, parameters());
     else
@@ -162,6 +173,7 @@ inspection::DueParameters InspectionWindow::parameters() const
     inspection::DueParameters parameters = inspection::defaultDueParameters(m_today);
     parameters.horizonDays = m_horizon->value();
     parameters.leadDays = m_lead->value();
+    parameters.showMonitoring = m_monitoring->isChecked();
     return parameters;
 }
 
@@ -182,7 +194,19 @@ void InspectionWindow::refresh()
     const inspection::DueParameters current = parameters();
     inspection::rememberParameters(current);
     const inspection::DueFilter filter{chosenFilter(m_equipment), chosenFilter(m_faultType)};
-    showResult(inspection::findDueInspections(db::applicationDatabase(), current, filter), current);
+    const quint64 search = ++m_search;
+    m_searching = true;
+    m_summary->setText(QStringLiteral("正在查找点检项目…"));
+    const QString location = db::applicationDataFile();
+    runInBackground(
+        this, [location, current, filter] { return inspection::findDueInspectionsAt(location, current, filter); },
+        [this, search, current](const inspection::DueResult &result) {
+            if (search != m_search)
+                return; // a later change asked again
+            m_searching = false;
+            showResult(result, current);
+            emit listShown();
+        });
 }
 
 void InspectionWindow::showResult(const inspection::DueResult &result, const inspection::DueParameters &current)
@@ -198,15 +222,12 @@ void InspectionWindow::showResult(const inspection::DueResult &result, const ins
     }
     m_rows = result.rows;
     m_shown = current;
-    QStringList headings = inspection::dueHeadings();
-    headings.insert(1, QStringLiteral("设备名称"));
     QList<QVariantList> cells;
     for (const inspection::DueRow &row : m_rows) {
-        QStringList texts = row.cells();
-        texts.insert(1, row.equipmentName);
+        const QStringList texts = row.cells();
         cells << QVariantList(texts.cbegin(), texts.cend());
     }
-    m_list->bindRecordSet(db::RecordSet(headings, cells));
+    m_list->bindRecordSet(db::RecordSet(inspection::dueHeadings(), cells));
     for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].status == inspection::DueStatus::Overdue)
             m_list->setRowColour(i + 1, kOverdueColour);
@@ -214,12 +235,15 @@ void InspectionWindow::showResult(const inspection::DueResult &result, const ins
             m_list->setRowColour(i + 1, kTodayColour);
     }
     m_list->resizeColumnsToContents();
-    m_summary->setText(QStringLiteral("今天：%1　已逾期 %2 项，今日 %3 项，%4天内 %5 项")
-                           .arg(dateText(m_today))
-                           .arg(result.count(inspection::DueStatus::Overdue))
-                           .arg(result.count(inspection::DueStatus::Today))
-                           .arg(current.horizonDays)
-                           .arg(result.count(inspection::DueStatus::Upcoming)));
+    QString summary = QStringLiteral("今天：%1　已逾期 %2 项，今日 %3 项，%4天内 %5 项")
+                          .arg(dateText(m_today))
+                          .arg(result.count(inspection::DueStatus::Overdue))
+                          .arg(result.count(inspection::DueStatus::Today))
+                          .arg(current.horizonDays)
+                          .arg(result.count(inspection::DueStatus::Upcoming));
+    if (result.monitoringPairs > 0 && !current.showMonitoring)
+        summary += QStringLiteral("　另有%1项未见耗损的项目宜状态监测").arg(result.monitoringPairs);
+    m_summary->setText(summary);
 }
 
 void InspectionWindow::printList()

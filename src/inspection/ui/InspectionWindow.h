@@ -22,8 +22,9 @@ namespace quorin::ui {
 class Grid;
 
 // 点检提示: the inspections due, most urgent first, overdue rows red and today's amber; filters for
-// equipment, fault type, horizon and lead time; a double-click shows the pair's records, newest
-// first. "今天" is given, so that a test sees the same list every day.
+// equipment, fault type, horizon and lead time that act as they change; a double-click shows the
+// pair's records, newest first. The list is found off the window's thread, so the window answers
+// meanwhile. "今天" is given, so that a test sees the same list every day.
 class InspectionWindow : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +40,7 @@ public:
     static constexpr const char *kExitButton = "cmd_exit";
     static constexpr const char *kDoneButton = "cmd_done";
     static constexpr const char *kDoneDialog = "dlg_done";
+    static constexpr const char *kMonitoringBox = "chk_monitor";
     static constexpr const char *kOpenAtStartBox = "chk_auto";
     static constexpr const char *kSummaryLabel = "lbl_summary";
     static constexpr const char *kDueList = "grid_djts";
@@ -50,8 +52,11 @@ public:
     // type (the start-up check's), instead of reading it again.
     InspectionWindow(const QDate &today, const inspection::DueResult &found, QWidget *parent = nullptr);
 
-    // The handler of "刷新" (also run when the window opens).
+    // The handler of "刷新" (also run when the window opens and when a filter changes): finds the
+    // list off the window's thread; listShown() says when it is shown.
     void refresh();
+    // True while a list is being found.
+    bool isSearching() const { return m_searching; }
     // The handler of "打印": the list as shown, in the preview.
     void printList();
     // Shows the history of a listed row (row 1 is the first data row).
@@ -65,6 +70,9 @@ public:
 
     static inline const QColor kOverdueColour{255, 150, 150};
     static inline const QColor kTodayColour{255, 200, 90};
+
+signals:
+    void listShown();
 
 private:
     InspectionWindow(const QDate &today, const std::optional<inspection::DueResult> &found, QWidget *parent);
@@ -81,11 +89,14 @@ private:
     QPushButton *m_exit = nullptr;
     QPushButton *m_done = nullptr;
     QCheckBox *m_openAtStart = nullptr;
+    QCheckBox *m_monitoring = nullptr;
     QLabel *m_summary = nullptr;
     Grid *m_list = nullptr;
     QLabel *m_historyCaption = nullptr;
     Grid *m_history = nullptr;
 
+    quint64 m_search = 0; // the latest search: an older one's answer is dropped
+    bool m_searching = false;
     QList<inspection::DueRow> m_rows; // as the list shows them
     inspection::DueParameters m_shown; // what they were found with
 };
