@@ -2,6 +2,7 @@
 
 #include "db/DataStore.h"
 #include "db/MaintenanceSchema.h"
+#include "db/RawStatement.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 #include "inspection/WorkRecords.h"
@@ -11,6 +12,9 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace quorin::inspection {
 
@@ -22,12 +26,10 @@ FROM 故障登记表
 WHERE 日期 BETWEEN ? AND ?
 ORDER BY 日期, 序号)sql";
 
-// The work up to today, in the order it was done.
+// All the work, read on its covering pair index (work after today is left out as it is read).
 constexpr auto kSelectWork = R"sql(
 SELECT 设备编号, 故障名称, 日期, 作业, 结果
-FROM 维修作业表
-WHERE 日期 <= ?
-ORDER BY 日期, 序号)sql";
+FROM 维修作业表)sql";
 
 constexpr auto kSelectRegister = R"sql(
 SELECT 设备编号, 设备名称, 型号, 位置 FROM 设备信息表)sql";
@@ -44,12 +46,6 @@ bool chosen(const QStringList &names, const QString &value)
         return true;
     const QString key = foldAsciiCase(value);
     return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return foldAsciiCase(name) == key; });
-}
-
-QString pairKey(const QString &equipment, const QString &faultType)
-{
-    // A separator no typed text holds keeps "A|B" + "C" apart from "A" + "B|C".
-    return foldAsciiCase(faultType) + QChar(0x1F) + foldAsciiCase(equipment);
 }
 
 struct RegisteredEquipment {
@@ -69,11 +65,6 @@ struct PairWork {
     QDate lastSoundInspection;
 };
 
-QDate storedDate(const QVariant &value)
-{
-    return parseStoredDate(db::engineNeutralValue(value).toString().toLatin1());
-}
-
 bool readRegister(const QSqlDatabase &database, QHash<QString, RegisteredEquipment> &equipment, QString &message)
 {
     QSqlQuery query(database);
@@ -88,77 +79,118 @@ bool readRegister(const QSqlDatabase &database, QHash<QString, RegisteredEquipme
     return true;
 }
 
-bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QList<PairRecords> &pairs,
-               QHash<QString, qsizetype> &index, QString &message)
-{
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(QString::fromUtf8(kSelectWindowRecords))) {
-        message = db::queryErrorMessage(query.lastError());
-        return false;
-    }
-    query.addBindValue(dateText(parameters.lookBackStart()));
-    query.addBindValue(dateText(parameters.today));
-    if (!query.exec()) {
-        message = db::queryErrorMessage(query.lastError());
-        return false;
-    }
-    while (query.next()) {
-        const QString equipment = query.value(0).toString();
-        const QString faultType = query.value(1).toString();
-        const QDate date = storedDate(query.value(2));
-        if (!HasText(equipment) || !HasText(faultType) || !date.isValid())
-            continue;
-        const QString key = pairKey(equipment, faultType);
-        auto found = index.constFind(key);
-        if (found == index.constEnd()) {
-            found = index.insert(key, pairs.size());
-            pairs.append(PairRecords{equipment, faultType, {}});
+// Each stored spelling of a text, folded as the data file compares it, once: a million rows hold a
+// few hundred distinct names.
+class FoldedTexts {
+public:
+    // The id of the folded text; -1 for a text that is blank.
+    qint64 idOf(QByteArrayView bytes)
+    {
+        const std::string_view raw(bytes.data(), size_t(bytes.size()));
+        if (const auto found = m_raw.find(raw); found != m_raw.end())
+            return found->second;
+        const QString text = QString::fromUtf8(bytes);
+        qint64 id = -1;
+        if (HasText(text)) {
+            const QString key = foldAsciiCase(text);
+            const auto known = m_folded.constFind(key);
+            id = known != m_folded.constEnd() ? *known : m_folded.size();
+            if (known == m_folded.constEnd()) {
+                m_folded.insert(key, id);
+                m_first.append(text);
+            }
         }
-        pairs[*found].records.push_back(date);
+        m_raw.emplace(std::string(raw), id);
+        return id;
     }
-    if (query.lastError().isValid()) {
-        message = db::queryErrorMessage(query.lastError());
+    // The spelling first seen.
+    const QString &text(qint64 id) const { return m_first[id]; }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, qint64, Hash, std::equal_to<>> m_raw;
+    QHash<QString, qint64> m_folded;
+    QList<QString> m_first;
+};
+
+struct PairIndex {
+    FoldedTexts equipment;
+    FoldedTexts faultTypes;
+    std::unordered_map<quint64, qsizetype> pairs; // fault type id << 32 | equipment id -> position
+
+    static quint64 key(qint64 faultType, qint64 equipment) { return (quint64(faultType) << 32) | quint64(equipment); }
+};
+
+bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QList<PairRecords> &pairs, PairIndex &index,
+               QString &message)
+{
+    // Read straight from the engine: the Qt driver's copy of every value costs more than the reading.
+    db::RawStatement query(database, QString::fromUtf8(kSelectWindowRecords));
+    if (!query.ok()) {
+        message = query.errorMessage();
         return false;
+    }
+    query.bind(1, dateText(parameters.lookBackStart()));
+    query.bind(2, dateText(parameters.today));
+    for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
+        if (step == db::RawStatement::Step::Error) {
+            message = query.errorMessage();
+            return false;
+        }
+        const qint64 equipment = index.equipment.idOf(query.textBytes(0));
+        const qint64 faultType = index.faultTypes.idOf(query.textBytes(1));
+        const QDate date = parseStoredDate(query.textBytes(2));
+        if (equipment < 0 || faultType < 0 || !date.isValid())
+            continue;
+        const auto [found, added] = index.pairs.try_emplace(PairIndex::key(faultType, equipment), pairs.size());
+        if (added)
+            pairs.append(PairRecords{index.equipment.text(equipment), index.faultTypes.text(faultType), {}});
+        pairs[found->second].records.push_back(date);
     }
     return true;
 }
 
-// Only the work of pairs the look-back window knows matters.
-bool readWork(const QSqlDatabase &database, const DueParameters &parameters, const QHash<QString, qsizetype> &index,
+// Only the work of pairs the look-back window knows matters. Read in stored order (a plain scan),
+// each pair's renewals put in date order after.
+bool readWork(const QSqlDatabase &database, const DueParameters &parameters, PairIndex &index,
               QHash<qsizetype, PairWork> &work, QString &message)
 {
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(QString::fromUtf8(kSelectWork))) {
-        message = db::queryErrorMessage(query.lastError());
+    db::RawStatement query(database, QString::fromUtf8(kSelectWork));
+    if (!query.ok()) {
+        message = query.errorMessage();
         return false;
     }
-    query.addBindValue(dateText(parameters.today));
-    if (!query.exec()) {
-        message = db::queryErrorMessage(query.lastError());
-        return false;
-    }
-    const QString inspection = QString::fromUtf8(db::kWorkInspection);
-    const QString sound = QString::fromUtf8(db::kResultSound);
-    while (query.next()) {
-        const auto found = index.constFind(pairKey(query.value(0).toString(), query.value(1).toString()));
-        if (found == index.constEnd())
+    const QByteArray inspection = QByteArray(db::kWorkInspection);
+    const QByteArray sound = QByteArray(db::kResultSound);
+    const QByteArray replacement = QByteArray(db::kWorkPreventiveReplacement);
+    const QByteArray repair = QByteArray(db::kWorkRepair);
+    for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
+        if (step == db::RawStatement::Step::Error) {
+            message = query.errorMessage();
+            return false;
+        }
+        const qint64 equipment = index.equipment.idOf(query.textBytes(0));
+        const qint64 faultType = index.faultTypes.idOf(query.textBytes(1));
+        if (equipment < 0 || faultType < 0)
             continue;
-        const QDate date = storedDate(query.value(2));
-        if (!date.isValid())
+        const auto found = index.pairs.find(PairIndex::key(faultType, equipment));
+        if (found == index.pairs.end())
             continue;
-        const QString action = query.value(3).toString();
-        PairWork &pair = work[*found];
-        if (renews(action))
+        const QDate date = parseStoredDate(query.textBytes(2));
+        if (!date.isValid() || date > parameters.today)
+            continue;
+        const QByteArrayView action = query.textBytes(3);
+        PairWork &pair = work[found->second];
+        if (action == replacement || action == repair)
             pair.renewals.push_back(date);
-        else if (action == inspection && query.value(4).toString() == sound)
-            pair.lastSoundInspection = date;
+        else if (action == inspection && query.textBytes(4) == sound)
+            pair.lastSoundInspection = std::max(pair.lastSoundInspection, date);
     }
-    if (query.lastError().isValid()) {
-        message = db::queryErrorMessage(query.lastError());
-        return false;
-    }
+    for (PairWork &pair : work)
+        std::sort(pair.renewals.begin(), pair.renewals.end());
     return true;
 }
 
@@ -193,7 +225,7 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
     }
     QHash<QString, RegisteredEquipment> registered;
     QList<PairRecords> records;
-    QHash<QString, qsizetype> index;
+    PairIndex index;
     QHash<qsizetype, PairWork> work;
     if (!readRegister(database, registered, result.message) || !readPairs(database, parameters, records, index, result.message)
         || !readWork(database, parameters, index, work, result.message))
