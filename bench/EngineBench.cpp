@@ -2,8 +2,9 @@
 // on a PostgreSQL server, side by side; the analysis's CSV must be the same bytes from both.
 //
 //   build/bin/bench_engines                      (makes the sample, starts a throwaway server, copies)
-//   QUORIN_BENCH_DATA=/tmp/s1m.mdb QUORIN_BENCH_SERVER=postgresql://me@/quorin_bench?host=/run/postgresql \
-//       build/bin/bench_engines                  (an existing sample; an empty or already copied database)
+//   QUORIN_BENCH_DATA=/tmp/s1m.mdb QUORIN_BENCH_SERVER=postgresql://me@/quorin_bench?host=/run/postgresql
+//       build/bin/bench_engines    (both on one command line: an existing sample; an empty or already
+//                                   copied database)
 //
 // The sample is made as `quorin-cli sample --db /tmp/s1m.mdb --equipment 500 --types 200 --records 1000000
 // --from 2015-01-01 --to 2024-12-31 --seed 7` makes it.

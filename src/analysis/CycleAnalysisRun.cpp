@@ -1,112 +1,29 @@
 #include "analysis/CycleAnalysisRun.h"
 
 #include "db/DataStore.h"
-#include "db/RawStatement.h"
+#include "db/FaultTypeRecords.h"
 #include "db/SqlExecutor.h"
 
-#include <QHash>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
-#include <vector>
 
 namespace quorin::analysis {
 
-namespace {
-
-// One statement for the whole run, bound once per fault type. It walks the covering index
-// 故障登记表_故障名称_设备编号_日期 (故障名称, 设备编号, 日期, 序号, 故障时间) in its own order, so
-// the rows need no sort and the table itself is never read. The index collates 设备编号 NOCASE,
-// like the column: records whose numbers differ only in letter case come out as one equipment.
-// The rows are read straight from SQLite (RawStatement): a million of them through the Qt
-// driver cost more in copies than the database spends finding them.
-constexpr auto kSelectCycleRecords = R"sql(
-SELECT 设备编号, 日期, 故障时间
-FROM 故障登记表
-WHERE 故障名称 = ? AND 日期 BETWEEN ? AND ?
-ORDER BY 设备编号, 日期, 序号)sql";
-
-struct FetchedRecord {
-    QString equipmentNo;
-    QDate date;
-    double hours;
-};
-
-// The fetched records of one equipment: a run of `records`.
-struct EquipmentRecords {
-    qsizetype first = 0;
-    qsizetype count = 0;
-};
-
-// One fault type's records of the period, as runs of the chosen equipment.
-struct FaultTypeRuns {
-    std::vector<FetchedRecord> records;       // run after run, each in date order
-    std::vector<EquipmentRecords> perEquipment; // by position in the equipment list; count 0: none
-};
-
-// Reads one fault type's records into per-equipment runs. The rows come grouped by equipment
-// (NOCASE); those of equipment that is not chosen are skipped. The failure message when a
-// statement failed or a stored date is not a date.
-std::optional<QString> readFaultTypeRuns(db::RawStatement &query, const QString &faultType, const QString &start,
-                                         const QString &end, const QHash<QString, qsizetype> &equipmentIndex,
-                                         FaultTypeRuns &runs)
-{
-    runs.records.clear();
-    std::fill(runs.perEquipment.begin(), runs.perEquipment.end(), EquipmentRecords{});
-    query.reset();
-    query.bind(1, faultType);
-    query.bind(2, start);
-    query.bind(3, end);
-    QByteArray groupBytes; // the stored number of the run being read
-    QString groupNumber;
-    qsizetype groupIndex = -1;
-    bool inGroup = false;
-    for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
-        if (step == db::RawStatement::Step::Error) {
-            const QString message = query.errorMessage();
-            query.reset();
-            return message;
-        }
-        const QByteArrayView bytes = query.textBytes(0);
-        if (!inGroup || !sameFoldedBytes(bytes, groupBytes)) {
-            groupNumber = QString::fromUtf8(bytes.data(), bytes.size());
-            const auto found = equipmentIndex.constFind(foldAsciiCase(groupNumber));
-            groupIndex = found == equipmentIndex.cend() ? -1 : *found;
-            if (groupIndex >= 0)
-                runs.perEquipment[size_t(groupIndex)] = {qsizetype(runs.records.size()), 0};
-            groupBytes = bytes.toByteArray();
-            inGroup = true;
-        }
-        if (groupIndex < 0)
-            continue;
-        const QDate date = parseStoredDate(query.textBytes(1));
-        if (!date.isValid()) { // not a date: only a file written by another tool
-            query.reset();
-            return db::queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(groupNumber));
-        }
-        // Records of one run share the run's text instead of holding a copy each.
-        runs.records.push_back({groupNumber, date, query.real(2)});
-        ++runs.perEquipment[size_t(groupIndex)].count;
-    }
-    query.reset();
-    return std::nullopt;
-}
-
-int percentAfter(qsizetype position, qsizetype listSize)
-{
-    // With one entry the one entry done is all of it.
-    if (listSize <= 1)
-        return 100;
-    return int(qint64(position) * 100 / qint64(listSize - 1));
-}
-
-} // namespace
-
 QString cycleRecordStatement()
 {
-    return QString::fromUtf8(kSelectCycleRecords);
+    return db::FaultTypeRecordReader::statement();
+}
+
+QStringList analysedFaultTypeList(const CycleAnalysisRequest &request)
+{
+    QStringList list = request.faultTypeList.isEmpty() ? request.faultTypes : request.faultTypeList;
+    const QSet<QString> listed(list.cbegin(), list.cend());
+    for (const QString &faultType : request.faultTypes) {
+        if (!listed.contains(faultType))
+            list << faultType;
+    }
+    return list;
 }
 
 std::optional<QString> checkCycleAnalysisRequest(const CycleAnalysisRequest &request, AnalysisParameters &parameters)
@@ -162,57 +79,37 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
     if (!database.isValid() || !database.isOpen())
         return fail(db::unopenedDatabaseMessage(database));
 
-    // The equipment in list order. Two entries naming one equipment (differing in letter case
-    // only) would read the same records twice; the first one stands for both.
-    QList<QString> equipment;
-    QHash<QString, qsizetype> equipmentIndex; // folded number -> position in `equipment`
-    for (const QString &number : parameters.equipmentNumbers) {
-        const QString key = foldAsciiCase(number);
-        if (equipmentIndex.contains(key))
-            continue;
-        equipmentIndex.insert(key, equipment.size());
-        equipment << number;
-    }
-
+    // Two entries naming one equipment (differing in letter case only) would read the same records
+    // twice; the first one stands for both.
+    const db::EquipmentChoice equipment(parameters.equipmentNumbers);
     // The fault type list that progress walks; the selected entries are analysed in its order.
-    QStringList list = request.faultTypeList.isEmpty() ? parameters.faultTypes : request.faultTypeList;
+    const QStringList list = analysedFaultTypeList(request);
     const QSet<QString> selected(parameters.faultTypes.cbegin(), parameters.faultTypes.cend());
-    {
-        const QSet<QString> listed(list.cbegin(), list.cend());
-        for (const QString &faultType : parameters.faultTypes) {
-            if (!listed.contains(faultType))
-                list << faultType;
-        }
-    }
 
-    db::RawStatement query(database, cycleRecordStatement());
-    if (!query.ok())
-        return fail(query.errorMessage());
-    const QString start = dateText(parameters.startDate);
-    const QString end = dateText(parameters.endDate);
+    db::FaultTypeRecordReader reader(database, parameters.startDate, parameters.endDate, equipment);
+    if (const std::optional<QString> failure = reader.failure())
+        return fail(*failure);
     const qint64 minFrequency = std::max<qint64>(1, parameters.minFrequency);
 
     CycleWorkTable table;
     qint64 nextRowNumber = 1;
-    FaultTypeRuns runs;
-    runs.perEquipment.resize(size_t(equipment.size()));
-    int lastPercent = -1;
+    db::FaultTypeRecords records;
+    db::ListProgress progress(list.size(), callbacks.progress);
 
     table.ResetCycleWorkTable();
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString &faultType = list[i];
         if (selected.contains(faultType)) {
-            if (const std::optional<QString> failure =
-                    readFaultTypeRuns(query, faultType, start, end, equipmentIndex, runs))
+            if (const std::optional<QString> failure = reader.read(faultType, records))
                 return fail(*failure);
 
             // Equipment in list order; an equipment below the minimum frequency takes no part.
-            for (const EquipmentRecords &run : runs.perEquipment) {
+            for (const db::FaultTypeRecords::Run &run : records.perEquipment) {
                 if (run.count == 0 || run.count < minFrequency)
                     continue;
                 for (qsizetype r = run.first; r < run.first + run.count; ++r) {
-                    const FetchedRecord &record = runs.records[size_t(r)];
-                    table.AppendCycleRecord(faultType, record.equipmentNo, record.date, record.hours,
+                    const db::FaultTypeRecord &record = records.records[size_t(r)];
+                    table.AppendCycleRecord(faultType, run.equipmentNo, record.date, record.hours,
                                             parameters.minIntervalDays);
                 }
             }
@@ -227,12 +124,7 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
             }
             table.ResetCycleWorkTable();
         }
-        const int percent = percentAfter(i, list.size());
-        if (percent != lastPercent) {
-            lastPercent = percent;
-            if (callbacks.progress)
-                callbacks.progress(percent);
-        }
+        progress.entryDone(i);
     }
 
     SortResultTable(result.rows, request.sortKey, request.sortDirection);

@@ -79,7 +79,11 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
                                      const CycleAnalysisCallbacks &callbacks = {});
 
 // The statement that reads one fault type's records of a period (bound: fault type, start, end),
-// ordered by equipment, date and 序号. Exposed so that its query plan can be checked.
+// ordered by equipment, date and 序号: the record reader's. Exposed so that its query plan can be checked.
 QString cycleRecordStatement();
+
+// The fault type list a run walks: the offered list (the chosen types when none is given), then any
+// chosen type it lacks.
+QStringList analysedFaultTypeList(const CycleAnalysisRequest &request);
 
 } // namespace quorin::analysis

@@ -13,6 +13,9 @@ struct DialectStatement {
     const char *sqlite;
     const char *postgresql;
 
+    // A statement both engines speak alike.
+    static constexpr DialectStatement inBoth(const char *text) { return {text, text}; }
+
     QString text(Engine engine) const
     {
         return QString::fromUtf8(engine == Engine::PostgreSQL ? postgresql : sqlite);

@@ -1,28 +1,16 @@
 #include "reliability/ReliabilityRun.h"
 
 #include "db/DataStore.h"
-#include "db/RawStatement.h"
+#include "db/FaultTypeRecords.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <vector>
 
 namespace quorin::reliability {
-
-namespace {
-
-int percentAfter(qsizetype position, qsizetype listSize)
-{
-    if (listSize <= 1)
-        return 100;
-    return int(qint64(position) * 100 / qint64(listSize - 1));
-}
-
-} // namespace
 
 std::optional<QString> checkReliabilityRequest(const ReliabilityRequest &request,
                                                analysis::AnalysisParameters &parameters,
@@ -57,78 +45,34 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
         return fail(db::unopenedDatabaseMessage(database));
 
     // One equipment typed in two letter cases is one machine, as in the cycle analysis.
-    QHash<QString, qsizetype> equipmentIndex;
-    qsizetype equipmentCount = 0;
-    for (const QString &number : parameters.equipmentNumbers) {
-        const QString key = foldAsciiCase(number);
-        if (!equipmentIndex.contains(key))
-            equipmentIndex.insert(key, equipmentCount++);
-    }
-
-    QStringList list = request.cycle.faultTypeList.isEmpty() ? parameters.faultTypes : request.cycle.faultTypeList;
+    const db::EquipmentChoice equipment(parameters.equipmentNumbers);
+    const QStringList list = analysis::analysedFaultTypeList(request.cycle);
     const QSet<QString> selected(parameters.faultTypes.cbegin(), parameters.faultTypes.cend());
-    {
-        const QSet<QString> listed(list.cbegin(), list.cend());
-        for (const QString &faultType : parameters.faultTypes) {
-            if (!listed.contains(faultType))
-                list << faultType;
-        }
-    }
 
-    db::RawStatement query(database, analysis::cycleRecordStatement());
-    if (!query.ok())
-        return fail(query.errorMessage());
-    const QString start = dateText(parameters.startDate);
-    const QString end = dateText(parameters.endDate);
+    db::FaultTypeRecordReader reader(database, parameters.startDate, parameters.endDate, equipment);
+    if (const std::optional<QString> failure = reader.failure())
+        return fail(*failure);
     const qint64 minFrequency = std::max<qint64>(1, parameters.minFrequency);
 
-    // Records of one fault type, grouped per equipment in list order.
-    std::vector<std::vector<FaultRecord>> perEquipment(static_cast<size_t>(equipmentCount));
+    db::FaultTypeRecords records;
+    std::vector<FaultRecord> equipmentRecords;
     qint64 nextRowNumber = 1;
-    int lastPercent = -1;
+    db::ListProgress progress(list.size(), callbacks.progress);
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString &faultType = list[i];
         if (selected.contains(faultType)) {
-            for (std::vector<FaultRecord> &records : perEquipment)
-                records.clear();
-            query.reset();
-            query.bind(1, faultType);
-            query.bind(2, start);
-            query.bind(3, end);
-            QByteArray groupBytes;
-            QString groupNumber;
-            std::vector<FaultRecord> *group = nullptr;
-            bool inGroup = false;
-            for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
-                if (step == db::RawStatement::Step::Error)
-                    return fail(query.errorMessage());
-                const QByteArrayView bytes = query.textBytes(0);
-                if (!inGroup || bytes != groupBytes) {
-                    const QString number = QString::fromUtf8(bytes.data(), bytes.size());
-                    if (!inGroup || !sameFoldedText(number, groupNumber)) {
-                        const auto found = equipmentIndex.constFind(foldAsciiCase(number));
-                        group = found == equipmentIndex.cend() ? nullptr : &perEquipment[size_t(*found)];
-                        groupNumber = number;
-                    }
-                    groupBytes = bytes.toByteArray();
-                    inGroup = true;
-                }
-                if (!group)
-                    continue;
-                const QDate date = parseStoredDate(query.textBytes(1));
-                if (!date.isValid()) {
-                    query.reset();
-                    return fail(db::queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(groupNumber)));
-                }
-                group->push_back({date, query.real(2)});
-            }
-            query.reset();
+            if (const std::optional<QString> failure = reader.read(faultType, records))
+                return fail(*failure);
 
             FaultTypeSample sample;
-            for (const std::vector<FaultRecord> &records : perEquipment) {
-                if (records.empty() || qint64(records.size()) < minFrequency)
+            // Equipment in list order; one with fewer records than the minimum frequency takes no part.
+            for (const db::FaultTypeRecords::Run &run : records.perEquipment) {
+                if (run.count == 0 || run.count < minFrequency)
                     continue;
-                sample.add(buildFailureSeries(records, parameters.minIntervalDays, parameters.endDate),
+                equipmentRecords.clear();
+                for (qsizetype r = run.first; r < run.first + run.count; ++r)
+                    equipmentRecords.push_back({records.records[size_t(r)].date, records.records[size_t(r)].hours});
+                sample.add(buildFailureSeries(equipmentRecords, parameters.minIntervalDays, parameters.endDate),
                            parameters.startDate, parameters.endDate);
             }
             if (sample.failures > 0) {
@@ -146,12 +90,7 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
                     callbacks.rowProduced(result.rows.constLast());
             }
         }
-        const int percent = percentAfter(i, list.size());
-        if (percent != lastPercent) {
-            lastPercent = percent;
-            if (callbacks.progress)
-                callbacks.progress(percent);
-        }
+        progress.entryDone(i);
     }
     result.status = analysis::CycleRunStatus::Completed;
     return result;

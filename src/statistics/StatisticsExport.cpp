@@ -109,7 +109,7 @@ bool streamPeriodRecords(const QSqlDatabase &database, const PeriodFilter &filte
         message = db::unopenedDatabaseMessage(database);
         return false;
     }
-    const BoundStatement statement = statementFor(database, periodRecordsStatement(filter));
+    const BoundStatement statement = periodRecordsStatement(filter).in(database);
     QSqlQuery query(database);
     query.setForwardOnly(true); // rows are stepped through, never gathered
     if (!query.prepare(statement.text)) {

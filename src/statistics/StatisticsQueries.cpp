@@ -20,7 +20,8 @@ QVariantList periodValues(const PeriodFilter &filter)
     return values;
 }
 
-const char *choose(const PeriodFilter &filter, const char *all, const char *ofShift)
+const db::DialectStatement &choose(const PeriodFilter &filter, const db::DialectStatement &all,
+                                   const db::DialectStatement &ofShift)
 {
     return filter.allShifts() ? all : ofShift;
 }
@@ -48,10 +49,10 @@ PeriodReach reachOf(const QSqlDatabase &database, const QDate &start, const QDat
 
 // A period query that fails because a sum of counts outgrows 64 bits (a file written by another
 // program with absurd counts) says so, naming the period; other failures keep the engine's words.
-std::optional<db::RecordSet> runPeriodQuery(const QSqlDatabase &database, const BoundStatement &statement,
+std::optional<db::RecordSet> runPeriodQuery(const QSqlDatabase &database, const StatisticsStatement &statement,
                                             const QDate &start, const QDate &end, QString &message)
 {
-    const BoundStatement spoken = statementFor(database, statement);
+    const BoundStatement spoken = statement.in(database);
     db::SqlOutcome outcome = db::ExecuteSql(database, spoken.text, spoken.values, message);
     if (outcome && outcome.records)
         return std::move(*outcome.records);
@@ -113,92 +114,72 @@ QStringList recordKey()
     return {QStringLiteral("日期"), QStringLiteral("序号")};
 }
 
-db::OrderedSelection periodRecordsSelection(const PeriodFilter &filter)
+BoundStatement StatisticsStatement::in(db::Engine engine) const
 {
-    return {QString::fromUtf8(choose(filter, kPeriodRecords, kPeriodRecordsOfShift)), periodValues(filter),
-            recordKey(), false};
+    const QString text = statement.text(engine);
+    if (orderKey.isEmpty())
+        return {text, values};
+    return {db::OrderedSelection{text, values, orderKey, descending}.orderedText(), values};
 }
 
-db::OrderedSelection equipmentHistorySelection(const QString &equipment, const QDate &start, const QDate &end)
+BoundStatement StatisticsStatement::in(const QSqlDatabase &database) const
 {
-    return {QString::fromUtf8(kEquipmentHistory), {equipment, dateText(start), dateText(end)}, recordKey(), true};
+    return in(db::engineOf(database));
 }
 
-BoundStatement periodRecordsStatement(const PeriodFilter &filter)
+db::OrderedSelection periodRecordsSelection(const PeriodFilter &filter, db::Engine engine)
 {
-    const db::OrderedSelection selection = periodRecordsSelection(filter);
-    return {selection.orderedText(), selection.values};
+    return {choose(filter, kPeriodRecords, kPeriodRecordsOfShift).text(engine), periodValues(filter), recordKey(), false};
 }
 
-BoundStatement periodTotalsStatement(const PeriodFilter &filter)
+db::OrderedSelection equipmentHistorySelection(const QString &equipment, const QDate &start, const QDate &end,
+                                               db::Engine engine)
 {
-    return {QString::fromUtf8(choose(filter, kPeriodTotals, kPeriodTotalsOfShift)), periodValues(filter)};
+    return {kEquipmentHistory.text(engine), {equipment, dateText(start), dateText(end)}, recordKey(), true};
 }
 
-BoundStatement faultTypeCountsStatement(const PeriodFilter &filter, PeriodReach reach)
+StatisticsStatement periodRecordsStatement(const PeriodFilter &filter)
 {
-    const char *text = reach == PeriodReach::Long ? choose(filter, kFaultTypeCountsLong, kFaultTypeCountsLongOfShift)
-                                                  : choose(filter, kFaultTypeCountsShort, kFaultTypeCountsShortOfShift);
-    return {QString::fromUtf8(text), periodValues(filter)};
+    return {choose(filter, kPeriodRecords, kPeriodRecordsOfShift), periodValues(filter), recordKey(), false};
 }
 
-BoundStatement equipmentCountsStatement(const QDate &start, const QDate &end, PeriodReach reach)
+StatisticsStatement periodTotalsStatement(const PeriodFilter &filter)
 {
-    return {QString::fromUtf8(reach == PeriodReach::Long ? kEquipmentCountsLong : kEquipmentCountsShort),
-            {dateText(start), dateText(end)}};
+    return {choose(filter, kPeriodTotals, kPeriodTotalsOfShift), periodValues(filter)};
 }
 
-BoundStatement equipmentHistoryStatement(const QString &equipment, const QDate &start, const QDate &end)
+StatisticsStatement faultTypeCountsStatement(const PeriodFilter &filter, PeriodReach reach)
 {
-    const db::OrderedSelection selection = equipmentHistorySelection(equipment, start, end);
-    return {selection.orderedText(), selection.values};
+    return {reach == PeriodReach::Long ? choose(filter, kFaultTypeCountsLong, kFaultTypeCountsLongOfShift)
+                                       : choose(filter, kFaultTypeCountsShort, kFaultTypeCountsShortOfShift),
+            periodValues(filter)};
 }
 
-BoundStatement monthlyFiguresStatement(int year, const QString &shift)
+StatisticsStatement equipmentCountsStatement(const QDate &start, const QDate &end, PeriodReach reach)
+{
+    return {reach == PeriodReach::Long ? kEquipmentCountsLong : kEquipmentCountsShort, {dateText(start), dateText(end)}};
+}
+
+StatisticsStatement equipmentHistoryStatement(const QString &equipment, const QDate &start, const QDate &end)
+{
+    return {kEquipmentHistory, {equipment, dateText(start), dateText(end)}, recordKey(), true};
+}
+
+StatisticsStatement monthlyFiguresStatement(int year, const QString &shift)
 {
     const PeriodFilter filter{QDate(year, 1, 1), QDate(year, 12, 31), shift};
-    return {QString::fromUtf8(choose(filter, kMonthlyFigures, kMonthlyFiguresOfShift)), periodValues(filter)};
+    return {choose(filter, kMonthlyFigures, kMonthlyFiguresOfShift), periodValues(filter)};
 }
 
-BoundStatement statementFor(const QSqlDatabase &database, const BoundStatement &statement)
+std::optional<db::RecordSet> runQuery(const QSqlDatabase &database, const StatisticsStatement &statement,
+                                      QString &message)
 {
-    if (db::engineOf(database) != db::Engine::PostgreSQL)
-        return statement;
-    static const db::DialectStatement pairs[] = {
-        {kPeriodRecordsOfShift, kPeriodRecordsOfShiftServer},
-        {kPeriodTotals, kPeriodTotalsServer},
-        {kPeriodTotalsOfShift, kPeriodTotalsOfShiftServer},
-        {kFaultTypeCountsShort, kFaultTypeCountsShortServer},
-        {kFaultTypeCountsShortOfShift, kFaultTypeCountsShortOfShiftServer},
-        {kFaultTypeCountsLong, kFaultTypeCountsLongServer},
-        {kFaultTypeCountsLongOfShift, kFaultTypeCountsLongOfShiftServer},
-        {kEquipmentCountsShort, kEquipmentCountsShortServer},
-        {kEquipmentCountsLong, kEquipmentCountsLongServer},
-        {kMonthlyFigures, kMonthlyFiguresServer},
-        {kMonthlyFiguresOfShift, kMonthlyFiguresOfShiftServer}};
-    for (const db::DialectStatement &pair : pairs)
-        if (statement.text == QString::fromUtf8(pair.sqlite))
-            return {pair.text(db::Engine::PostgreSQL), statement.values};
-    // A selection read whole: the statement, then its ORDER BY.
-    for (const db::DialectStatement &pair : pairs) {
-        const QString sqlite = QString::fromUtf8(pair.sqlite);
-        if (statement.text.startsWith(sqlite) && statement.text.mid(sqlite.size()).startsWith(QLatin1String(" ORDER BY ")))
-            return {pair.text(db::Engine::PostgreSQL) + statement.text.mid(sqlite.size()), statement.values};
-    }
-    return statement;
-}
-
-db::OrderedSelection selectionFor(const QSqlDatabase &database, const db::OrderedSelection &selection)
-{
-    db::OrderedSelection spoken = selection;
-    spoken.selection = statementFor(database, {selection.selection, selection.values}).text;
-    return spoken;
+    return runQuery(database, statement.in(database), message);
 }
 
 std::optional<db::RecordSet> runQuery(const QSqlDatabase &database, const BoundStatement &statement, QString &message)
 {
-    const BoundStatement spoken = statementFor(database, statement);
-    db::SqlOutcome outcome = db::ExecuteSql(database, spoken.text, spoken.values, message);
+    db::SqlOutcome outcome = db::ExecuteSql(database, statement.text, statement.values, message);
     if (!outcome || !outcome.records)
         return std::nullopt;
     return std::move(*outcome.records);

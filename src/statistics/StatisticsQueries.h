@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Dialect.h"
 #include "db/OrderedSelection.h"
 #include "db/RecordSet.h"
 #include "db/SqlExecutor.h"
@@ -19,62 +20,112 @@ namespace quorin::statistics {
 // The shift box's text that stands for every shift.
 inline constexpr const char *kAllShifts = "所有";
 
-// Statements in SQLite's dialect. Every value is bound; "?" in order as the builders below give them.
-// A shift compares without regard to the letter case of Latin letters, as every other text does.
+// Every statement is named once with the texts of both engines (db::DialectStatement); the builders
+// below bind its values, and the connection that runs it picks its text. Every value is bound; "?"
+// in order as the builders give them. A shift compares without regard to the letter case of Latin
+// letters, as every other text does: COLLATE NOCASE in the file, lower() on both sides on a server
+// (ASCII letters only, the columns being of the "C" collation). On a server sums of counts are cast
+// back to whole numbers (PostgreSQL widens them to numeric), the planner needs no "+日期" to choose
+// the grouping index, and months come from EXTRACT.
 //
 // The period list is ordered as the date index is (日期, 序号: kRecordKey), and that index holds every
 // column, so the lazy grid counts and pages on the index alone, each page from the last one's key.
-inline constexpr const char *kPeriodRecords = "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?";
-inline constexpr const char *kPeriodRecordsOfShift =
-    "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE";
+inline constexpr db::DialectStatement kPeriodRecords =
+    db::DialectStatement::inBoth("SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?");
+inline constexpr db::DialectStatement kPeriodRecordsOfShift{
+    "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE",
+    "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?)"};
 
 // Records, hours and occurrences of a period.
-inline constexpr const char *kPeriodTotals =
-    "SELECT count(*), sum(故障时间), sum(故障次数) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?";
-inline constexpr const char *kPeriodTotalsOfShift =
+inline constexpr db::DialectStatement kPeriodTotals{
+    "SELECT count(*), sum(故障时间), sum(故障次数) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?",
+    "SELECT count(*), sum(故障时间), CAST(sum(故障次数) AS BIGINT) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?"};
+inline constexpr db::DialectStatement kPeriodTotalsOfShift{
     "SELECT count(*), sum(故障时间), sum(故障次数) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? "
-    "AND 班次 = ? COLLATE NOCASE";
+    "AND 班次 = ? COLLATE NOCASE",
+    "SELECT count(*), sum(故障时间), CAST(sum(故障次数) AS BIGINT) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? "
+    "AND lower(班次) = lower(?)"};
 
 // Every catalogued fault type of a period with its hours and occurrences, unordered (ranked in
 // memory). The records are grouped first and the catalogue joined to the groups: the join compares
 // ignoring case, so names written in another case count for their type. Two forms of one
 // statement: "+日期" keeps the planner off the date index, so a long period is grouped in the order
 // of the fault-name index without sorting; a short one is read from the date index and sorted.
-inline constexpr const char *kFaultTypeCountsShort = R"sql(
+inline constexpr db::DialectStatement kFaultTypeCountsShort{R"sql(
 SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
 FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数 FROM 故障登记表
       WHERE 日期 BETWEEN ? AND ? GROUP BY 故障名称) AS 分组
-INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
-inline constexpr const char *kFaultTypeCountsShortOfShift = R"sql(
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql",
+                                                            R"sql(
+SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
+FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数 FROM 故障登记表
+      WHERE 日期 BETWEEN ? AND ? GROUP BY 故障名称) AS 分组
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql"};
+inline constexpr db::DialectStatement kFaultTypeCountsShortOfShift{R"sql(
 SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
 FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数 FROM 故障登记表
       WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE GROUP BY 故障名称) AS 分组
-INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
-inline constexpr const char *kFaultTypeCountsLong = R"sql(
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql",
+                                                                   R"sql(
+SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
+FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数 FROM 故障登记表
+      WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?) GROUP BY 故障名称) AS 分组
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql"};
+inline constexpr db::DialectStatement kFaultTypeCountsLong{R"sql(
 SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
 FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数 FROM 故障登记表
       WHERE +日期 BETWEEN ? AND ? GROUP BY 故障名称) AS 分组
-INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
-inline constexpr const char *kFaultTypeCountsLongOfShift = R"sql(
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql",
+                                                           kFaultTypeCountsShort.postgresql};
+inline constexpr db::DialectStatement kFaultTypeCountsLongOfShift{R"sql(
 SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
 FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数 FROM 故障登记表
       WHERE +日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE GROUP BY 故障名称) AS 分组
-INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
+INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql",
+                                                                  kFaultTypeCountsShortOfShift.postgresql};
 
 // Every equipment of a period (every shift) with its hours, occurrences and records, unordered: one
 // statement serves both rankings, which are sorted in memory. Long and short forms as above.
-inline constexpr const char *kEquipmentCountsShort = R"sql(
+inline constexpr db::DialectStatement kEquipmentCountsShort{R"sql(
 SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数, count(*) AS 记录数
-FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? GROUP BY 设备编号)sql";
-inline constexpr const char *kEquipmentCountsLong = R"sql(
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? GROUP BY 设备编号)sql",
+                                                            R"sql(
+SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数, count(*) AS 记录数
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? GROUP BY 设备编号)sql"};
+inline constexpr db::DialectStatement kEquipmentCountsLong{R"sql(
 SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, SUM(故障次数) AS 累计次数, count(*) AS 记录数
-FROM 故障登记表 WHERE +日期 BETWEEN ? AND ? GROUP BY 设备编号)sql";
+FROM 故障登记表 WHERE +日期 BETWEEN ? AND ? GROUP BY 设备编号)sql",
+                                                           kEquipmentCountsShort.postgresql};
 
+// One equipment's records of the period, newest first along kRecordKey (the number compares ignoring case).
+inline constexpr db::DialectStatement kEquipmentHistory =
+    db::DialectStatement::inBoth("SELECT * FROM 故障登记表 WHERE 设备编号 = ? AND 日期 BETWEEN ? AND ?");
+
+// Month-by-month sums of one year, one row per month that has records. The year is given as its
+// first and last day, which lets the date index find the rows.
+inline constexpr db::DialectStatement kMonthlyFigures{R"sql(
+SELECT CAST(strftime('%m', 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, SUM(故障次数) AS 累计故障次数
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?
+GROUP BY CAST(strftime('%m', 日期) AS INTEGER) ORDER BY 月份)sql",
+                                                      R"sql(
+SELECT CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, CAST(SUM(故障次数) AS BIGINT) AS 累计故障次数
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?
+GROUP BY CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) ORDER BY 月份)sql"};
+inline constexpr db::DialectStatement kMonthlyFiguresOfShift{R"sql(
+SELECT CAST(strftime('%m', 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, SUM(故障次数) AS 累计故障次数
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE
+GROUP BY CAST(strftime('%m', 日期) AS INTEGER) ORDER BY 月份)sql",
+                                                             R"sql(
+SELECT CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, CAST(SUM(故障次数) AS BIGINT) AS 累计故障次数
+FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?)
+GROUP BY CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) ORDER BY 月份)sql"};
+
+// Texts both engines speak alike, or that only one of them runs (the caller knows which).
 // The data's first and last day (null when there are no records), read from the ends of the date index.
 // (Two subqueries: min and max together would read the whole index.)
 inline constexpr const char *kDataSpan =
     "SELECT (SELECT min(日期) FROM 故障登记表), (SELECT max(日期) FROM 故障登记表)";
-// The last day with records before a day: the year list steps from year to year on the index.
+// The last day with records before a day: the year list steps from year to year on the index (the file).
 inline constexpr const char *kLastDayBefore = "SELECT max(日期) FROM 故障登记表 WHERE 日期 < ?";
 inline constexpr const char *kLastDay = "SELECT max(日期) FROM 故障登记表";
 // The server walks the same probes inside one statement (one round trip instead of one per year):
@@ -89,70 +140,21 @@ SELECT 日 FROM 年 WHERE 日 IS NOT NULL ORDER BY 日 DESC)sql";
 // The equipment numbers in table order, for the history's equipment box.
 inline constexpr const char *kEquipmentNumbers = "SELECT 设备编号 FROM 设备信息表 ORDER BY 序号";
 
-// One equipment's records of the period, newest first along kRecordKey (the number compares ignoring case).
-inline constexpr const char *kEquipmentHistory =
-    "SELECT * FROM 故障登记表 WHERE 设备编号 = ? AND 日期 BETWEEN ? AND ?";
-
-// Month-by-month sums of one year, one row per month that has records. The year is given as its
-// first and last day, which lets the date index find the rows.
-inline constexpr const char *kMonthlyFigures = R"sql(
-SELECT CAST(strftime('%m', 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, SUM(故障次数) AS 累计故障次数
-FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?
-GROUP BY CAST(strftime('%m', 日期) AS INTEGER) ORDER BY 月份)sql";
-inline constexpr const char *kMonthlyFiguresOfShift = R"sql(
-SELECT CAST(strftime('%m', 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, SUM(故障次数) AS 累计故障次数
-FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND 班次 = ? COLLATE NOCASE
-GROUP BY CAST(strftime('%m', 日期) AS INTEGER) ORDER BY 月份)sql";
-
-
-// The same statements for a PostgreSQL server, side by side with the file's (runQuery and
-// statementFor pick by the connection): the shift compares with lower() on both sides (ASCII
-// letters only, the columns being of the "C" collation); the planner needs no "+日期" to choose
-// the grouping index; sums of counts stay whole numbers (PostgreSQL widens them to numeric); months
-// come from EXTRACT.
-inline constexpr const char *kPeriodRecordsOfShiftServer =
-    "SELECT * FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?)";
-inline constexpr const char *kPeriodTotalsServer =
-    "SELECT count(*), sum(故障时间), CAST(sum(故障次数) AS BIGINT) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?";
-inline constexpr const char *kPeriodTotalsOfShiftServer =
-    "SELECT count(*), sum(故障时间), CAST(sum(故障次数) AS BIGINT) FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? "
-    "AND lower(班次) = lower(?)";
-inline constexpr const char *kFaultTypeCountsShortServer = R"sql(
-SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
-FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数 FROM 故障登记表
-      WHERE 日期 BETWEEN ? AND ? GROUP BY 故障名称) AS 分组
-INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
-inline constexpr const char *kFaultTypeCountsShortOfShiftServer = R"sql(
-SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
-FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数 FROM 故障登记表
-      WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?) GROUP BY 故障名称) AS 分组
-INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
-inline constexpr const char *kFaultTypeCountsLongServer = R"sql(
-SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
-FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数 FROM 故障登记表
-      WHERE 日期 BETWEEN ? AND ? GROUP BY 故障名称) AS 分组
-INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
-inline constexpr const char *kFaultTypeCountsLongOfShiftServer = R"sql(
-SELECT 故障字段表.故障字段 AS 故障字段, 分组.累计时间 AS 累计时间, 分组.累计次数 AS 累计次数
-FROM (SELECT 故障名称, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数 FROM 故障登记表
-      WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?) GROUP BY 故障名称) AS 分组
-INNER JOIN 故障字段表 ON 故障字段表.故障字段 = 分组.故障名称)sql";
-inline constexpr const char *kEquipmentCountsShortServer = R"sql(
-SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数, count(*) AS 记录数
-FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? GROUP BY 设备编号)sql";
-inline constexpr const char *kEquipmentCountsLongServer = R"sql(
-SELECT 设备编号 AS 设备编号, SUM(故障时间) AS 累计时间, CAST(SUM(故障次数) AS BIGINT) AS 累计次数, count(*) AS 记录数
-FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? GROUP BY 设备编号)sql";
-inline constexpr const char *kMonthlyFiguresServer = R"sql(
-SELECT CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, CAST(SUM(故障次数) AS BIGINT) AS 累计故障次数
-FROM 故障登记表 WHERE 日期 BETWEEN ? AND ?
-GROUP BY CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) ORDER BY 月份)sql";
-inline constexpr const char *kMonthlyFiguresOfShiftServer = R"sql(
-SELECT CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) AS 月份, SUM(故障时间) AS 累计故障时间, CAST(SUM(故障次数) AS BIGINT) AS 累计故障次数
-FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? AND lower(班次) = lower(?)
-GROUP BY CAST(EXTRACT(MONTH FROM 日期) AS INTEGER) ORDER BY 月份)sql";
-
 using db::BoundStatement;
+
+// A named statement with its bound values (and the key a list is ordered by), in both dialects
+// until the connection that runs it picks one.
+struct StatisticsStatement {
+    db::DialectStatement statement;
+    QVariantList values;
+    QStringList orderKey; // none: the statement as it is
+    bool descending = false;
+
+    BoundStatement in(db::Engine engine) const;
+    BoundStatement in(const QSqlDatabase &database) const;
+    // The file's text, as query plans are read on it.
+    operator BoundStatement() const { return in(db::Engine::SQLite); }
+};
 
 // A period and a shift as the statistics window's first tab sets them.
 struct PeriodFilter {
@@ -178,28 +180,28 @@ std::optional<int> yearOf(const QString &boxText);
 // The order of record lists: by date, same-day records in entry order.
 QStringList recordKey();
 
-// The period list and an equipment's history with their order, for reading them page by page.
-db::OrderedSelection periodRecordsSelection(const PeriodFilter &filter);
-db::OrderedSelection equipmentHistorySelection(const QString &equipment, const QDate &start, const QDate &end);
+// The period list and an equipment's history with their order, for reading them page by page, in
+// the engine's dialect (the file's unless told).
+db::OrderedSelection periodRecordsSelection(const PeriodFilter &filter, db::Engine engine = db::Engine::SQLite);
+db::OrderedSelection equipmentHistorySelection(const QString &equipment, const QDate &start, const QDate &end,
+                                               db::Engine engine = db::Engine::SQLite);
 
-// The same lists whole, ordered.
-BoundStatement periodRecordsStatement(const PeriodFilter &filter);
-BoundStatement periodTotalsStatement(const PeriodFilter &filter);
-BoundStatement faultTypeCountsStatement(const PeriodFilter &filter, PeriodReach reach);
-BoundStatement equipmentCountsStatement(const QDate &start, const QDate &end, PeriodReach reach);
-BoundStatement equipmentHistoryStatement(const QString &equipment, const QDate &start, const QDate &end);
-BoundStatement monthlyFiguresStatement(int year, const QString &shift);
+// The same lists whole, ordered, and the grouped figures.
+StatisticsStatement periodRecordsStatement(const PeriodFilter &filter);
+StatisticsStatement periodTotalsStatement(const PeriodFilter &filter);
+StatisticsStatement faultTypeCountsStatement(const PeriodFilter &filter, PeriodReach reach);
+StatisticsStatement equipmentCountsStatement(const QDate &start, const QDate &end, PeriodReach reach);
+StatisticsStatement equipmentHistoryStatement(const QString &equipment, const QDate &start, const QDate &end);
+StatisticsStatement monthlyFiguresStatement(int year, const QString &shift);
 
 // The message of a period whose sum of counts outgrows 64 bits (absurd counts written by another
 // program): the period named, instead of the engine's "integer overflow".
 QString periodOverflowMessage(const QDate &start, const QDate &end);
 
-// The statement in the connection's dialect (the builders above give the file's).
-BoundStatement statementFor(const QSqlDatabase &database, const BoundStatement &statement);
-db::OrderedSelection selectionFor(const QSqlDatabase &database, const db::OrderedSelection &selection);
-
-// Runs a bound statement in the connection's dialect; nothing (and the "查询错误: …" text in
-// message) when it fails.
+// Runs a statement in the connection's dialect, or a text as it is; nothing (and the "查询错误: …"
+// text in message) when it fails.
+std::optional<db::RecordSet> runQuery(const QSqlDatabase &database, const StatisticsStatement &statement,
+                                      QString &message);
 std::optional<db::RecordSet> runQuery(const QSqlDatabase &database, const BoundStatement &statement,
                                       QString &message);
 

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -164,10 +165,10 @@ TEST(AnalysisWindow, RunShowsTheWorkedExampleStripedWithProgress)
 
     EXPECT_EQ(texts, (QStringList{"数据处理中，请稍候...0%", "数据处理中，请稍候...33%", "数据处理中，请稍候...66%",
                                   "数据处理中，请稍候...100%", "数据处理完成！"}));
-    QElapsedTimer waited; // the done text gives way to an empty panel
-    waited.start();
-    while (!ui::ProgressPanel::instance().text().isEmpty() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The done text gives way to an empty panel.
+    QSignalSpy panelChanged(&ui::ProgressPanel::instance(), &ui::ProgressPanel::textChanged);
+    if (!ui::ProgressPanel::instance().text().isEmpty())
+        panelChanged.wait(60000); // a generous limit, not a wait
     EXPECT_TRUE(ui::ProgressPanel::instance().text().isEmpty());
     QObject::disconnect(watch);
 }

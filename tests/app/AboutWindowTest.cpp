@@ -16,8 +16,10 @@
 #include <QMdiSubWindow>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -78,11 +80,14 @@ TEST(SystemInfo, StartsTheFirstToolFoundOnPath)
     PathGuard path(bin.path() + QStringLiteral(":/usr/bin:/bin"));
     EXPECT_EQ(findSystemInfoTool({QStringLiteral("no-such-tool"), QStringLiteral("hardinfo")}), toolPath);
 
+    // The tool runs apart from the program: its mark comes later, seen as a change of the folder.
+    QFileSystemWatcher watcher({root.path()});
+    QSignalSpy folderChanged(&watcher, &QFileSystemWatcher::directoryChanged);
     test::RecordingDialogs::Installed dialogs;
     StartSysInfo(nullptr);
     EXPECT_TRUE(dialogs->entries.isEmpty());
-    for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
-        QThread::msleep(20);
+    if (!QFileInfo::exists(marker) && folderChanged.isEmpty())
+        folderChanged.wait(60000); // a generous limit, not a wait
     EXPECT_TRUE(QFileInfo::exists(marker));
 }
 

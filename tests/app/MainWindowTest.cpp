@@ -21,6 +21,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
+#include <QPointer>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -288,12 +291,15 @@ TEST(Help, AViewerThatFailsOrCannotStartIsSaid)
         SCOPED_TRACE(c.program);
         test::RecordingDialogs::Installed dialogs;
         const QString previousViewer = setHelpViewerProgram(QString::fromUtf8(c.program));
-        openHelp(nullptr);
-        // The viewer runs apart from the program: its answer comes later.
-        QElapsedTimer waited;
-        waited.start();
-        while (dialogs->entries.isEmpty() && waited.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The viewer runs apart from the program: its answer comes later, and its process goes once
+        // the answer is in.
+        QPointer<QObject> viewer = openHelp(nullptr);
+        ASSERT_TRUE(viewer);
+        QEventLoop untilAnswered;
+        QObject::connect(viewer, &QObject::destroyed, &untilAnswered, &QEventLoop::quit);
+        QTimer::singleShot(60000, &untilAnswered, &QEventLoop::quit); // a generous limit, not a wait
+        untilAnswered.exec();
+        EXPECT_FALSE(viewer) << "the viewer gave no answer within a minute";
         setHelpViewerProgram(previousViewer);
         if (c.said)
             EXPECT_EQ(dialogs->texts(),

@@ -310,8 +310,9 @@ TEST(StatsCli, RefusalsFailuresAndEmptyResults)
         SCOPED_TRACE(c.label);
         const CliRun run = runCli(QStringList{QStringLiteral("stats"), QStringLiteral("--db"), db} + c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
-        if (!c.err.isEmpty())
+        if (!c.err.isEmpty()) {
             EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+        }
         EXPECT_EQ(linesOf(run.out), c.out);
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("t.pdf")));

@@ -5,6 +5,7 @@
 #include "db/Schema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -118,8 +119,15 @@ TEST(Backup, TakenWhileAnotherConnectionWritesHoldsEveryEarlierCommit)
                 committed = insert.lastInsertId().toLongLong(); // each statement commits on its own
         }
     });
-    while (committed < 3200)
+    QElapsedTimer waited; // a generous limit: a writer that stalls fails the test instead of hanging it
+    waited.start();
+    while (committed < 3200 && waited.elapsed() < 120000)
         std::this_thread::yield();
+    if (committed < 3200) {
+        stop = true;
+        writer.join();
+        FAIL() << "the writer committed " << committed << " rows in two minutes";
+    }
 
     const qint64 committedBefore = committed;
     const QString target = dir.filePath(QStringLiteral("copy.mdb"));
@@ -363,8 +371,9 @@ TEST(NetworkShare, JournalModeFollowsTheFileSystemType)
         EXPECT_EQ(mode.value(0).toString().toLower(), QString::fromLatin1(c.mode));
         const std::optional<QString> notice = takeNetworkShareNotice(path);
         EXPECT_EQ(notice.has_value(), c.notice);
-        if (c.notice)
+        if (c.notice) {
             EXPECT_EQ(*notice, QStringLiteral("数据文件位于网络共享上：多台电脑同时使用时请改用数据库服务器"));
+        }
         EXPECT_FALSE(takeNetworkShareNotice(path)); // said once
     }
 }

@@ -14,28 +14,32 @@
 using namespace quorin;
 using namespace quorin::db;
 
-TEST(LazySqlTableModel, MillionRecordsFetchOnlyWhatIsAsked)
+// A file of eighty pages, the last one partly filled: reading the first, the middle and the last row
+// fetches three pages, where reading everything would fetch eighty. Enough to show the fault; a
+// million records would only make the test slow.
+TEST(LazySqlTableModel, ALargeFileFetchesOnlyWhatIsAsked)
 {
+    constexpr qint64 kRecords = 80 * LazySqlTableModel::kPageSize - 100;
     test::TestDatabase fixture;
     SampleDataOptions options;
-    options.recordCount = 1'000'000;
+    options.recordCount = kRecords;
     SampleDataSummary summary;
     QString message;
     ASSERT_TRUE(fillSampleData(fixture.database(), options, summary, message)) << message.toStdString();
 
     LazySqlTableModel model;
     ASSERT_TRUE(model.setQuery(fixture.database(), QStringLiteral("select * from 故障登记表"), {}, message));
-    EXPECT_EQ(message, QStringLiteral("1000000"));
-    EXPECT_EQ(model.rowCount(), 1'000'000);
+    EXPECT_EQ(message, QString::number(kRecords));
+    EXPECT_EQ(model.rowCount(), kRecords);
     EXPECT_EQ(model.columnCount(), 7);
     EXPECT_EQ(model.pagesFetched(), 0); // counting reads no rows into the model
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("日期"));
 
     EXPECT_EQ(model.cellText(0, 0), QStringLiteral("1"));
-    EXPECT_EQ(model.cellText(999'999, 0), QStringLiteral("1000000"));
-    EXPECT_EQ(model.cellText(500'000, 0), QStringLiteral("500001"));
+    EXPECT_EQ(model.cellText(kRecords - 1, 0), QString::number(kRecords));
+    EXPECT_EQ(model.cellText(kRecords / 2, 0), QString::number(kRecords / 2 + 1));
     EXPECT_EQ(model.pagesFetched(), 3);
-    EXPECT_EQ(model.cellText(999'998, 0), QStringLiteral("999999")); // same page, cached
+    EXPECT_EQ(model.cellText(kRecords - 2, 0), QString::number(kRecords - 1)); // same page, cached
     EXPECT_EQ(model.pagesFetched(), 3);
 }
 

@@ -194,8 +194,9 @@ TEST_F(ImportWriting, NewNamesJoinOnceAndUnregisteredEquipmentIsAddedOrRefused)
         // 新故障 and NEW join once each, whatever the choice (a new name is not tied to equipment).
         EXPECT_EQ(result.faultTypesAdded, 2);
         EXPECT_EQ(fresh.count(QStringLiteral("故障字段表")), 4);
-        if (c.choice == UnregisteredEquipment::Add)
+        if (c.choice == UnregisteredEquipment::Add) {
             EXPECT_EQ(scalar(QStringLiteral("select count(*) from 设备信息表 where 设备编号 = 'B009' and 设备名称 = ''")), 1);
+        }
     }
 }
 

@@ -102,8 +102,9 @@ TEST(CyclePrint, BoxTextsAreUsedAsTheyStand)
     const ReportPage &page = report.pages.first();
     EXPECT_EQ(pageNumberText(page, {QStringLiteral("Label11")}), QStringLiteral("第 1 页 / 共 1 页"));
     for (const PlacedItem &item : page.items) {
-        if (item.section == SectionKind::PageFooter)
+        if (item.section == SectionKind::PageFooter) {
             EXPECT_FALSE(item.text.contains(u'%')) << item.name.toStdString();
+        }
     }
 }
 

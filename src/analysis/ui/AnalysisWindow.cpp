@@ -1,6 +1,7 @@
 #include "analysis/ui/AnalysisWindow.h"
 
 #include "analysis/ui/AnalysisInputs.h"
+#include "analysis/ui/CycleInputFrames.h"
 #include "analysis/AnalysisParameters.h"
 #include "analysis/CycleAnalysisRun.h"
 #include "analysis/ResultCsv.h"
@@ -18,83 +19,26 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorin::ui {
-
-namespace {
-
-constexpr int kDoneTextMs = 2000;
-
-} // namespace
 
 AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QString::fromUtf8(kWindowName));
     setWindowTitle(QStringLiteral("预防维修周期分析"));
 
-    // 1. Parameters
-    auto *parameters = new QGroupBox(QStringLiteral("1.统计参数设置"), this);
-    parameters->setObjectName(QStringLiteral("Frame1"));
-    m_startDatePicker = new QDateEdit(analysis::defaultStartDate(), parameters);
-    m_startDatePicker->setObjectName(QString::fromUtf8(kStartDatePicker));
-    m_endDatePicker = new QDateEdit(QDate::currentDate(), parameters);
-    m_endDatePicker->setObjectName(QString::fromUtf8(kEndDatePicker));
-    for (QDateEdit *picker : {m_startDatePicker, m_endDatePicker}) {
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
-    }
-    m_minFrequencyBox = numberBox(QString::fromUtf8(kMinFrequencyBox), QString::fromLatin1(analysis::kDefaultMinFrequencyText), parameters);
-    m_minIntervalBox = numberBox(QString::fromUtf8(kMinIntervalBox), QString::fromLatin1(analysis::kDefaultMinIntervalText), parameters);
-    m_maintenanceCycleBox = numberBox(QString::fromUtf8(kMaintenanceCycleBox), QString::fromLatin1(analysis::kDefaultMaintenanceCycleText), parameters);
-    auto *parameterGrid = new QGridLayout(parameters);
-    parameterGrid->addWidget(new QLabel(QStringLiteral("起始时间："), parameters), 0, 0);
-    parameterGrid->addWidget(m_startDatePicker, 0, 1, 1, 2);
-    parameterGrid->addWidget(new QLabel(QStringLiteral("终止时间："), parameters), 1, 0);
-    parameterGrid->addWidget(m_endDatePicker, 1, 1, 1, 2);
-    parameterGrid->addWidget(hintedLabel(QStringLiteral("频次不低于："), QStringLiteral("故障发生的累积次数"), parameters), 2, 0);
-    parameterGrid->addWidget(m_minFrequencyBox, 2, 1);
-    parameterGrid->addWidget(new QLabel(QStringLiteral("次"), parameters), 2, 2);
-    parameterGrid->addWidget(hintedLabel(QStringLiteral("时间间隔不低于："),
-                                         QStringLiteral("为防止同一故障类型当日和隔日重复出现而造成统计上的偏差。"), parameters),
-                             3, 0);
-    parameterGrid->addWidget(m_minIntervalBox, 3, 1);
-    parameterGrid->addWidget(new QLabel(QStringLiteral("天"), parameters), 3, 2);
-    parameterGrid->addWidget(hintedLabel(QStringLiteral("预防维修周期："), QStringLiteral("原计划设备保养周期，一般为固定值"), parameters),
-                             4, 0);
-    parameterGrid->addWidget(m_maintenanceCycleBox, 4, 1);
-    parameterGrid->addWidget(new QLabel(QStringLiteral("天"), parameters), 4, 2);
-    parameterGrid->setRowStretch(5, 1);
-
-    // 2. Equipment, 3. fault types
-    auto *equipmentFrame = new QGroupBox(QStringLiteral("2.选择设备"), this);
-    equipmentFrame->setObjectName(QStringLiteral("Frame2"));
-    m_selectAllEquipmentButton = new QPushButton(QString::fromUtf8(kSelectAllCaption), equipmentFrame);
-    m_selectAllEquipmentButton->setObjectName(QString::fromUtf8(kSelectAllEquipmentButton));
-    m_equipmentList = selectionList(QString::fromUtf8(kEquipmentList), equipmentFrame);
-    auto *equipmentLayout = new QVBoxLayout(equipmentFrame);
-    equipmentLayout->addWidget(m_selectAllEquipmentButton);
-    equipmentLayout->addWidget(m_equipmentList, 1);
-
-    auto *typeFrame = new QGroupBox(QStringLiteral("3.选取故障类型"), this);
-    typeFrame->setObjectName(QStringLiteral("Frame3"));
-    m_selectAllFaultTypesButton = new QPushButton(QString::fromUtf8(kSelectAllCaption), typeFrame);
-    m_selectAllFaultTypesButton->setObjectName(QString::fromUtf8(kSelectAllFaultTypesButton));
-    m_faultTypeList = selectionList(QString::fromUtf8(kFaultTypeList), typeFrame);
-    auto *typeLayout = new QVBoxLayout(typeFrame);
-    typeLayout->addWidget(m_selectAllFaultTypesButton);
-    typeLayout->addWidget(m_faultTypeList, 1);
+    // 1. Parameters, 2. equipment, 3. fault types
+    m_inputs = std::make_unique<CycleInputFrames>(
+        this, CycleInputFrames::Hints{QStringLiteral("为防止同一故障类型当日和隔日重复出现而造成统计上的偏差。"),
+                                      QStringLiteral("原计划设备保养周期，一般为固定值")});
 
     // 4. Output
     auto *output = new QGroupBox(QStringLiteral("4.输出设置"), this);
@@ -135,12 +79,7 @@ AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
     buttons->addWidget(m_exitButton);
     outputGrid->addLayout(buttons, 5, 0, 1, 3);
 
-    m_progressBar = new QProgressBar(this);
-    m_progressBar->setObjectName(QString::fromUtf8(kProgressBar));
-    m_progressBar->setRange(0, 100);
-    m_progressBar->setTextVisible(false);
-    m_progressBar->setMaximumHeight(8);
-    m_progressBar->hide();
+    m_progressBar = runProgressBar(kProgressBar, this);
 
     m_resultGrid = new Grid(this);
     m_resultGrid->setObjectName(QString::fromUtf8(kResultGrid));
@@ -149,18 +88,16 @@ AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
     m_resultGrid->setSelectWholeRows(true);
 
     auto *frames = new QHBoxLayout;
-    frames->addWidget(parameters, 3);
-    frames->addWidget(equipmentFrame, 4);
-    frames->addWidget(typeFrame, 5);
+    frames->addWidget(m_inputs->parameterFrame(), 3);
+    frames->addWidget(m_inputs->equipmentFrame(), 4);
+    frames->addWidget(m_inputs->faultTypeFrame(), 5);
     frames->addWidget(output, 3);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(frames, 1);
     layout->addWidget(m_progressBar);
     layout->addWidget(m_resultGrid, 1);
-    m_frames = {parameters, equipmentFrame, typeFrame, output};
+    m_frames = {m_inputs->parameterFrame(), m_inputs->equipmentFrame(), m_inputs->faultTypeFrame(), output};
 
-    connect(m_selectAllEquipmentButton, &QPushButton::clicked, this, [this] { toggleAllEntries(m_equipmentList, m_selectAllEquipmentButton); });
-    connect(m_selectAllFaultTypesButton, &QPushButton::clicked, this, [this] { toggleAllEntries(m_faultTypeList, m_selectAllFaultTypesButton); });
     connect(m_sortKeyCombo, &QComboBox::activated, this, [this] { SortResultTable(); });
     connect(direction, &QButtonGroup::idClicked, this, [this] { SortResultTable(); });
     connect(m_runButton, &QPushButton::clicked, this, &AnalysisWindow::RunCycleAnalysis);
@@ -168,14 +105,8 @@ AnalysisWindow::AnalysisWindow(QWidget *parent) : QWidget(parent)
     connect(m_exportButton, &QPushButton::clicked, this, &AnalysisWindow::exportResult);
     connect(m_exitButton, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
 
-    loadLists();
     layOutResultTable(1);
     resize(1100, 700);
-}
-
-void AnalysisWindow::loadLists()
-{
-    fillAnalysisLists(m_equipmentList, m_faultTypeList, this);
 }
 
 void AnalysisWindow::layOutResultTable(int dataRows)
@@ -231,14 +162,7 @@ void AnalysisWindow::RunCycleAnalysis()
     layOutResultTable(1);
 
     analysis::CycleAnalysisRequest request;
-    request.startDate = dateText(m_startDatePicker->date());
-    request.endDate = dateText(m_endDatePicker->date());
-    request.minFrequency = m_minFrequencyBox->text();
-    request.minInterval = m_minIntervalBox->text();
-    request.maintenanceCycle = m_maintenanceCycleBox->text();
-    request.equipmentNumbers = selectedInListOrder(m_equipmentList);
-    request.faultTypes = selectedInListOrder(m_faultTypeList);
-    request.faultTypeList = allInListOrder(m_faultTypeList);
+    m_inputs->fillRequest(request);
     request.sortKey = m_sortKeyCombo->currentText();
     request.sortDirection = direction();
 
@@ -270,12 +194,7 @@ void AnalysisWindow::RunCycleAnalysis()
         dialogs().message(this, result.message);
         return;
     }
-    const QString done = QString::fromUtf8(analysis::kCycleDoneText);
-    panel.setText(done);
-    QTimer::singleShot(kDoneTextMs, &panel, [&panel, done] {
-        if (panel.text() == done)
-            panel.setText(QString());
-    });
+    showRunDone();
 }
 
 void AnalysisWindow::printResult()
@@ -284,8 +203,9 @@ void AnalysisWindow::printResult()
     // so nothing prints), or the result rows in their shown order.
     const QList<analysis::CycleResultRow> shown = m_blankRowShown ? QList<analysis::CycleResultRow>{analysis::CycleResultRow{}} : m_rows;
     const reports::CyclePrintJob job =
-        reports::prepareCycleReport(analysis::cycleResultRecords(shown), m_minFrequencyBox->text(), m_minIntervalBox->text(),
-                                    m_maintenanceCycleBox->text(), m_startDatePicker->date(), m_endDatePicker->date());
+        reports::prepareCycleReport(analysis::cycleResultRecords(shown), m_inputs->minFrequencyText(),
+                                    m_inputs->minIntervalText(), m_inputs->maintenanceCycleText(),
+                                    m_inputs->startDate(), m_inputs->endDate());
     switch (job.outcome) {
     case reports::CyclePrintOutcome::NoData:
         dialogs().message(this, job.message);

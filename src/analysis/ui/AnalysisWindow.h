@@ -2,16 +2,16 @@
 
 #include "analysis/CycleStatistics.h"
 #include "analysis/ResultSorting.h"
+#include "analysis/ui/CycleInputFrames.h"
 
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
-class QLineEdit;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -28,15 +28,15 @@ public:
     // The objectName of its windows: the key the shell opens and places it by.
     static constexpr const char *kWindowName = "frmanalogy";
     // The objectNames of its controls, for whoever finds them by name (tests, the help).
-    static constexpr const char *kStartDatePicker = "Dp_start";
-    static constexpr const char *kEndDatePicker = "dp_end";
-    static constexpr const char *kMinFrequencyBox = "txt_minfrq";
-    static constexpr const char *kMinIntervalBox = "Text4";
-    static constexpr const char *kMaintenanceCycleBox = "Text3";
-    static constexpr const char *kSelectAllEquipmentButton = "Command1";
-    static constexpr const char *kEquipmentList = "lst_sb";
-    static constexpr const char *kSelectAllFaultTypesButton = "Command2";
-    static constexpr const char *kFaultTypeList = "lst_gzlx";
+    static constexpr const char *kStartDatePicker = CycleInputFrames::kStartDatePicker;
+    static constexpr const char *kEndDatePicker = CycleInputFrames::kEndDatePicker;
+    static constexpr const char *kMinFrequencyBox = CycleInputFrames::kMinFrequencyBox;
+    static constexpr const char *kMinIntervalBox = CycleInputFrames::kMinIntervalBox;
+    static constexpr const char *kMaintenanceCycleBox = CycleInputFrames::kMaintenanceCycleBox;
+    static constexpr const char *kSelectAllEquipmentButton = CycleInputFrames::kSelectAllEquipmentButton;
+    static constexpr const char *kEquipmentList = CycleInputFrames::kEquipmentList;
+    static constexpr const char *kSelectAllFaultTypesButton = CycleInputFrames::kSelectAllFaultTypesButton;
+    static constexpr const char *kFaultTypeList = CycleInputFrames::kFaultTypeList;
     static constexpr const char *kSortKeyCombo = "Combo_sx";
     static constexpr const char *kAscendingButton = "Option1_0";
     static constexpr const char *kDescendingButton = "Option1_1";
@@ -59,7 +59,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void loadLists();
     void layOutResultTable(int dataRows);
     void showRows();
     void setRunning(bool running);
@@ -67,15 +66,7 @@ private:
     void printResult();
     void exportResult();
 
-    QDateEdit *m_startDatePicker = nullptr;
-    QDateEdit *m_endDatePicker = nullptr;
-    QLineEdit *m_minFrequencyBox = nullptr;
-    QLineEdit *m_minIntervalBox = nullptr;
-    QLineEdit *m_maintenanceCycleBox = nullptr;
-    QListWidget *m_equipmentList = nullptr;
-    QListWidget *m_faultTypeList = nullptr;
-    QPushButton *m_selectAllEquipmentButton = nullptr;
-    QPushButton *m_selectAllFaultTypesButton = nullptr;
+    std::unique_ptr<CycleInputFrames> m_inputs;
     QComboBox *m_sortKeyCombo = nullptr;
     QRadioButton *m_ascendingButton = nullptr;
     QRadioButton *m_descendingButton = nullptr;

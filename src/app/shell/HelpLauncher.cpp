@@ -33,11 +33,12 @@ QString cannotOpenMessage(const QString &path)
 
 // Starts the viewer with an argument list, not waited for. Its exit status is its answer: xdg-open
 // ends with an error when no program can show the file, which QDesktopServices never reports.
-void startViewer(const QString &path, QWidget *parent)
+QObject *startViewer(const QString &path, QWidget *parent)
 {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         dialogs().message(parent, cannotOpenMessage(path));
+    return nullptr;
 #else
     auto *process = new QProcess;
     const QPointer<QWidget> owner(parent);
@@ -54,6 +55,7 @@ void startViewer(const QString &path, QWidget *parent)
         process->deleteLater();
     });
     process->start(viewerProgram(), {QUrl::fromLocalFile(path).toString()});
+    return process;
 #endif
 }
 } // namespace
@@ -77,19 +79,18 @@ void setHelpFilePath(const QString &path)
     helpFileOverride() = path;
 }
 
-void openHelp(QWidget *parent)
+QObject *openHelp(QWidget *parent)
 {
     const QString path = helpFilePath();
     if (!QFileInfo::exists(path)) {
         dialogs().message(parent, QStringLiteral("找不到帮助文件：%1").arg(QDir::toNativeSeparators(path)));
-        return;
+        return nullptr;
     }
-    if (!opener()) {
-        startViewer(path, parent);
-        return;
-    }
+    if (!opener())
+        return startViewer(path, parent);
     if (!opener()(QUrl::fromLocalFile(path)))
         dialogs().message(parent, cannotOpenMessage(path));
+    return nullptr;
 }
 
 QString setHelpViewerProgram(const QString &program)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace quorin::ui {
@@ -16,8 +17,9 @@ QString helpFilePath();
 void setHelpFilePath(const QString &path);
 
 // Opens the help file with the platform's viewer as a separate process, not waited for. A missing
-// file, or no viewer (the viewer program fails or cannot start), is said in a message.
-void openHelp(QWidget *parent);
+// file, or no viewer (the viewer program fails or cannot start), is said in a message. Returns the
+// viewer's process, which deletes itself once its answer is in (null where none was started).
+QObject *openHelp(QWidget *parent);
 
 // The program that shows the help file on Linux ("xdg-open"); returns the previous one.
 QString setHelpViewerProgram(const QString &program);

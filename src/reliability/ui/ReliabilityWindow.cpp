@@ -1,6 +1,7 @@
 #include "reliability/ui/ReliabilityWindow.h"
 
 #include "analysis/ui/AnalysisInputs.h"
+#include "analysis/ui/CycleInputFrames.h"
 #include "db/CsvWriter.h"
 #include "db/DataStore.h"
 #include "db/TextHelpers.h"
@@ -18,87 +19,32 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorin::ui {
-
-namespace {
-constexpr int kDoneTextMs = 2000;
-} // namespace
 
 ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QString::fromUtf8(kWindowName));
     setWindowTitle(QStringLiteral("可靠性分析"));
 
-    // 1. Parameters: the cycle analysis's, plus the cost ratio.
-    auto *parameters = new QGroupBox(QStringLiteral("1.统计参数设置"), this);
-    parameters->setObjectName(QStringLiteral("Frame1"));
-    m_start = new QDateEdit(analysis::defaultStartDate(), parameters);
-    m_start->setObjectName(QString::fromUtf8(kStartDatePicker));
-    m_end = new QDateEdit(QDate::currentDate(), parameters);
-    m_end->setObjectName(QString::fromUtf8(kEndDatePicker));
-    for (QDateEdit *picker : {m_start, m_end}) {
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
-    }
-    m_minFrequency = numberBox(QString::fromUtf8(kMinFrequencyBox), QString::fromLatin1(analysis::kDefaultMinFrequencyText), parameters);
-    m_minInterval = numberBox(QString::fromUtf8(kMinIntervalBox), QString::fromLatin1(analysis::kDefaultMinIntervalText), parameters);
-    m_cycle = numberBox(QString::fromUtf8(kMaintenanceCycleBox), QString::fromLatin1(analysis::kDefaultMaintenanceCycleText), parameters);
+    // 1. Parameters: the cycle analysis's, plus the cost ratio; 2. equipment, 3. fault types
+    m_inputs = std::make_unique<CycleInputFrames>(
+        this, CycleInputFrames::Hints{QStringLiteral("间隔短于此天数的记录算作同一次故障的重复登记。"),
+                                      QStringLiteral("当前执行的设备保养周期")});
     m_costRatio = numberBox(QString::fromUtf8(kCostRatioBox),
-                            QString::fromLatin1(reliability::ReliabilityRequest::kDefaultCostRatioText), parameters);
-    auto *grid = new QGridLayout(parameters);
-    grid->addWidget(new QLabel(QStringLiteral("起始时间："), parameters), 0, 0);
-    grid->addWidget(m_start, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("终止时间："), parameters), 1, 0);
-    grid->addWidget(m_end, 1, 1, 1, 2);
-    grid->addWidget(hintedLabel(QStringLiteral("频次不低于："), QStringLiteral("故障发生的累积次数"), parameters), 2, 0);
-    grid->addWidget(m_minFrequency, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("次"), parameters), 2, 2);
-    grid->addWidget(hintedLabel(QStringLiteral("时间间隔不低于："),
-                                QStringLiteral("间隔短于此天数的记录算作同一次故障的重复登记。"), parameters),
-                    3, 0);
-    grid->addWidget(m_minInterval, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("天"), parameters), 3, 2);
-    grid->addWidget(hintedLabel(QStringLiteral("预防维修周期："), QStringLiteral("当前执行的设备保养周期"), parameters), 4, 0);
-    grid->addWidget(m_cycle, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("天"), parameters), 4, 2);
-    grid->addWidget(hintedLabel(QStringLiteral("费用比(故障/预防)："),
-                                QStringLiteral("一次故障修理的全部损失是一次预防维修费用的几倍"), parameters),
-                    5, 0);
-    grid->addWidget(m_costRatio, 5, 1);
-    grid->setRowStretch(6, 1);
-
-    // 2. Equipment, 3. fault types
-    auto *equipmentFrame = new QGroupBox(QStringLiteral("2.选择设备"), this);
-    equipmentFrame->setObjectName(QStringLiteral("Frame2"));
-    m_selectEquipment = new QPushButton(QString::fromUtf8(kSelectAllCaption), equipmentFrame);
-    m_selectEquipment->setObjectName(QString::fromUtf8(kSelectAllEquipmentButton));
-    m_equipment = selectionList(QString::fromUtf8(kEquipmentList), equipmentFrame);
-    auto *equipmentLayout = new QVBoxLayout(equipmentFrame);
-    equipmentLayout->addWidget(m_selectEquipment);
-    equipmentLayout->addWidget(m_equipment, 1);
-
-    auto *typeFrame = new QGroupBox(QStringLiteral("3.选取故障类型"), this);
-    typeFrame->setObjectName(QStringLiteral("Frame3"));
-    m_selectFaultTypes = new QPushButton(QString::fromUtf8(kSelectAllCaption), typeFrame);
-    m_selectFaultTypes->setObjectName(QString::fromUtf8(kSelectAllFaultTypesButton));
-    m_faultTypes = selectionList(QString::fromUtf8(kFaultTypeList), typeFrame);
-    auto *typeLayout = new QVBoxLayout(typeFrame);
-    typeLayout->addWidget(m_selectFaultTypes);
-    typeLayout->addWidget(m_faultTypes, 1);
+                            QString::fromLatin1(reliability::ReliabilityRequest::kDefaultCostRatioText),
+                            m_inputs->parameterFrame());
+    m_inputs->addParameterRow(QStringLiteral("费用比(故障/预防)："),
+                              QStringLiteral("一次故障修理的全部损失是一次预防维修费用的几倍"), m_costRatio);
 
     // 4. Output
     auto *output = new QGroupBox(QStringLiteral("4.输出设置"), this);
@@ -125,12 +71,7 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
     buttons->addWidget(m_exit);
     outputLayout->addLayout(buttons);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QString::fromUtf8(kProgressBar));
-    m_progress->setRange(0, 100);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumHeight(8);
-    m_progress->hide();
+    m_progress = runProgressBar(kProgressBar, this);
 
     m_result = new Grid(this);
     m_result->setObjectName(QString::fromUtf8(kResultGrid));
@@ -151,18 +92,16 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
     results->setStretchFactor(1, 1);
 
     auto *frames = new QHBoxLayout;
-    frames->addWidget(parameters, 3);
-    frames->addWidget(equipmentFrame, 4);
-    frames->addWidget(typeFrame, 5);
+    frames->addWidget(m_inputs->parameterFrame(), 3);
+    frames->addWidget(m_inputs->equipmentFrame(), 4);
+    frames->addWidget(m_inputs->faultTypeFrame(), 5);
     frames->addWidget(output, 3);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(frames, 2);
     layout->addWidget(m_progress);
     layout->addWidget(results, 5);
-    m_frames = {parameters, equipmentFrame, typeFrame, output};
+    m_frames = {m_inputs->parameterFrame(), m_inputs->equipmentFrame(), m_inputs->faultTypeFrame(), output};
 
-    connect(m_selectEquipment, &QPushButton::clicked, this, [this] { toggleAllEntries(m_equipment, m_selectEquipment); });
-    connect(m_selectFaultTypes, &QPushButton::clicked, this, [this] { toggleAllEntries(m_faultTypes, m_selectFaultTypes); });
     connect(m_ok, &QPushButton::clicked, this, &ReliabilityWindow::runAnalysis);
     connect(m_print, &QPushButton::clicked, this, &ReliabilityWindow::printResult);
     connect(m_export, &QPushButton::clicked, this, &ReliabilityWindow::exportResult);
@@ -170,14 +109,8 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
     connect(m_result->horizontalHeader(), &QHeaderView::sectionClicked, this, &ReliabilityWindow::sortByColumn);
     connect(m_result, &Grid::cellClicked, this, [this](int row, int) { chooseRow(row); });
 
-    loadLists();
     layOutResultTable(1);
     resize(1200, 820);
-}
-
-void ReliabilityWindow::loadLists()
-{
-    fillAnalysisLists(m_equipment, m_faultTypes, this);
 }
 
 void ReliabilityWindow::layOutResultTable(int dataRows)
@@ -250,14 +183,7 @@ void ReliabilityWindow::runAnalysis()
     layOutResultTable(1);
 
     reliability::ReliabilityRequest request;
-    request.cycle.startDate = dateText(m_start->date());
-    request.cycle.endDate = dateText(m_end->date());
-    request.cycle.minFrequency = m_minFrequency->text();
-    request.cycle.minInterval = m_minInterval->text();
-    request.cycle.maintenanceCycle = m_cycle->text();
-    request.cycle.equipmentNumbers = selectedInListOrder(m_equipment);
-    request.cycle.faultTypes = selectedInListOrder(m_faultTypes);
-    request.cycle.faultTypeList = allInListOrder(m_faultTypes);
+    m_inputs->fillRequest(request.cycle);
     request.costRatio = m_costRatio->text();
 
     analysis::AnalysisParameters parameters;
@@ -294,12 +220,7 @@ void ReliabilityWindow::runAnalysis()
         dialogs().message(this, result.message);
         return;
     }
-    const QString done = QString::fromUtf8(analysis::kCycleDoneText);
-    panel.setText(done);
-    QTimer::singleShot(kDoneTextMs, &panel, [&panel, done] {
-        if (panel.text() == done)
-            panel.setText(QString());
-    });
+    showRunDone();
     if (!m_rows.isEmpty())
         chooseRow(1);
 }

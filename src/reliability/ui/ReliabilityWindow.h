@@ -1,14 +1,15 @@
 #pragma once
 
+#include "analysis/ui/CycleInputFrames.h"
 #include "reliability/ReliabilityRun.h"
 
 #include <QList>
 #include <QWidget>
 
-class QDateEdit;
+#include <memory>
+
 class QGroupBox;
 class QLineEdit;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 
@@ -26,16 +27,16 @@ public:
     // The objectName of its windows: the key the shell opens and places it by.
     static constexpr const char *kWindowName = "frmreliability";
     // The described names of its controls, for the tests that press them.
-    static constexpr const char *kStartDatePicker = "Dp_start";
-    static constexpr const char *kEndDatePicker = "dp_end";
-    static constexpr const char *kMinFrequencyBox = "txt_minfrq";
-    static constexpr const char *kMinIntervalBox = "Text4";
-    static constexpr const char *kMaintenanceCycleBox = "Text3";
+    static constexpr const char *kStartDatePicker = CycleInputFrames::kStartDatePicker;
+    static constexpr const char *kEndDatePicker = CycleInputFrames::kEndDatePicker;
+    static constexpr const char *kMinFrequencyBox = CycleInputFrames::kMinFrequencyBox;
+    static constexpr const char *kMinIntervalBox = CycleInputFrames::kMinIntervalBox;
+    static constexpr const char *kMaintenanceCycleBox = CycleInputFrames::kMaintenanceCycleBox;
     static constexpr const char *kCostRatioBox = "txt_fyb";
-    static constexpr const char *kSelectAllEquipmentButton = "Command1";
-    static constexpr const char *kEquipmentList = "lst_sb";
-    static constexpr const char *kSelectAllFaultTypesButton = "Command2";
-    static constexpr const char *kFaultTypeList = "lst_gzlx";
+    static constexpr const char *kSelectAllEquipmentButton = CycleInputFrames::kSelectAllEquipmentButton;
+    static constexpr const char *kEquipmentList = CycleInputFrames::kEquipmentList;
+    static constexpr const char *kSelectAllFaultTypesButton = CycleInputFrames::kSelectAllFaultTypesButton;
+    static constexpr const char *kFaultTypeList = CycleInputFrames::kFaultTypeList;
     static constexpr const char *kExportButton = "cmd_excel";
     static constexpr const char *kRunButton = "Cmd_ok";
     static constexpr const char *kPrintButton = "Command4";
@@ -61,23 +62,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void loadLists();
     void layOutResultTable(int dataRows);
     void showRows();
     void setRunning(bool running);
     void printResult();
     void exportResult();
 
-    QDateEdit *m_start = nullptr;
-    QDateEdit *m_end = nullptr;
-    QLineEdit *m_minFrequency = nullptr;
-    QLineEdit *m_minInterval = nullptr;
-    QLineEdit *m_cycle = nullptr;
+    std::unique_ptr<CycleInputFrames> m_inputs;
     QLineEdit *m_costRatio = nullptr;
-    QListWidget *m_equipment = nullptr;
-    QListWidget *m_faultTypes = nullptr;
-    QPushButton *m_selectEquipment = nullptr;
-    QPushButton *m_selectFaultTypes = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_print = nullptr;

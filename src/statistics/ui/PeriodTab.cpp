@@ -162,7 +162,7 @@ void PeriodTab::runQuery()
     bool listed = false;
     {
         BusyScope busy;
-        listed = m_recordGrid->bindQuery(statistics::selectionFor(database, statistics::periodRecordsSelection(filter)), message, database);
+        listed = m_recordGrid->bindQuery(statistics::periodRecordsSelection(filter, db::engineOf(database)), message, database);
         if (listed)
             totals = statistics::periodTotals(database, filter, message);
         if (totals && totals->records > 0)
