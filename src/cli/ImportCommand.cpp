@@ -3,6 +3,8 @@
 
 #include "entry/LogImport.h"
 
+#include <QFileInfo>
+
 namespace quorin::cli {
 
 namespace {
@@ -64,7 +66,8 @@ int runImport(const QStringList &args)
     }
     const entry::ImportResult result = entry::writeImport(
         store->database(), plan,
-        choiceText == QLatin1String("add") ? entry::UnregisteredEquipment::Add : entry::UnregisteredEquipment::Refuse);
+        choiceText == QLatin1String("add") ? entry::UnregisteredEquipment::Add : entry::UnregisteredEquipment::Refuse,
+        QFileInfo(parser.value(from)).fileName());
     if (!result.ok) {
         printError(result.message);
         return kExitDatabaseError;

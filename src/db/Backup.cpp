@@ -1,6 +1,8 @@
 #include "db/Backup.h"
 
+#include "db/AuditLog.h"
 #include "db/DatabaseUrl.h"
+#include "db/HistorySchema.h"
 
 #include "db/NetworkShare.h"
 #include "db/PrivateFile.h"
@@ -477,8 +479,14 @@ bool replaceTables(Connection &live, QString &error)
         error = live.error();
         return false;
     };
-    const QStringList restoredTables = tablesOf(live, "restored");
-    const QStringList liveTables = tablesOf(live, "main");
+    // The audit log is the live database's own record and is never rewritten: it stays as it is,
+    // and the restore adds its row to it.
+    const auto notTheLog = [](QStringList tables) {
+        tables.removeIf([](const QString &table) { return table.compare(QString::fromUtf8(kAuditTable), Qt::CaseInsensitive) == 0; });
+        return tables;
+    };
+    const QStringList restoredTables = notTheLog(tablesOf(live, "restored"));
+    const QStringList liveTables = notTheLog(tablesOf(live, "main"));
     for (const QString &table : liveTables) {
         if (!containsName(restoredTables, table) && !live.run(QStringLiteral("DELETE FROM main.%1").arg(quotedName(table))))
             return fail();
@@ -513,6 +521,27 @@ bool replaceTables(Connection &live, QString &error)
         if (!live.run(QStringLiteral("DELETE FROM main.sqlite_sequence"))
             || !live.run(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM restored.sqlite_sequence")))
             return fail();
+    }
+    return true;
+}
+
+// Gives a file opened outside the program the recycle bin, import and audit tables it may lack
+// (a file or backup of an earlier version), then writes the restore's audit row, inside the
+// caller's transaction.
+bool logRestore(Connection &connection, const QString &fromPath, QString &error)
+{
+    for (const QString &statement : historyTableStatements(Engine::SQLite)) {
+        if (!connection.run(statement)) {
+            error = connection.error();
+            return false;
+        }
+    }
+    const Actor actor = fileActor();
+    if (!connection.run(QStringLiteral("INSERT INTO main.操作日志 (时间, 用户, 工作站, 操作, 对象, 行数, 详情) VALUES (?1, ?2, ?3, ?4, ?5, 0, ?6)"),
+                        {actor.time, actor.user, actor.workstation, QString::fromUtf8(audit::kBackupRestore),
+                         QFileInfo(fromPath).fileName(), QDir::toNativeSeparators(QFileInfo(fromPath).absoluteFilePath())})) {
+        error = connection.error();
+        return false;
     }
     return true;
 }
@@ -599,7 +628,7 @@ RestoreOutcome restoreDataFile(const QString &dataFile, const QString &fromPath,
                 return abandon(QStringLiteral("无法保存恢复前的数据: %1").arg(error));
         }
         outcome.safetyBackup = QFileInfo(safety).absoluteFilePath();
-        if (!replaceTables(live, error))
+        if (!replaceTables(live, error) || !logRestore(live, fromPath, error))
             return abandon(error);
         if (!live.exec("COMMIT"))
             return abandon(live.error());
@@ -641,6 +670,14 @@ RestoreOutcome restoreDataFile(const QString &dataFile, const QString &fromPath,
             if (!source.ok() || !copy.ok() || !copyPages(copy.handle(), source.handle(), error)) {
                 removeWithCompanions(*part);
                 return failed(error.isEmpty() ? copy.error() : error);
+            }
+            // The damaged file's log cannot be read any more: the restored data's log carries on.
+            if (!copy.exec("BEGIN IMMEDIATE") || !logRestore(copy, fromPath, error) || !copy.exec("COMMIT")) {
+                if (error.isEmpty())
+                    error = copy.error();
+                copy.exec("ROLLBACK");
+                removeWithCompanions(*part);
+                return failed(error);
             }
             // The journal the data file's place calls for (never WAL on a share).
             copy.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journalModeFor(dataFile)).toUtf8().constData());

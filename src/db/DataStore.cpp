@@ -220,6 +220,7 @@ std::unique_ptr<DataStore> DataStore::openServer(const DatabaseLocation &locatio
     } else {
         // A database of an earlier version gets the equipment details and the work records.
         addMaintenanceSchema(database);
+        upgradeHistoryTables(database);
     }
     return store;
 }
@@ -275,6 +276,7 @@ std::unique_ptr<DataStore> DataStore::openFile(const QString &filePath, OpenMode
             // Files of earlier versions get the current indexes once; failing that, they still work.
             upgradeIndexes(database);
             addMaintenanceSchema(database);
+            upgradeHistoryTables(database);
         }
     }
     registerReadOnlyReason(store->m_connectionName, store->m_readOnlyReason);

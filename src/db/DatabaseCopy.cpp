@@ -24,7 +24,7 @@ enum class Kind { Integer, Real, Text };
 
 struct TableShape {
     const char *name;
-    const char *columns;       // in the order read and written, 序号 first
+    const char *columns;       // in the order read and written, the key first
     QList<Kind> kinds;
 };
 
@@ -37,6 +37,28 @@ const TableShape kTables[] = {
     {"维修作业表", "序号, 日期, 设备编号, 故障名称, 作业, 结果, 执行人, 备注",
      {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text}},
 };
+
+// The recycle bin, the imports and the audit log travel with the data (HistorySchema.h).
+const TableShape kHistoryTables[] = {
+    {"设备信息表_回收站", "序号, 设备编号, 设备名称, 删除批次, 删除时间, 删除人, 工作站",
+     {Kind::Integer, Kind::Text, Kind::Text, Kind::Integer, Kind::Text, Kind::Text, Kind::Text}},
+    {"故障字段表_回收站", "序号, 故障字段, 删除批次, 删除时间, 删除人, 工作站",
+     {Kind::Integer, Kind::Text, Kind::Integer, Kind::Text, Kind::Text, Kind::Text}},
+    {"故障登记表_回收站", "序号, 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数, 删除批次, 删除时间, 删除人, 工作站",
+     {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Real, Kind::Integer, Kind::Integer, Kind::Text,
+      Kind::Text, Kind::Text}},
+    {"回收站批次表", "批次, 时间, 用户, 工作站, 操作, 对象, 行数",
+     {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Integer}},
+    {"导入批次表", "批次, 时间, 用户, 工作站, 文件, 行数, 首序号, 末序号",
+     {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Integer, Kind::Integer, Kind::Integer}},
+    {"操作日志", "序号, 时间, 用户, 工作站, 操作, 对象, 行数, 详情",
+     {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Integer, Kind::Text}},
+};
+
+QString keyColumn(const TableShape &table)
+{
+    return QString::fromUtf8(table.columns).section(u',', 0, 0).trimmed();
+}
 
 // A value in COPY's text form: \N for null; backslash, tab, newline and carriage return escaped.
 void appendCopyText(QByteArray &line, QByteArrayView bytes)
@@ -182,7 +204,19 @@ CopyOutcome copyDatabase(const DataStore &from, const DataStore &to)
         outcome.message = QStringLiteral("%1 不是 Quorin 的数据库").arg(hasQuorinSchema(source) ? to.filePath() : from.filePath());
         return outcome;
     }
-    for (const TableShape &table : kTables) {
+    QList<const TableShape *> shapes;
+    for (const TableShape &table : kTables)
+        shapes << &table;
+    // A source of an earlier version opened read-only may lack these: the target keeps them empty.
+    const QStringList sourceTables = source.tables(QSql::Tables);
+    const QStringList targetTables = target.tables(QSql::Tables);
+    for (const TableShape &table : kHistoryTables) {
+        const QString name = QString::fromUtf8(table.name);
+        if (sourceTables.contains(name) && targetTables.contains(name))
+            shapes << &table;
+    }
+    for (const TableShape *shape : shapes) {
+        const TableShape &table = *shape;
         const qint64 present = tableRows(target, table.name, outcome.message);
         if (present < 0)
             return outcome;
@@ -211,15 +245,18 @@ CopyOutcome copyDatabase(const DataStore &from, const DataStore &to)
     }
     qint64 *counts[] = {&outcome.equipment, &outcome.faultTypes, &outcome.records, &outcome.workRecords};
     static_assert(std::size(kTables) == std::size(counts));
-    for (int t = 0; t < int(std::size(kTables)); ++t) {
-        const TableShape &table = kTables[t];
-        RawStatement rows(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY 序号").arg(QString::fromUtf8(table.columns), QString::fromUtf8(table.name)));
+    for (qsizetype t = 0; t < shapes.size(); ++t) {
+        const TableShape &table = *shapes[t];
+        qint64 historyRows = 0;
+        qint64 &copiedRows = t < qsizetype(std::size(counts)) ? *counts[t] : historyRows;
+        RawStatement rows(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                      .arg(QString::fromUtf8(table.columns), QString::fromUtf8(table.name), keyColumn(table)));
         if (!rows.ok()) {
             outcome.message = rows.errorMessage();
             return outcome;
         }
-        const bool copied = to.isServer() ? copyIntoServer(rows, table, target, *counts[t], outcome.message)
-                                          : copyIntoFile(rows, table, target, *counts[t], outcome.message);
+        const bool copied = to.isServer() ? copyIntoServer(rows, table, target, copiedRows, outcome.message)
+                                          : copyIntoFile(rows, table, target, copiedRows, outcome.message);
         if (!copied)
             return outcome; // rolled back when the transaction is left
     }

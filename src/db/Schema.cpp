@@ -2,6 +2,7 @@
 
 #include "db/DatabaseUrl.h"
 #include "db/MaintenanceSchema.h"
+#include "db/HistorySchema.h"
 #include "db/ServerSchema.h"
 
 #include <QSqlError>
@@ -115,6 +116,7 @@ bool createSchema(const QSqlDatabase &database, QString &error)
                                                QString::fromUtf8(kCreateFaultLog)}
         + faultLogIndexes()
         + maintenanceSchemaStatements(database)
+        + historyTableStatements(Engine::SQLite)
         + QStringList{QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
                       QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)};
     // All of it or nothing: a half-made schema would pass for one of ours.

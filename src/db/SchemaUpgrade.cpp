@@ -1,5 +1,6 @@
 #include "db/SchemaUpgrade.h"
 
+#include "db/HistorySchema.h"
 #include "db/Schema.h"
 
 #include <QElapsedTimer>
@@ -87,6 +88,19 @@ IndexUpgrade upgradeIndexes(const QSqlDatabase &database)
     }
     qCInfo(schemaLog).noquote() << "Indexes updated in" << timer.elapsed() << "ms";
     return result;
+}
+
+bool upgradeHistoryTables(const QSqlDatabase &database)
+{
+    QStringList created;
+    QString error;
+    if (!ensureHistoryTables(database, created, error)) {
+        qCWarning(schemaLog).noquote() << "Recycle bin and audit tables left for a later open:" << error;
+        return false;
+    }
+    if (!created.isEmpty())
+        qCInfo(schemaLog).noquote() << "Added to" << database.databaseName() << ":" << created.join(QStringLiteral(", "));
+    return true;
 }
 
 } // namespace quorin::db

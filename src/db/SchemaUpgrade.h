@@ -19,4 +19,9 @@ struct IndexUpgrade {
 // already has them is left alone after one look at its schema; a file without our tables too.
 IndexUpgrade upgradeIndexes(const QSqlDatabase &database);
 
+// Gives a database made by an earlier version the recycle bin, import and audit tables (logged);
+// false when they could not be made (a read-only file, a role without CREATE): the data still
+// reads, and every change then fails with the engine's message.
+bool upgradeHistoryTables(const QSqlDatabase &database);
+
 } // namespace quorin::db

@@ -1,6 +1,7 @@
 #include "db/ServerSchema.h"
 
 #include "db/MaintenanceSchema.h"
+#include "db/HistorySchema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,6 +74,7 @@ bool createServerSchema(const QSqlDatabase &database, QString &error)
     const QStringList statements = QStringList{QString::fromUtf8(kCitext), QString::fromUtf8(kCreateEquipment),
                                                QString::fromUtf8(kCreateFaultTypes), QString::fromUtf8(kCreateFaultLog)}
         + serverFaultLogIndexStatements() + maintenanceSchemaStatements(database);
+        + serverFaultLogIndexStatements() + historyTableStatements(Engine::PostgreSQL);
     if (!runAll(database, {QStringLiteral("BEGIN")}, error))
         return false;
     if (runAll(database, statements, error) && runAll(database, {QStringLiteral("COMMIT")}, error))
@@ -90,12 +92,13 @@ bool isEmptyServerDatabase(const QSqlDatabase &database)
 bool advanceIdentityCounters(const QSqlDatabase &database, QString &error)
 {
     // setval's third argument false: the next number handed out is exactly the one given.
-    static const char *const tables[] = {"设备信息表", "故障字段表", "故障登记表", "维修作业表"};
+    QList<CountedTable> tables = {{"设备信息表", "序号"}, {"故障字段表", "序号"}, {"故障登记表", "序号"}, {"维修作业表", "序号"}};
+    tables += historyCountedTables();
     QStringList statements;
-    for (const char *table : tables)
-        statements << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '序号'), "
-                                     "COALESCE((SELECT max(序号) FROM %1), 0) + 1, false)")
-                          .arg(QString::fromUtf8(table));
+    for (const CountedTable &table : tables)
+        statements << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                     "COALESCE((SELECT max(%2) FROM %1), 0) + 1, false)")
+                          .arg(QString::fromUtf8(table.table), QString::fromUtf8(table.key));
     return runAll(database, statements, error);
 }
 

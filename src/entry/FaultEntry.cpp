@@ -1,5 +1,6 @@
 #include "entry/FaultEntry.h"
 
+#include "db/AuditLog.h"
 #include "db/DataStore.h"
 #include "db/Dialect.h"
 #include "db/SqlExecutor.h"
@@ -162,6 +163,16 @@ SaveResult saveFaultEntry(const QSqlDatabase &database, const FaultEntryInput &i
                         record.count},
                        result.message);
     if (!inserted)
+        return result;
+    QString details = QStringLiteral("%1 %2 %3 %4 %5小时 %6次")
+                          .arg(dateText(record.date), record.shift, record.equipment, record.faultName,
+                               formatTotal(record.faultTime), formatWholeNumber(record.count));
+    if (newName)
+        details += QStringLiteral("；新故障类型 %1").arg(record.faultName);
+    if (!db::writeAudit(database,
+                        {QString::fromUtf8(db::audit::kEntry),
+                         QStringLiteral("故障记录 %1").arg(inserted.lastInsertId.toLongLong()), 1, details},
+                        result.message))
         return result;
     if (!transaction.commit(result.message))
         return result;

@@ -1,7 +1,7 @@
 #include "entry/LogImport.h"
 
 #include "db/CsvTable.h"
-
+#include "db/ImportBatches.h"
 #include "db/RawStatement.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
@@ -179,7 +179,8 @@ std::optional<ImportAnalysis> analyseImport(const QSqlDatabase &database, const 
     return ImportAnalysis{found.equipment, found.rowsWithNewEquipment, found.faultNames};
 }
 
-ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, UnregisteredEquipment choice)
+ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, UnregisteredEquipment choice,
+                         const QString &source)
 {
     ImportResult result;
     db::Transaction transaction(database);
@@ -193,6 +194,9 @@ ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, U
     if (!catalogue)
         return result;
     const Newcomers found = findNewcomers(plan, *registered, *catalogue);
+    const std::optional<qint64> highestBefore = db::beginImportBatch(database, result.message);
+    if (!highestBefore)
+        return result;
 
     const auto insertEach = [&](const char *statement, const QStringList &texts, qint64 &added) {
         db::RawStatement insert(database, QString::fromUtf8(statement));
@@ -237,9 +241,11 @@ ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, U
         ++result.recordsWritten;
     }
     QString message;
-    if (!transaction.commit(message))
-        return {false, 0, 0, 0, 0, message};
     result.ok = true;
+    if (!db::recordImportBatch(database, *highestBefore, source.isEmpty() ? QStringLiteral("（未命名）") : source,
+                               result.recordsWritten, importResultText(result), message)
+        || !transaction.commit(message))
+        return {false, 0, 0, 0, 0, message};
     return result;
 }
 

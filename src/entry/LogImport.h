@@ -76,7 +76,10 @@ struct ImportResult {
 
 // Writes every good row in one transaction: all of them, with their new catalogue names and
 // equipment, or nothing.
-ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, UnregisteredEquipment choice);
+// The import is one batch (its records can be taken back together, see db/ImportBatches.h) and one
+// row of the audit log, both in the same transaction; `source` names the file in them.
+ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, UnregisteredEquipment choice,
+                         const QString &source = {});
 
 // The report a preview and a dry run give: encoding, counts, the first rows, each refused row.
 QString importReport(const ImportPlan &plan, const ImportAnalysis &analysis, int firstRows);

@@ -1,6 +1,6 @@
 #include "masterdata/Cascade.h"
 
-#include "db/DataStore.h"
+#include "db/RecycleBin.h"
 #include "db/SqlExecutor.h"
 #include "db/Transaction.h"
 
@@ -11,14 +11,20 @@ QString cascadeCountMessage(qint64 faultRecords)
     return QStringLiteral("同时删除该设备故障记录%1个!").arg(faultRecords);
 }
 
-std::optional<QString> cascadeOutcomeMessage(const CascadeResult &result, qint64 announcedFaultRecords)
+QString cascadeOutcomeMessage(const CascadeResult &result, qint64 announcedFaultRecords)
 {
     if (!result.ok)
         return nothingDeletedMessage(result.message);
+    QString text = deletedMessage(result.deleted);
     // Counted and deleted in the deletion's own transaction: this is what really went.
     if (result.faultRecords != announcedFaultRecords)
-        return QStringLiteral("实际删除该设备故障记录%1个").arg(result.faultRecords);
-    return std::nullopt;
+        text = QStringLiteral("实际删除该设备故障记录%1个\n").arg(result.faultRecords) + text;
+    return text;
+}
+
+QString deletedMessage(const QString &what)
+{
+    return QStringLiteral("已删除：%1%2").arg(what, db::restorableSuffix());
 }
 
 QString nothingDeletedMessage(const QString &statusMessage)
@@ -26,10 +32,11 @@ QString nothingDeletedMessage(const QString &statusMessage)
     return QStringLiteral("%1\n没有删除任何记录").arg(statusMessage);
 }
 
-CascadeTarget findCascadeTarget(const char *findStatement, const QVariant &lookup, const char *countStatement)
+CascadeTarget findCascadeTarget(const QSqlDatabase &database, const char *findStatement, const QVariant &lookup,
+                                const char *countStatement)
 {
     CascadeTarget target;
-    const db::SqlOutcome found = db::ExecuteSql(QString::fromUtf8(findStatement), {lookup}, target.message);
+    const db::SqlOutcome found = db::ExecuteSql(database, QString::fromUtf8(findStatement), {lookup}, target.message);
     if (!found.records)
         return target;
     if (found.records->isEmpty()) {
@@ -39,7 +46,7 @@ CascadeTarget findCascadeTarget(const char *findStatement, const QVariant &looku
     target.id = found.records->value(0, 0).toLongLong();
     target.key = found.records->text(0, 1);
 
-    const db::SqlOutcome counted = db::ExecuteSql(QString::fromUtf8(countStatement), {target.key}, target.message);
+    const db::SqlOutcome counted = db::ExecuteSql(database, QString::fromUtf8(countStatement), {target.key}, target.message);
     if (!counted.records)
         return target;
     target.faultRecords = counted.records->value(0, 0).toLongLong();
@@ -48,51 +55,39 @@ CascadeTarget findCascadeTarget(const char *findStatement, const QVariant &looku
     return target;
 }
 
-CascadeResult deleteCascadeTarget(const CascadeTarget &target, const char *deleteRowStatement,
-                                  const char *deleteRecordsStatement)
-{
-    return deleteCascadeTarget(db::applicationDatabase(), target, deleteRowStatement, deleteRecordsStatement);
-}
-
-CascadeResult deleteCascadeTarget(const QSqlDatabase &database, const CascadeTarget &target,
-                                  const char *deleteRowStatement, const char *deleteRecordsStatement)
+CascadeResult deleteCascadeTarget(const QSqlDatabase &database, const CascadeTarget &target, const CascadeShape &shape)
 {
     CascadeResult result;
     if (target.status != LookupStatus::Found) {
         result.message = target.message;
         return result;
     }
-    QList<qint64> rows;
+    db::Transaction transaction(database);
+    if (!transaction.begin(result.message))
+        return result;
+    const QString what = QString::fromUtf8(shape.what);
+    std::optional<db::BinBatch> batch =
+        db::BinBatch::start(database, QString::fromUtf8(shape.operation), QStringLiteral("%1 %2").arg(what, target.key), result.message);
+    if (!batch)
+        return result;
     // The register row goes first: on a server its row lock makes an entry on the same key wait
     // (or be refused), so no record of it is left behind.
-    result.ok = runInOneTransaction(database, {{deleteRowStatement, {target.id}}, {deleteRecordsStatement, {target.key}}}, rows,
-                                    result.message);
-    if (result.ok) {
-        result.mainRows = rows.value(0);
-        result.faultRecords = rows.value(1);
-    }
+    const std::optional<qint64> rows =
+        batch->move(QString::fromUtf8(shape.registerTable), QStringLiteral("序号 = ?"), {target.id}, result.message);
+    if (!rows)
+        return result;
+    const std::optional<qint64> records =
+        batch->move(QStringLiteral("故障登记表"), QString::fromUtf8(shape.recordCondition), {target.key}, result.message);
+    if (!records)
+        return result;
+    result.deleted = QStringLiteral("%1 %2 及其故障记录 %3 条").arg(what, target.key).arg(*records);
+    if (!batch->finish(result.deleted, result.message) || !transaction.commit(result.message))
+        return result;
+    result.ok = true;
+    result.mainRows = *rows;
+    result.faultRecords = *records;
+    result.binBatch = batch->id();
     return result;
-}
-
-bool runInOneTransaction(const QList<BoundStatement> &statements, QList<qint64> &rowsAffected, QString &message)
-{
-    return runInOneTransaction(db::applicationDatabase(), statements, rowsAffected, message);
-}
-
-bool runInOneTransaction(const QSqlDatabase &database, const QList<BoundStatement> &statements,
-                         QList<qint64> &rowsAffected, QString &message)
-{
-    rowsAffected.clear();
-    db::Transaction transaction(database);
-    if (!transaction.begin(message))
-        return false;
-    for (const BoundStatement &statement : statements) {
-        const db::SqlOutcome outcome = db::ExecuteSql(database, statement.text, statement.values, message);
-        if (!outcome)
-            return false; // the transaction rolls back when left
-        rowsAffected << outcome.rowsAffected;
-    }
-    return transaction.commit(message);
 }
 
 } // namespace quorin::masterdata

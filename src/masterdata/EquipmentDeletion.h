@@ -14,9 +14,10 @@ using EquipmentToDelete = CascadeTarget;
 // column) and counts its fault records. Changes nothing, so the count can be shown before the
 // deletion takes the write lock.
 EquipmentToDelete findEquipmentToDelete(const QString &typedNumber);
+EquipmentToDelete findEquipmentToDelete(const QSqlDatabase &database, const QString &typedNumber);
 
-// Deletes the equipment row and every fault record of its number in one transaction: both or
-// neither.
+// Moves the equipment row and every fault record of its number into the recycle bin in one
+// transaction: both or neither.
 CascadeResult deleteEquipment(const EquipmentToDelete &equipment);
 CascadeResult deleteEquipment(const QSqlDatabase &database, const EquipmentToDelete &equipment);
 

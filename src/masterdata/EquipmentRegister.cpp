@@ -1,6 +1,7 @@
 #include "masterdata/EquipmentRegister.h"
 
 #include "db/CsvTable.h"
+#include "db/AuditLog.h"
 #include "db/DataStore.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
@@ -91,8 +92,12 @@ AddEquipmentResult addEquipment(const EquipmentDetails &details)
     if (!found.records->isEmpty())
         return {AddEquipmentOutcome::DuplicateNumber, duplicate};
 
+    const QSqlDatabase database = db::applicationDatabase();
+    db::Transaction transaction(database);
+    if (!transaction.begin(message))
+        return {AddEquipmentOutcome::Failed, message};
     const db::SqlOutcome inserted = db::ExecuteSql(
-        QString::fromUtf8(kInsertEquipment),
+        database, QString::fromUtf8(kInsertEquipment),
         {trimmedName, trimmedNumber, optionalText(details.model), optionalText(details.location), optionalDate(details.inService)},
         message);
     if (!inserted) {
@@ -101,6 +106,12 @@ AddEquipmentResult addEquipment(const EquipmentDetails &details)
             return {AddEquipmentOutcome::DuplicateNumber, duplicate};
         return {AddEquipmentOutcome::Failed, message};
     }
+    if (!db::writeAudit(database,
+                        {QString::fromUtf8(db::audit::kAddEquipment), QStringLiteral("设备 %1").arg(trimmedNumber), 1,
+                         QStringLiteral("%1 %2").arg(trimmedNumber, trimmedName)},
+                        message)
+        || !transaction.commit(message))
+        return {AddEquipmentOutcome::Failed, message};
     return {AddEquipmentOutcome::Added, {}};
 }
 

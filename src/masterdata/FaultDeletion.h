@@ -29,21 +29,35 @@ std::optional<qint64> parseRecordNumber(const QString &typed);
 // A fault type chosen for deletion (its key is the 故障字段 as stored) and its record count.
 using FaultTypeToDelete = CascadeTarget;
 
-// Finds the type by its 序号 and counts the records of its name. Changes nothing.
+// Finds the type by its 序号 (or by its name, letter case ignored) and counts the records of its
+// name. Changes nothing.
 FaultTypeToDelete findFaultTypeToDelete(qint64 id);
+FaultTypeToDelete findFaultTypeToDelete(const QSqlDatabase &database, qint64 id);
+FaultTypeToDelete findFaultTypeByName(const QSqlDatabase &database, const QString &name);
 
-// Deletes the type and every fault record of its name in one transaction.
+// Moves the type and every fault record of its name into the recycle bin in one transaction.
 CascadeResult deleteFaultType(const FaultTypeToDelete &type);
+CascadeResult deleteFaultType(const QSqlDatabase &database, const FaultTypeToDelete &type);
 
-// Empties the catalogue and the whole fault log in one transaction.
+// Moves the catalogue and the whole fault log into the recycle bin in one transaction.
 CascadeResult deleteAllFaultTypes();
+CascadeResult deleteAllFaultTypes(const QSqlDatabase &database);
 
 enum class RecordDeletion { Deleted, NotFound, Failed };
 
-// Deletes the fault record with this 序号; NotFound when no record has it (any more).
-RecordDeletion deleteFaultRecord(qint64 id, QString &message);
+struct RecordDeletionResult {
+    RecordDeletion outcome = RecordDeletion::Failed;
+    qint64 binBatch = 0;
+    QString message; // what went and that the bin keeps it, why nothing went, or the failure
+};
 
-// Empties the fault log; false with the status message on failure.
-bool deleteAllFaultRecords(QString &message);
+// Moves the fault record with this 序号 into the recycle bin; NotFound when no record has it (any
+// more). The message reads "已删除：2024-05-01 夜班 A001 电机过热（可在回收站恢复）".
+RecordDeletionResult deleteFaultRecord(qint64 id);
+RecordDeletionResult deleteFaultRecord(const QSqlDatabase &database, qint64 id);
+
+// Moves the whole fault log into the recycle bin; mainRows stays 0.
+CascadeResult deleteAllFaultRecords();
+CascadeResult deleteAllFaultRecords(const QSqlDatabase &database);
 
 } // namespace quorin::masterdata

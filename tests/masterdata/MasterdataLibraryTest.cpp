@@ -64,14 +64,15 @@ TEST(MasterdataLibrary, FindsCountsAndDeletesACascadeTarget)
     ASSERT_TRUE(deleted.ok) << deleted.message.toStdString();
     EXPECT_EQ(deleted.mainRows, 1);
     EXPECT_EQ(deleted.faultRecords, 3);
-    EXPECT_EQ(cascadeOutcomeMessage(deleted, 3), std::nullopt);
+    EXPECT_EQ(cascadeOutcomeMessage(deleted, 3), QStringLiteral("已删除：设备 A01 及其故障记录 3 条（可在回收站恢复）"));
     EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 1);
 
     // The type's records went with the equipment: deleting it now deletes fewer than announced.
     const CascadeResult typeDeleted = deleteFaultType(type);
     ASSERT_TRUE(typeDeleted.ok);
     EXPECT_EQ(typeDeleted.faultRecords, 0);
-    EXPECT_EQ(cascadeOutcomeMessage(typeDeleted, type.faultRecords), QStringLiteral("实际删除该设备故障记录0个"));
+    EXPECT_EQ(cascadeOutcomeMessage(typeDeleted, type.faultRecords),
+              QStringLiteral("实际删除该设备故障记录0个\n已删除：故障类型 漏油 及其故障记录 0 条（可在回收站恢复）"));
 }
 
 TEST(MasterdataLibrary, CascadeOutcomeMessages)
@@ -79,12 +80,15 @@ TEST(MasterdataLibrary, CascadeOutcomeMessages)
     const struct {
         CascadeResult result;
         qint64 announced;
-        std::optional<QString> message;
+        QString message;
     } cases[] = {
-        {{true, 1, 5, {}}, 5, std::nullopt},
-        {{true, 1, 6, {}}, 5, QStringLiteral("实际删除该设备故障记录6个")},
-        {{true, 0, 2, {}}, 5, QStringLiteral("实际删除该设备故障记录2个")},
-        {{false, 0, 0, QStringLiteral("查询错误: database is locked")}, 5,
+        {{true, 1, 5, 1, QStringLiteral("设备 A1 及其故障记录 5 条"), {}}, 5,
+         QStringLiteral("已删除：设备 A1 及其故障记录 5 条（可在回收站恢复）")},
+        {{true, 1, 6, 1, QStringLiteral("设备 A1 及其故障记录 6 条"), {}}, 5,
+         QStringLiteral("实际删除该设备故障记录6个\n已删除：设备 A1 及其故障记录 6 条（可在回收站恢复）")},
+        {{true, 0, 2, 1, QStringLiteral("设备 A1 及其故障记录 2 条"), {}}, 5,
+         QStringLiteral("实际删除该设备故障记录2个\n已删除：设备 A1 及其故障记录 2 条（可在回收站恢复）")},
+        {{false, 0, 0, 0, {}, QStringLiteral("查询错误: database is locked")}, 5,
          QStringLiteral("查询错误: database is locked\n没有删除任何记录")},
     };
     for (const auto &c : cases) {
@@ -107,9 +111,14 @@ TEST(MasterdataLibrary, RecordNumbersAndSingleRecordDeletion)
     test::TestDatabase database;
     const qint64 id = database.addRecord(QDate(2024, 1, 1), QStringLiteral("A01"), QStringLiteral("漏油"), 1);
     database.addRecord(QDate(2024, 1, 2), QStringLiteral("A01"), QStringLiteral("漏油"), 1);
-    QString message;
-    EXPECT_EQ(deleteFaultRecord(id, message), RecordDeletion::Deleted);
-    EXPECT_EQ(deleteFaultRecord(id, message), RecordDeletion::NotFound);
-    EXPECT_TRUE(deleteAllFaultRecords(message)) << message.toStdString();
+    const RecordDeletionResult deleted = deleteFaultRecord(id);
+    EXPECT_EQ(deleted.outcome, RecordDeletion::Deleted);
+    EXPECT_EQ(deleted.message, QStringLiteral("已删除：2024-01-01 白班 A01 漏油（可在回收站恢复）"));
+    const RecordDeletionResult again = deleteFaultRecord(id);
+    EXPECT_EQ(again.outcome, RecordDeletion::NotFound);
+    EXPECT_EQ(again.message, QStringLiteral("该记录不存在或已被删除"));
+    const CascadeResult all = deleteAllFaultRecords();
+    EXPECT_TRUE(all.ok) << all.message.toStdString();
+    EXPECT_EQ(all.faultRecords, 1);
     EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 0);
 }

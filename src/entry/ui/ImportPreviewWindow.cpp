@@ -27,6 +27,7 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("导入故障记录 - %1").arg(QFileInfo(csvPath).fileName()));
+    m_source = QFileInfo(csvPath).fileName();
     m_plan = entry::readFaultLog(csvPath);
     QString message;
     if (m_plan.fileError.isEmpty())
@@ -129,7 +130,7 @@ void ImportPreviewWindow::importRows()
     const entry::UnregisteredEquipment choice = m_addEquipment && m_addEquipment->isChecked()
         ? entry::UnregisteredEquipment::Add
         : entry::UnregisteredEquipment::Refuse;
-    m_result = entry::writeImport(db::applicationDatabase(), m_plan, choice);
+    m_result = entry::writeImport(db::applicationDatabase(), m_plan, choice, m_source);
     dialogs().message(this, entry::importResultText(m_result));
     if (m_result.ok)
         accept();

@@ -29,6 +29,7 @@ public:
 private:
     void updateImportButton();
 
+    QString m_source; // the file's name, for the import's batch and audit row
     entry::ImportPlan m_plan;
     std::optional<entry::ImportAnalysis> m_analysis;
     entry::ImportResult m_result;

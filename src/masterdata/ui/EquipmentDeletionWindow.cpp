@@ -48,8 +48,7 @@ void EquipmentDeletionWindow::deleteEquipment()
         // Shown before the deletion starts, so no write lock is held while the box is open.
         dialogs().message(this, masterdata::cascadeCountMessage(equipment.faultRecords));
         const masterdata::CascadeResult result = masterdata::deleteEquipment(equipment);
-        if (const std::optional<QString> after = masterdata::cascadeOutcomeMessage(result, equipment.faultRecords))
-            dialogs().message(this, *after);
+        dialogs().message(this, masterdata::cascadeOutcomeMessage(result, equipment.faultRecords));
         if (!result.ok)
             return;
     }

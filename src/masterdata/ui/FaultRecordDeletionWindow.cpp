@@ -99,31 +99,23 @@ void FaultRecordDeletionWindow::deleteSelectedRecord()
         dialogs().message(this, QStringLiteral("请先选择要删除的故障记录"));
         return;
     }
-    QString message;
-    switch (masterdata::deleteFaultRecord(*m_selected, message)) {
-    case masterdata::RecordDeletion::Deleted:
+    const masterdata::RecordDeletionResult result = masterdata::deleteFaultRecord(*m_selected);
+    if (result.outcome == masterdata::RecordDeletion::Deleted)
         refreshList();
-        dialogs().message(this, QStringLiteral("该记录已删除"));
-        return;
-    case masterdata::RecordDeletion::NotFound:
-        dialogs().message(this, QStringLiteral("该记录不存在或已被删除"));
-        return;
-    case masterdata::RecordDeletion::Failed:
-        dialogs().message(this, message);
-        return;
-    }
+    dialogs().message(this, result.message);
 }
 
 void FaultRecordDeletionWindow::deleteAllRecords()
 {
-    if (!dialogs().confirm(this, QStringLiteral("确定要删除全部故障记录吗？此操作不可恢复。")))
+    if (!dialogs().confirm(this, QStringLiteral("确定要删除全部故障记录吗？（可在回收站恢复）")))
         return;
-    QString message;
-    if (!masterdata::deleteAllFaultRecords(message)) {
-        dialogs().message(this, masterdata::nothingDeletedMessage(message));
+    const masterdata::CascadeResult result = masterdata::deleteAllFaultRecords();
+    if (!result.ok) {
+        dialogs().message(this, masterdata::nothingDeletedMessage(result.message));
         return;
     }
     refreshList();
+    dialogs().message(this, masterdata::deletedMessage(result.deleted));
 }
 
 } // namespace quorin::ui

@@ -64,8 +64,7 @@ void FaultTypeDeletionWindow::deleteFaultType()
         // Shown before the deletion starts, so no write lock is held while the box is open.
         dialogs().message(this, masterdata::cascadeCountMessage(type.faultRecords));
         const masterdata::CascadeResult result = masterdata::deleteFaultType(type);
-        if (const std::optional<QString> after = masterdata::cascadeOutcomeMessage(result, type.faultRecords))
-            dialogs().message(this, *after);
+        dialogs().message(this, masterdata::cascadeOutcomeMessage(result, type.faultRecords));
         if (!result.ok)
             return;
     }
@@ -74,7 +73,7 @@ void FaultTypeDeletionWindow::deleteFaultType()
 
 void FaultTypeDeletionWindow::deleteAllFaultTypes()
 {
-    if (!dialogs().confirm(this, QStringLiteral("确定要删除所有故障类型及全部故障记录吗？此操作不可恢复。")))
+    if (!dialogs().confirm(this, QStringLiteral("确定要删除所有故障类型及全部故障记录吗？（可在回收站恢复）")))
         return;
     const masterdata::CascadeResult result = masterdata::deleteAllFaultTypes();
     if (!result.ok) {
@@ -82,6 +81,7 @@ void FaultTypeDeletionWindow::deleteAllFaultTypes()
         return;
     }
     refreshList(nullptr);
+    dialogs().message(this, masterdata::deletedMessage(result.deleted));
 }
 
 } // namespace quorin::ui
