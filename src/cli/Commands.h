@@ -17,5 +17,8 @@ int runStats(const QStringList &args);
 int runCopy(const QStringList &args);
 int runEquipment(const QStringList &args);
 int runWork(const QStringList &args);
+int runDelete(const QStringList &args);
+int runBin(const QStringList &args);
+int runLog(const QStringList &args);
 
 } // namespace quorin::cli

@@ -1,4 +1,5 @@
 #include "cli/CliSupport.h"
+#include "cli/TableOutput.h"
 #include "cli/Commands.h"
 
 #include "db/CsvWriter.h"
@@ -51,59 +52,6 @@ QString resultNames()
         names << QString::fromLatin1(result.name);
     return names.join(QStringLiteral("、"));
 }
-
-// Where the table goes: standard output as it is produced, or a spreadsheet file written whole.
-class TableOutput {
-public:
-    explicit TableOutput(const QString &path) : m_path(path)
-    {
-        if (m_path.isEmpty()) {
-            m_stdout.open(stdout, QIODevice::WriteOnly);
-            m_streamWriter = std::make_unique<CsvWriter>(m_stdout, CsvForm::Stream);
-        } else {
-            m_file = std::make_unique<CsvFile>(m_path);
-        }
-    }
-    // False (the reason printed) when the file cannot be created.
-    bool open()
-    {
-        QString error;
-        if (m_file && !m_file->open(error)) {
-            printError(error);
-            return false;
-        }
-        return true;
-    }
-    CsvWriter &writer() { return m_file ? m_file->writer() : *m_streamWriter; }
-    // The exit code once the table is written; a file is committed only now.
-    int finish()
-    {
-        if (!m_file) {
-            m_stdout.flush();
-            return m_streamWriter->ok() ? kExitOk : kExitFileError;
-        }
-        QString error;
-        if (!m_file->commit(error)) {
-            printError(error);
-            return kExitFileError;
-        }
-        return kExitOk;
-    }
-    // A statement failed: no file appears, an earlier one stays.
-    void abandon()
-    {
-        if (m_file)
-            m_file->cancel();
-        else
-            m_stdout.flush();
-    }
-
-private:
-    QString m_path;
-    QFile m_stdout;
-    std::unique_ptr<CsvWriter> m_streamWriter;
-    std::unique_ptr<CsvFile> m_file;
-};
 
 int writeTableTo(TableOutput &output, const statistics::CsvTable &table)
 {

@@ -36,6 +36,9 @@ const Command kCommands[] = {
     {"equipment", quorin::cli::runEquipment, "以 CSV 列出设备信息表，或从 CSV 导入（型号、位置、投用日期）", {}},
     {"work", quorin::cli::runWork, "登记点检、预防更换和维修作业；列出或导入", {}},
     {"copy", quorin::cli::runCopy, "把数据文件复制到空的服务器数据库（或反向），序号不变，要么全部要么不复制", {}},
+    {"delete", quorin::cli::runDelete, "删除故障记录、设备或故障类型（连同其故障记录），移入回收站", {}},
+    {"bin", quorin::cli::runBin, "回收站：列出批次、整批恢复或清空", {}},
+    {"log", quorin::cli::runLog, "操作日志（CSV），可按日期、用户和操作筛选", {}},
 };
 
 QString usage()

@@ -1,11 +1,14 @@
 #include "db/AuditLog.h"
 
+#include "db/CsvWriter.h"
 #include "db/DatabaseUrl.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSysInfo>
 
 namespace quorin::db {
@@ -116,6 +119,33 @@ std::optional<RecordSet> readAudit(const QSqlDatabase &database, const AuditFilt
 {
     const AuditQuery query = auditQuery(filter);
     return ExecuteSql(database, query.text, query.values, message).records;
+}
+
+bool writeAuditCsv(const QSqlDatabase &database, const AuditFilter &filter, CsvWriter &writer, QString &message)
+{
+    const AuditQuery statement = auditQuery(filter);
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    bool ok = query.prepare(statement.text);
+    for (const QVariant &value : statement.values)
+        query.addBindValue(value);
+    ok = ok && query.exec();
+    if (!ok) {
+        message = queryErrorMessage(query.lastError());
+        return false;
+    }
+    writer.writeTextRow(QString::fromUtf8(kAuditColumns).split(u','));
+    while (query.next()) {
+        CsvRow row;
+        for (int column = 0; column < 7; ++column)
+            row << CsvCell::fromValue(query.value(column));
+        writer.writeRow(row);
+    }
+    if (query.lastError().isValid()) {
+        message = queryErrorMessage(query.lastError());
+        return false;
+    }
+    return true;
 }
 
 std::optional<QStringList> auditUsers(const QSqlDatabase &database, QString &message)

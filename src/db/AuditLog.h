@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace quorin {
+class CsvWriter;
+}
+
 namespace quorin::db {
 
 // Who makes a change, from where, and when: the operating-system user on a data file, the login
@@ -72,6 +76,10 @@ struct AuditQuery {
 };
 AuditQuery auditQuery(const AuditFilter &filter);
 std::optional<RecordSet> readAudit(const QSqlDatabase &database, const AuditFilter &filter, QString &message);
+
+// Writes the heading and the rows that pass, as they are read (the log only grows); false with the
+// status message when the statement fails.
+bool writeAuditCsv(const QSqlDatabase &database, const AuditFilter &filter, CsvWriter &writer, QString &message);
 
 // The users and operations the log holds (for the window's filter lists), sorted.
 std::optional<QStringList> auditUsers(const QSqlDatabase &database, QString &message);

@@ -11,8 +11,11 @@ namespace quorin::db {
 StartupReport runStartupChecks(const QString &dataFile, const QDateTime &now)
 {
     StartupReport report;
-    if (isServerUrl(dataFile))
-        return report; // the server keeps and checks its own data
+    if (isServerUrl(dataFile)) {
+        // The server keeps and checks its own data; only the bin's expired batches go.
+        report.binPurge = purgeExpiredBatches(dataFile, binKeepDays());
+        return report;
+    }
     report.networkNotice = takeNetworkShareNotice(dataFile);
     report.fileExists = QFileInfo::exists(dataFile);
     if (!report.fileExists)
@@ -23,6 +26,7 @@ StartupReport runStartupChecks(const QString &dataFile, const QDateTime &now)
         return report;
     }
     report.automaticBackup = runAutomaticBackup(dataFile, now);
+    report.binPurge = purgeExpiredBatches(dataFile, binKeepDays());
     return report;
 }
 

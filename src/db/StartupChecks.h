@@ -2,6 +2,7 @@
 
 #include "db/Backup.h"
 #include "db/BackupRotation.h"
+#include "db/RecycleBin.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,8 +20,10 @@ struct StartupReport {
     std::optional<QString> goodBackup;    // only looked for when the check failed
     std::optional<QString> networkNotice; // the share warning, once per process
     std::optional<AutomaticBackupOutcome> automaticBackup; // only taken from a sound file
+    std::optional<BinEmptyResult> binPurge; // recycle bin batches past their days, removed (file or server)
 };
 
+// The purge runs after the backup, so the day's automatic backup still holds what it removes.
 StartupReport runStartupChecks(const QString &dataFile, const QDateTime &now);
 
 // The message for a failed check: what is wrong, and the newest good backup when there is one.

@@ -144,8 +144,10 @@ TEST(DeletionWindows, ACascadeThatDeletesMoreThanAnnouncedSaysHowManyReallyWent)
             texts = adding->texts();
         }
 
-        EXPECT_EQ(texts.mid(1), (QStringList{QStringLiteral("同时删除该设备故障记录3个!"),
-                                             QStringLiteral("实际删除该设备故障记录4个")}));
+        ASSERT_EQ(texts.size(), 3);
+        EXPECT_EQ(texts[1], QStringLiteral("同时删除该设备故障记录3个!"));
+        EXPECT_TRUE(texts[2].startsWith(QStringLiteral("实际删除该设备故障记录4个\n已删除："))) << texts[2].toStdString();
+        EXPECT_TRUE(texts[2].endsWith(QStringLiteral("及其故障记录 4 条（可在回收站恢复）"))) << texts[2].toStdString();
         EXPECT_EQ(test::recordsOfEquipment(QStringLiteral("A01")), 0);
         EXPECT_EQ(d.database.count(QStringLiteral("故障登记表")), 2);
     }

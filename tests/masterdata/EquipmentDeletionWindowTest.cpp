@@ -110,10 +110,12 @@ TEST(EquipmentDeletionWindow, DeletesTheTypedEquipmentWithAllItsRecords)
             continue;
         }
         const QString gone = QString::fromUtf8(c.gone);
-        ASSERT_EQ(f.dialogs->entries.size(), 2);
+        ASSERT_EQ(f.dialogs->entries.size(), 3);
         EXPECT_EQ(f.dialogs->entries[1].kind, QStringLiteral("message"));
         EXPECT_EQ(f.dialogs->entries[1].title, QStringLiteral("Quorin"));
         EXPECT_EQ(f.dialogs->entries[1].text, QStringLiteral("同时删除该设备故障记录%1个!").arg(c.count));
+        EXPECT_EQ(f.dialogs->entries[2].text,
+                  QStringLiteral("已删除：设备 %1 及其故障记录 %2 条（可在回收站恢复）").arg(gone).arg(c.count));
         EXPECT_EQ(f.database.count(QStringLiteral("设备信息表")), 3);
         EXPECT_EQ(test::recordsOfEquipment(gone), 0);
         EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), logBefore.size() - c.count);
@@ -185,6 +187,7 @@ TEST(EquipmentDeletionWindow, TheCountIsShownBeforeTheDeletionTakesTheWriteLock)
     ui::Dialogs::install(std::move(previous));
 
     EXPECT_EQ(texts.value(1), QStringLiteral("同时删除该设备故障记录5个!"));
-    EXPECT_EQ(writable, QList<bool>{true});
+    // The count before the deletion, what went after it: no write lock is held while either is shown.
+    EXPECT_EQ(writable, (QList<bool>{true, true}));
     EXPECT_EQ(test::recordsOfEquipment(QStringLiteral("A01")), 0);
 }

@@ -20,7 +20,11 @@
 using namespace quorin;
 
 namespace {
-const QString kDeleted = QStringLiteral("该记录已删除");
+// One message naming the record that went and that the recycle bin keeps it.
+bool saysDeleted(const QStringList &texts)
+{
+    return texts.size() == 1 && texts[0].startsWith(QStringLiteral("已删除：")) && texts[0].endsWith(QStringLiteral("（可在回收站恢复）"));
+}
 const QString kGone = QStringLiteral("该记录不存在或已被删除");
 const QString kNoneSelected = QStringLiteral("请先选择要删除的故障记录");
 
@@ -83,7 +87,7 @@ TEST(FaultRecordDeletionWindow, DeletesTheClickedRecordOnceAndThenSaysItIsGone)
     EXPECT_EQ(f.grid->selectionBehavior(), QAbstractItemView::SelectRows);
 
     f.click("Command1");
-    EXPECT_EQ(f.dialogs->texts(), QStringList{kDeleted});
+    EXPECT_EQ(f.dialogs->texts(), QStringList{QStringLiteral("已删除：2024-01-12 白班 A2 漏油（可在回收站恢复）")});
     EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 11);
     EXPECT_EQ(f.rowOf(twelfth), -1);
     EXPECT_EQ(f.grid->rows(), 12);
@@ -120,7 +124,7 @@ TEST(FaultRecordDeletionWindow, ADragSelectsTheRecordOfTheRowWhereItEnds)
     test::dragRows(f.grid, 3, 5);
     EXPECT_EQ(f.window->selectedRecord(), f.ids[4]);
     f.click("Command1");
-    EXPECT_EQ(f.dialogs->texts(), QStringList{kDeleted});
+    EXPECT_TRUE(saysDeleted(f.dialogs->texts())) << f.dialogs->texts().join(u'\n').toStdString();
     EXPECT_EQ(test::scalar(QStringLiteral("select count(*) from 故障登记表 where 序号 = ?"), {f.ids[4]}), 0);
     EXPECT_EQ(test::scalar(QStringLiteral("select count(*) from 故障登记表 where 序号 = ?"), {f.ids[2]}), 1);
 }
@@ -143,7 +147,7 @@ TEST(FaultRecordDeletionWindow, RecordNumbersBeyondSixteenBitsAreSelectedAndDele
         test::clickRow(f.grid, f.rowOf(id));
         EXPECT_EQ(f.window->selectedRecord(), id);
         f.click("Command1");
-        EXPECT_EQ(f.dialogs->texts(), QStringList{kDeleted});
+        EXPECT_TRUE(saysDeleted(f.dialogs->texts())) << f.dialogs->texts().join(u'\n').toStdString();
         EXPECT_EQ(f.rowOf(id), -1);
     }
     EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 2);
@@ -157,14 +161,15 @@ TEST(FaultRecordDeletionWindow, DeletingAllAsksFirstAndNoChangesNothing)
     f.click("Command3");
     EXPECT_EQ(f.dialogs->entries.size(), 1);
     EXPECT_EQ(f.dialogs->entries.value(0).kind, QStringLiteral("confirm"));
-    EXPECT_EQ(f.dialogs->entries.value(0).text, QStringLiteral("确定要删除全部故障记录吗？此操作不可恢复。"));
+    EXPECT_EQ(f.dialogs->entries.value(0).text, QStringLiteral("确定要删除全部故障记录吗？（可在回收站恢复）"));
     EXPECT_EQ(test::snapshot(QStringLiteral("故障登记表")), before);
     EXPECT_EQ(f.grid->rows(), 13);
 
     f.dialogs->clear();
     f.dialogs->confirmReplies = {true};
     f.click("Command3");
-    EXPECT_EQ(f.dialogs->entries.size(), 1);
+    EXPECT_EQ(f.dialogs->texts(), (QStringList{QStringLiteral("确定要删除全部故障记录吗？（可在回收站恢复）"),
+                                               QStringLiteral("已删除：全部故障记录 12 条（可在回收站恢复）")}));
     EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 0);
     EXPECT_EQ(f.grid->rows(), 1);
     EXPECT_EQ(f.grid->text(0, 0), QStringLiteral("序号"));
@@ -218,7 +223,7 @@ TEST(FaultRecordDeletionWindow, KeyboardMovesPickTheHighlightedRecord)
         EXPECT_EQ(f.window->selectedRecord(), shown);
 
         f.click("Command1");
-        EXPECT_EQ(f.dialogs->texts(), QStringList{kDeleted});
+        EXPECT_TRUE(saysDeleted(f.dialogs->texts())) << f.dialogs->texts().join(u'\n').toStdString();
         EXPECT_EQ(test::scalar(QStringLiteral("select count(*) from 故障登记表 where 序号 = ?"), {shown}), 0);
         EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 29);
     }

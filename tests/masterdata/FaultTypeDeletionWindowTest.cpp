@@ -86,12 +86,14 @@ TEST(FaultTypeDeletionWindow, DeletesOneTypeByItsNumberWithTheRecordsOfItsName)
         f.dialogs->inputReplies = {QString::fromUtf8(c.pattern).arg(id)};
         f.click("Command1");
 
-        ASSERT_EQ(f.dialogs->entries.size(), 2);
+        ASSERT_EQ(f.dialogs->entries.size(), 3);
         EXPECT_EQ(f.dialogs->entries[0].kind, QStringLiteral("input"));
         EXPECT_EQ(f.dialogs->entries[0].title, QStringLiteral("删除故障字段"));
         EXPECT_EQ(f.dialogs->entries[0].text, QStringLiteral("请输入要删除的故障字段序号"));
         EXPECT_EQ(f.dialogs->entries[1].kind, QStringLiteral("message"));
         EXPECT_EQ(f.dialogs->entries[1].text, QStringLiteral("同时删除该设备故障记录%1个!").arg(c.count));
+        EXPECT_EQ(f.dialogs->entries[2].text,
+                  QStringLiteral("已删除：故障类型 %1 及其故障记录 %2 条（可在回收站恢复）").arg(name).arg(c.count));
         EXPECT_EQ(f.database.count(QStringLiteral("故障字段表")), 3);
         EXPECT_EQ(test::recordsOfType(name), 0);
         EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), logBefore - c.count);
@@ -147,7 +149,7 @@ TEST(FaultTypeDeletionWindow, DeletingAllTypesAsksFirstAndNoChangesNothing)
     f.click("Command3");
     ASSERT_EQ(f.dialogs->entries.size(), 1);
     EXPECT_EQ(f.dialogs->entries[0].kind, QStringLiteral("confirm"));
-    EXPECT_EQ(f.dialogs->entries[0].text, QStringLiteral("确定要删除所有故障类型及全部故障记录吗？此操作不可恢复。"));
+    EXPECT_EQ(f.dialogs->entries[0].text, QStringLiteral("确定要删除所有故障类型及全部故障记录吗？（可在回收站恢复）"));
     EXPECT_EQ(test::snapshot(QStringLiteral("故障字段表")), typesBefore);
     EXPECT_EQ(test::snapshot(QStringLiteral("故障登记表")), logBefore);
     EXPECT_EQ(f.grid->rows(), 5);
@@ -155,7 +157,10 @@ TEST(FaultTypeDeletionWindow, DeletingAllTypesAsksFirstAndNoChangesNothing)
     f.dialogs->clear();
     f.dialogs->confirmReplies = {true};
     f.click("Command3");
-    EXPECT_EQ(f.dialogs->texts(), QStringList{QStringLiteral("确定要删除所有故障类型及全部故障记录吗？此操作不可恢复。")});
+    ASSERT_EQ(f.dialogs->texts().size(), 2);
+    EXPECT_EQ(f.dialogs->texts()[0], QStringLiteral("确定要删除所有故障类型及全部故障记录吗？（可在回收站恢复）"));
+    EXPECT_TRUE(f.dialogs->texts()[1].startsWith(QStringLiteral("已删除：全部故障类型 4 个及故障记录 ")))
+        << f.dialogs->texts()[1].toStdString();
     EXPECT_EQ(f.database.count(QStringLiteral("故障字段表")), 0);
     EXPECT_EQ(f.database.count(QStringLiteral("故障登记表")), 0);
     EXPECT_EQ(f.grid->rows(), 1);

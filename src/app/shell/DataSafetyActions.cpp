@@ -177,8 +177,13 @@ void DataSafetyActions::showStartupReport(const db::StartupReport &report)
             restoreFrom(*report.goodBackup, false);
         return;
     }
+    QStringList notes;
     if (report.automaticBackup && report.automaticBackup->status != db::AutomaticBackupOutcome::Status::NotDue)
-        ProgressPanel::instance().setText(report.automaticBackup->message);
+        notes << report.automaticBackup->message;
+    if (report.binPurge && report.binPurge->ok && report.binPurge->batches > 0)
+        notes << QStringLiteral("回收站已清除过期批次 %1 个").arg(report.binPurge->batches);
+    if (!notes.isEmpty())
+        ProgressPanel::instance().setText(notes.join(QStringLiteral("；")));
 }
 
 } // namespace quorin::ui

@@ -6,10 +6,12 @@
 #include "entry/ui/FaultEntryWindow.h"
 #include "inspection/ui/InspectionWindow.h"
 #include "inspection/ui/WorkRecordWindow.h"
+#include "masterdata/ui/AuditLogWindow.h"
 #include "masterdata/ui/EquipmentDeletionWindow.h"
 #include "masterdata/ui/EquipmentWindow.h"
 #include "masterdata/ui/FaultRecordDeletionWindow.h"
 #include "masterdata/ui/FaultTypeDeletionWindow.h"
+#include "masterdata/ui/RecycleBinWindow.h"
 #include "reliability/ui/ReliabilityWindow.h"
 #include "statistics/ui/StatisticsWindow.h"
 
@@ -33,7 +35,9 @@ const QList<Menu> &programMenus()
     static const QList<Menu> menus = {
         {QStringLiteral("设备信息"), QStringLiteral("mnu_sb"),
          {command("添加设备", "mnu_add", EquipmentWindow::kWindowName),
-          command("删除设备", "mnu_delsb", EquipmentDeletionWindow::kWindowName)}},
+          command("删除设备", "mnu_delsb", EquipmentDeletionWindow::kWindowName), separator("hs"),
+          command("回收站", "mnu_hsz", RecycleBinWindow::kWindowName),
+          command("操作日志", "mnu_czrz", AuditLogWindow::kWindowName)}},
         {QStringLiteral("故障记录"), QStringLiteral("mnu_1"),
          {command("添加故障记录", "mnu_addjl", FaultEntryWindow::kWindowName),
           command("删除故障记录", "mnu_deljl", FaultRecordDeletionWindow::kWindowName), separator("cl"),

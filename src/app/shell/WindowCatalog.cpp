@@ -6,10 +6,12 @@
 #include "entry/ui/FaultEntryWindow.h"
 #include "inspection/ui/InspectionWindow.h"
 #include "inspection/ui/WorkRecordWindow.h"
+#include "masterdata/ui/AuditLogWindow.h"
 #include "masterdata/ui/EquipmentDeletionWindow.h"
 #include "masterdata/ui/EquipmentWindow.h"
 #include "masterdata/ui/FaultRecordDeletionWindow.h"
 #include "masterdata/ui/FaultTypeDeletionWindow.h"
+#include "masterdata/ui/RecycleBinWindow.h"
 #include "reliability/ui/ReliabilityWindow.h"
 #include "statistics/ui/StatisticsWindow.h"
 
@@ -29,6 +31,8 @@ const QList<ChildWindowEntry> &childWindows()
     static const QList<ChildWindowEntry> table = {
         entry<EquipmentWindow>(),
         entry<EquipmentDeletionWindow>(),
+        entry<RecycleBinWindow>(),
+        entry<AuditLogWindow>(),
         entry<FaultEntryWindow>(),
         entry<FaultRecordDeletionWindow>(Placement::FixedSize, 7665, 8865),
         entry<FaultTypeDeletionWindow>(Placement::FixedSize, 7620, 7890),
