@@ -1,4 +1,5 @@
 #include "db/AuditLog.h"
+#include "db/Backup.h"
 #include "db/DataStore.h"
 #include "db/HistorySchema.h"
 #include "db/ImportBatches.h"
@@ -350,6 +351,48 @@ TEST_P(RecycleBinEngineTest, ADatabaseOfAnEarlierVersionGetsTheNewTablesAtOpenin
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, RecycleBinEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          [](const auto &info) { return test::engineName(info.param); });
+
+} // namespace
+} // namespace quorin
+
+namespace quorin {
+namespace {
+
+// A backup restore keeps the live log (the trail of who did what survives it) and adds its own row
+// to it, also from a backup of an earlier version that has no log at all.
+TEST(RecycleBinRestore, ABackupRestoreKeepsTheLogAndWritesItsRow)
+{
+    for (const bool earlierVersion : {false, true}) {
+        SCOPED_TRACE(earlierVersion ? "backup of an earlier version" : "backup of this version");
+        Plant plant(Engine::SQLite);
+        const QString backup = plant.fixture.path() + QStringLiteral(".backup.mdb");
+        const db::BackupOutcome made = db::backupDataFile(plant.fixture.path(), backup);
+        ASSERT_TRUE(made.ok) << made.message.toStdString();
+        if (earlierVersion) {
+            QString error;
+            auto old = db::DataStore::open(backup, db::DataStore::OpenMode::ExistingOnly, error);
+            ASSERT_TRUE(old) << error.toStdString();
+            QSqlQuery drop(old->database());
+            for (const QString &table : db::historyTableNames())
+                ASSERT_TRUE(drop.exec(QStringLiteral("drop table %1").arg(table))) << table.toStdString();
+        }
+        const QMap<QString, QStringList> backedUp = plant.snapshot();
+        const auto target = masterdata::findEquipmentToDelete(plant.fixture.database(), QStringLiteral("A001"));
+        ASSERT_TRUE(masterdata::deleteEquipment(plant.fixture.database(), target).ok);
+        const QStringList logBefore = dump(plant.fixture.database(), QStringLiteral("select * from 操作日志 order by 序号"));
+        ASSERT_EQ(logBefore.size(), 1);
+
+        const QString location = plant.fixture.path();
+        db::closeApplicationDatabase();
+        const db::RestoreOutcome restored = db::restoreDataFile(location, backup, QDateTime::currentDateTime());
+        ASSERT_TRUE(restored.ok) << restored.message.toStdString();
+        EXPECT_EQ(plant.snapshot(), backedUp);
+        const QStringList logAfter = dump(plant.fixture.database(), QStringLiteral("select * from 操作日志 order by 序号"));
+        ASSERT_EQ(logAfter.size(), 2);
+        EXPECT_EQ(logAfter[0], logBefore[0]);
+        EXPECT_TRUE(logAfter[1].contains(QStringLiteral("QString:恢复备份|QString:data.mdb.backup.mdb"))) << logAfter[1].toStdString();
+    }
+}
 
 } // namespace
 } // namespace quorin
