@@ -69,8 +69,8 @@ TEST(MainWindow, CaptionMenuTreeAndStatusBar)
             tree << QStringLiteral("  ") + command->objectName() + u'=' + (command->isSeparator() ? QStringLiteral("-") : command->text());
     }
     const QStringList expected = {
-        "mnu_sb=设备信息", "  mnu_add=添加设备", "  mnu_delsb=删除设备", "  sep_data=-", "  mnu_backup=数据备份…",
-        "  mnu_restore=数据恢复…",
+        "mnu_sb=设备信息", "  mnu_add=添加设备", "  mnu_delsb=删除设备", "  hs=-", "  mnu_hsz=回收站", "  mnu_czrz=操作日志",
+        "  sep_data=-", "  mnu_backup=数据备份…", "  mnu_restore=数据恢复…",
         "mnu_1=故障记录", "  mnu_addjl=添加故障记录", "  mnu_deljl=删除故障记录", "  cl=-", "  mnu_gzedit=删除故障类型",
         "  mnu_import=导入故障记录…",
         "mnu_tj0=故障统计", "  mnu_tj=故障统计",
