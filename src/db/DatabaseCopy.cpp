@@ -40,12 +40,15 @@ const TableShape kTables[] = {
 
 // The recycle bin, the imports and the audit log travel with the data (HistorySchema.h).
 const TableShape kHistoryTables[] = {
-    {"设备信息表_回收站", "序号, 设备编号, 设备名称, 删除批次, 删除时间, 删除人, 工作站",
-     {Kind::Integer, Kind::Text, Kind::Text, Kind::Integer, Kind::Text, Kind::Text, Kind::Text}},
+    {"设备信息表_回收站", "序号, 设备编号, 设备名称, 型号, 位置, 投用日期, 删除批次, 删除时间, 删除人, 工作站",
+     {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Integer, Kind::Text, Kind::Text, Kind::Text}},
     {"故障字段表_回收站", "序号, 故障字段, 删除批次, 删除时间, 删除人, 工作站",
      {Kind::Integer, Kind::Text, Kind::Integer, Kind::Text, Kind::Text, Kind::Text}},
     {"故障登记表_回收站", "序号, 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数, 删除批次, 删除时间, 删除人, 工作站",
      {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Real, Kind::Integer, Kind::Integer, Kind::Text,
+      Kind::Text, Kind::Text}},
+    {"维修作业表_回收站", "序号, 日期, 设备编号, 故障名称, 作业, 结果, 执行人, 备注, 删除批次, 删除时间, 删除人, 工作站",
+     {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Integer, Kind::Text,
       Kind::Text, Kind::Text}},
     {"回收站批次表", "批次, 时间, 用户, 工作站, 操作, 对象, 行数",
      {Kind::Integer, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Integer}},

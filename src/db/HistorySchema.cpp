@@ -14,6 +14,9 @@ CREATE TABLE IF NOT EXISTS 设备信息表_回收站 (
     序号 INTEGER NOT NULL,
     设备编号 TEXT COLLATE NOCASE,
     设备名称 TEXT,
+    型号 TEXT COLLATE NOCASE,
+    位置 TEXT,
+    投用日期 TEXT,
     删除批次 INTEGER NOT NULL,
     删除时间 TEXT NOT NULL,
     删除人 TEXT NOT NULL,
@@ -39,6 +42,22 @@ CREATE TABLE IF NOT EXISTS 故障登记表_回收站 (
     故障名称 TEXT COLLATE NOCASE,
     故障时间 REAL,
     故障次数 INTEGER,
+    删除批次 INTEGER NOT NULL,
+    删除时间 TEXT NOT NULL,
+    删除人 TEXT NOT NULL,
+    工作站 TEXT NOT NULL
+))sql";
+
+constexpr auto kFileBinWork = R"sql(
+CREATE TABLE IF NOT EXISTS 维修作业表_回收站 (
+    序号 INTEGER NOT NULL,
+    日期 TEXT,
+    设备编号 TEXT COLLATE NOCASE,
+    故障名称 TEXT COLLATE NOCASE,
+    作业 TEXT,
+    结果 TEXT,
+    执行人 TEXT,
+    备注 TEXT,
     删除批次 INTEGER NOT NULL,
     删除时间 TEXT NOT NULL,
     删除人 TEXT NOT NULL,
@@ -96,6 +115,9 @@ CREATE TABLE IF NOT EXISTS 设备信息表_回收站 (
     序号 bigint NOT NULL,
     设备编号 citext COLLATE "C",
     设备名称 text COLLATE "C",
+    型号 citext COLLATE "C",
+    位置 text COLLATE "C",
+    投用日期 date,
     删除批次 bigint NOT NULL,
     删除时间 text NOT NULL,
     删除人 text NOT NULL,
@@ -121,6 +143,22 @@ CREATE TABLE IF NOT EXISTS 故障登记表_回收站 (
     故障名称 citext COLLATE "C",
     故障时间 double precision,
     故障次数 bigint,
+    删除批次 bigint NOT NULL,
+    删除时间 text NOT NULL,
+    删除人 text NOT NULL,
+    工作站 text NOT NULL
+))sql";
+
+constexpr auto kServerBinWork = R"sql(
+CREATE TABLE IF NOT EXISTS 维修作业表_回收站 (
+    序号 bigint NOT NULL,
+    日期 date,
+    设备编号 citext COLLATE "C",
+    故障名称 citext COLLATE "C",
+    作业 text COLLATE "C",
+    结果 text COLLATE "C",
+    执行人 text COLLATE "C",
+    备注 text COLLATE "C",
     删除批次 bigint NOT NULL,
     删除时间 text NOT NULL,
     删除人 text NOT NULL,
@@ -169,6 +207,7 @@ constexpr const char *kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS 设备信息表_回收站_批次 ON 设备信息表_回收站 (删除批次)",
     "CREATE INDEX IF NOT EXISTS 故障字段表_回收站_批次 ON 故障字段表_回收站 (删除批次)",
     "CREATE INDEX IF NOT EXISTS 故障登记表_回收站_批次 ON 故障登记表_回收站 (删除批次, 序号)",
+    "CREATE INDEX IF NOT EXISTS 维修作业表_回收站_批次 ON 维修作业表_回收站 (删除批次)",
     "CREATE INDEX IF NOT EXISTS 操作日志_时间 ON 操作日志 (时间)",
 };
 
@@ -191,9 +230,10 @@ bool runAll(const QSqlDatabase &database, const QStringList &statements, QString
 const QList<BinnedTable> &binnedTables()
 {
     static const QList<BinnedTable> tables = {
-        {"设备信息表", "设备信息表_回收站", "序号, 设备编号, 设备名称"},
+        {"设备信息表", "设备信息表_回收站", "序号, 设备编号, 设备名称, 型号, 位置, 投用日期"},
         {"故障字段表", "故障字段表_回收站", "序号, 故障字段"},
         {"故障登记表", "故障登记表_回收站", "序号, 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数"},
+        {"维修作业表", "维修作业表_回收站", "序号, 日期, 设备编号, 故障名称, 作业, 结果, 执行人, 备注"},
     };
     return tables;
 }
@@ -212,11 +252,11 @@ QStringList historyTableStatements(Engine engine)
 {
     QStringList statements;
     if (engine == Engine::PostgreSQL) {
-        for (const char *sql : {kServerBinEquipment, kServerBinFaultTypes, kServerBinFaultLog, kServerBinBatches,
+        for (const char *sql : {kServerBinEquipment, kServerBinFaultTypes, kServerBinFaultLog, kServerBinWork, kServerBinBatches,
                                 kServerImportBatches, kServerAudit})
             statements << QString::fromUtf8(sql);
     } else {
-        for (const char *sql : {kFileBinEquipment, kFileBinFaultTypes, kFileBinFaultLog, kFileBinBatches,
+        for (const char *sql : {kFileBinEquipment, kFileBinFaultTypes, kFileBinFaultLog, kFileBinWork, kFileBinBatches,
                                 kFileImportBatches, kFileAudit, kFileAuditNoUpdate, kFileAuditNoDelete})
             statements << QString::fromUtf8(sql);
     }

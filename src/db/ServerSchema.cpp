@@ -73,8 +73,8 @@ bool createServerSchema(const QSqlDatabase &database, QString &error)
 {
     const QStringList statements = QStringList{QString::fromUtf8(kCitext), QString::fromUtf8(kCreateEquipment),
                                                QString::fromUtf8(kCreateFaultTypes), QString::fromUtf8(kCreateFaultLog)}
-        + serverFaultLogIndexStatements() + maintenanceSchemaStatements(database);
-        + serverFaultLogIndexStatements() + historyTableStatements(Engine::PostgreSQL);
+        + serverFaultLogIndexStatements() + maintenanceSchemaStatements(database)
+        + historyTableStatements(Engine::PostgreSQL);
     if (!runAll(database, {QStringLiteral("BEGIN")}, error))
         return false;
     if (runAll(database, statements, error) && runAll(database, {QStringLiteral("COMMIT")}, error))

@@ -6,6 +6,8 @@
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 #include "db/Transaction.h"
+#include "db/AuditLog.h"
+#include "db/RecycleBin.h"
 
 #include <QFile>
 
@@ -72,16 +74,33 @@ std::optional<QString> workRecordRefusal(const WorkRecord &record)
     return std::nullopt;
 }
 
+namespace {
+
+QString describe(const WorkRecord &record)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5").arg(dateText(record.date), record.equipmentNo.trimmed(), record.faultType.trimmed(),
+                                                 record.action.trimmed(), record.result.trimmed()).trimmed();
+}
+
+} // namespace
+
 qint64 addWorkRecord(const QSqlDatabase &database, const WorkRecord &record, QString &message)
 {
     if (const std::optional<QString> refusal = workRecordRefusal(record)) {
         message = *refusal;
         return 0;
     }
+    db::Transaction transaction(database);
+    if (!transaction.begin(message))
+        return 0;
     const db::SqlOutcome inserted = db::ExecuteSql(database, kInsertWork.text(database), valuesOf(record), message);
     if (!inserted)
         return 0;
-    return inserted.lastInsertId.toLongLong();
+    const qint64 id = inserted.lastInsertId.toLongLong();
+    if (!db::writeAudit(database, {QString::fromUtf8(db::audit::kAddWork), QStringLiteral("维修作业 %1").arg(id), 1, describe(record)}, message)
+        || !transaction.commit(message))
+        return 0;
+    return id;
 }
 
 bool addWorkRecords(const QSqlDatabase &database, const QList<WorkRecord> &records, QString &message)
@@ -99,19 +118,31 @@ bool addWorkRecords(const QSqlDatabase &database, const QList<WorkRecord> &recor
         if (!db::ExecuteSql(database, kInsertWork.text(database), valuesOf(record), message))
             return false;
     }
-    return transaction.commit(message);
+    return db::writeAudit(database,
+                          {QString::fromUtf8(db::audit::kAddWork), QStringLiteral("维修作业表"), records.size(),
+                           QStringLiteral("%1 条").arg(records.size())},
+                          message)
+        && transaction.commit(message);
 }
 
 bool deleteWorkRecord(const QSqlDatabase &database, qint64 id, QString &message)
 {
-    const db::SqlOutcome deleted = db::ExecuteSql(database, QString::fromUtf8(kDeleteWork), {id}, message);
-    if (!deleted)
+    // Into the recycle bin as one batch, like every deletion.
+    db::Transaction transaction(database);
+    if (!transaction.begin(message))
         return false;
-    if (deleted.rowsAffected == 0) {
+    std::optional<db::BinBatch> batch =
+        db::BinBatch::start(database, QString::fromUtf8(db::audit::kDeleteWork), QStringLiteral("维修作业 %1").arg(id), message);
+    if (!batch)
+        return false;
+    const std::optional<qint64> moved = batch->move(QStringLiteral("维修作业表"), QStringLiteral("序号 = ?"), {id}, message);
+    if (!moved)
+        return false;
+    if (*moved == 0) {
         message = QStringLiteral("该记录不存在");
-        return false;
+        return false; // rolled back: no empty batch
     }
-    return true;
+    return batch->finish({}, message) && transaction.commit(message);
 }
 
 QStringList workHeadings()

@@ -120,8 +120,12 @@ AddEquipmentResult updateEquipment(const EquipmentDetails &details)
     if (const std::optional<AddEquipmentResult> refused = refusal(details))
         return *refused;
     QString message;
+    const QSqlDatabase database = db::applicationDatabase();
+    db::Transaction transaction(database);
+    if (!transaction.begin(message))
+        return {AddEquipmentOutcome::Failed, message};
     const db::SqlOutcome updated = db::ExecuteSql(
-        QString::fromUtf8(kUpdateEquipment),
+        database, QString::fromUtf8(kUpdateEquipment),
         {details.name.trimmed(), optionalText(details.model), optionalText(details.location), optionalDate(details.inService),
          details.number.trimmed()},
         message);
@@ -129,6 +133,15 @@ AddEquipmentResult updateEquipment(const EquipmentDetails &details)
         return {AddEquipmentOutcome::Failed, message};
     if (updated.rowsAffected == 0)
         return {AddEquipmentOutcome::UnknownNumber, QStringLiteral("没有设备编号为%1的设备").arg(details.number.trimmed())};
+    const QString described = QStringLiteral("%1 %2；型号 %3；位置 %4；投用日期 %5")
+                                  .arg(details.number.trimmed(), details.name.trimmed(), details.model.trimmed(),
+                                       details.location.trimmed(), details.inService.isValid() ? dateText(details.inService) : QString());
+    if (!db::writeAudit(database,
+                        {QString::fromUtf8(db::audit::kEditEquipment), QStringLiteral("设备 %1").arg(details.number.trimmed()),
+                         updated.rowsAffected, described},
+                        message)
+        || !transaction.commit(message))
+        return {AddEquipmentOutcome::Failed, message};
     return {AddEquipmentOutcome::Updated, {}};
 }
 
@@ -236,7 +249,11 @@ EquipmentImportResult writeEquipmentImport(const QSqlDatabase &database, const E
         }
         ++(exists ? result.updated : result.added);
     }
-    if (!transaction.commit(result.message))
+    if (!db::writeAudit(database,
+                        {QString::fromUtf8(db::audit::kImportEquipment), QStringLiteral("设备信息表"), result.added + result.updated,
+                         QStringLiteral("新增 %1 台，更新 %2 台").arg(result.added).arg(result.updated)},
+                        result.message)
+        || !transaction.commit(result.message))
         return result;
     result.ok = true;
     result.message = QStringLiteral("已导入设备: 新增 %1 台，更新 %2 台").arg(result.added).arg(result.updated);

@@ -7,6 +7,7 @@
 #include "db/SqlExecutor.h"
 #include "entry/FaultEntry.h"
 #include "entry/LogImport.h"
+#include "inspection/WorkRecords.h"
 #include "masterdata/EquipmentDeletion.h"
 #include "masterdata/FaultDeletion.h"
 #include "support/TestDatabase.h"
@@ -23,7 +24,8 @@ namespace {
 using db::Engine;
 using test::TestDatabase;
 
-const QStringList kDataTables = {QStringLiteral("设备信息表"), QStringLiteral("故障字段表"), QStringLiteral("故障登记表")};
+const QStringList kDataTables = {QStringLiteral("设备信息表"), QStringLiteral("故障字段表"), QStringLiteral("故障登记表"),
+                                 QStringLiteral("维修作业表")};
 
 // A table's rows as exact text: each value with its type, so that 1.5 and "1.5" or a changed 序号
 // tell apart.
@@ -90,6 +92,16 @@ struct Plant {
         QString message;
         EXPECT_TRUE(db::ExecuteSql(fixture.database(), QStringLiteral("update 故障登记表 set 班次 = null where 序号 = ?"),
                                    {firstRecord + 3}, message))
+            << message.toStdString();
+        EXPECT_TRUE(db::ExecuteSql(fixture.database(), QStringLiteral("update 设备信息表 set 型号 = ?, 位置 = ?, 投用日期 = ? where 设备编号 = ?"),
+                                   {QStringLiteral("JB23-63"), QStringLiteral("一车间"), QStringLiteral("2019-03-01"), QStringLiteral("A001")},
+                                   message))
+            << message.toStdString();
+        EXPECT_TRUE(db::ExecuteSql(fixture.database(),
+                                   QStringLiteral("insert into 维修作业表 (日期, 设备编号, 故障名称, 作业, 结果, 执行人, 备注) values (?, ?, ?, ?, ?, ?, ?)"),
+                                   {QStringLiteral("2024-05-03"), QStringLiteral("A001"), QStringLiteral("电机过热"), QStringLiteral("修复"),
+                                    QStringLiteral("已处理"), QStringLiteral("王工"), QVariant(QMetaType(QMetaType::QString))},
+                                   message))
             << message.toStdString();
     }
     QMap<QString, QStringList> snapshot() const
@@ -166,6 +178,13 @@ const DeletingAction kActions[] = {
     {"all fault records", db::audit::kDeleteAllRecords,
      [](Plant &p) { return masterdata::deleteAllFaultRecords(p.fixture.database()).binBatch; }},
     {"an import undone", db::audit::kUndoImport, undoLatestImport, importJuly},
+    {"a work record", db::audit::kDeleteWork,
+     [](Plant &p) {
+         QString message;
+         const qint64 id = number(p.fixture.database(), QStringLiteral("select max(序号) from 维修作业表"));
+         EXPECT_TRUE(inspection::deleteWorkRecord(p.fixture.database(), id, message)) << message.toStdString();
+         return number(p.fixture.database(), QStringLiteral("select max(批次) from 回收站批次表"));
+     }},
 };
 
 class RecycleBinEngineTest : public ::testing::TestWithParam<Engine> {};

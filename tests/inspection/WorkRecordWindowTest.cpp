@@ -122,6 +122,10 @@ TEST_F(WorkWindowTest, EntersListsFiltersAndDeletes)
     m_dialogs->confirmReplies = {true};
     child<QPushButton>(window, ui::WorkRecordWindow::kDeleteButton)->click();
     EXPECT_EQ(m_database.count(QStringLiteral("维修作业表")), 1);
+    // What went is said, and the recycle bin keeps it.
+    EXPECT_TRUE(m_dialogs->texts().last().startsWith(QStringLiteral("已删除："))) << m_dialogs->texts().last().toStdString();
+    EXPECT_TRUE(m_dialogs->texts().last().endsWith(QStringLiteral("（可在回收站恢复）")));
+    EXPECT_EQ(m_database.count(QStringLiteral("维修作业表_回收站")), 1);
     ASSERT_EQ(list->rows(), 2);
     EXPECT_EQ(list->text(1, 2), QStringLiteral("E02"));
 }

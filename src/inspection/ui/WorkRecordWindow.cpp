@@ -1,7 +1,9 @@
 #include "inspection/ui/WorkRecordWindow.h"
 
+
 #include "analysis/AnalysisLists.h"
 #include "db/DataStore.h"
+#include "db/RecycleBin.h"
 #include "db/TextHelpers.h"
 #include "inspection/ui/WorkEntryForm.h"
 #include "widgets/ChildWindow.h"
@@ -143,6 +145,7 @@ void WorkRecordWindow::deleteHighlighted()
         return;
     }
     refreshList();
+    dialogs().message(this, QStringLiteral("已删除：%1%2").arg(what, db::restorableSuffix()));
 }
 
 } // namespace quorin::ui
