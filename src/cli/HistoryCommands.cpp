@@ -47,7 +47,7 @@ int runDelete(const QStringList &args)
     parser.addOption(type);
     int exitCode = kExitOk;
     if (!parseArguments(parser, args,
-                        QStringLiteral("删除故障记录、设备或故障类型（连同其故障记录），移入回收站，可用 quorin-cli bin restore 恢复。"),
+                        QStringLiteral("删除故障记录、设备或故障类型（连同其故障记录），移入回收站（可用 bin restore 恢复）。"),
                         exitCode))
         return exitCode;
     const int chosen = int(parser.isSet(record)) + int(parser.isSet(equipment)) + int(parser.isSet(type));

@@ -105,7 +105,8 @@ TEST(CliExitCodes, EveryOutcomeHasItsCodeAndSaysWhyInChinese)
 TEST(CliExitCodes, EveryHelpIsChineseAndTheOverviewListsEveryCommandAndExitCode)
 {
     const CliRun overview = runQuietly({QStringLiteral("--help")});
-    const char *commands[] = {"init", "sample", "cycle", "due", "stats", "reliability", "backup", "restore", "import", "equipment", "work", "copy"};
+    const char *commands[] = {"init", "sample", "cycle", "due", "stats", "reliability", "backup", "restore", "import", "equipment", "work", "copy",
+                              "delete", "bin", "log"};
     for (const char *command : commands) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(overview.out.contains(QStringLiteral("  %1 ").arg(QString::fromLatin1(command))));
