@@ -1,5 +1,6 @@
 #include "db/AuditLog.h"
 #include "db/Backup.h"
+#include "db/StartupChecks.h"
 #include "db/DataStore.h"
 #include "db/HistorySchema.h"
 #include "db/ImportBatches.h"
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 
 #include <functional>
+#include <thread>
 
 namespace quorin {
 namespace {
@@ -411,6 +413,33 @@ TEST(RecycleBinRestore, ABackupRestoreKeepsTheLogAndWritesItsRow)
         EXPECT_EQ(logAfter[0], logBefore[0]);
         EXPECT_TRUE(logAfter[1].contains(QStringLiteral("QString:恢复备份|QString:data.mdb.backup.mdb"))) << logAfter[1].toStdString();
     }
+}
+
+} // namespace
+} // namespace quorin
+
+namespace quorin {
+namespace {
+
+// The program's start-up checks (run on a thread of their own) purge what is past its days.
+TEST(RecycleBinPurge, TheStartUpChecksPurgeExpiredBatches)
+{
+    Plant plant(Engine::SQLite);
+    const QSqlDatabase database = plant.fixture.database();
+    const qint64 old = masterdata::deleteFaultRecord(database, plant.firstRecord).binBatch;
+    ASSERT_GT(old, 0);
+    QString message;
+    ASSERT_TRUE(db::ExecuteSql(database, QStringLiteral("update 回收站批次表 set 时间 = '2000-01-01 00:00:00' where 批次 = ?"), {old}, message))
+        << message.toStdString();
+    const QString location = plant.fixture.path();
+    db::StartupReport report;
+    std::thread checks([&] { report = db::runStartupChecks(location, QDateTime::currentDateTime()); });
+    checks.join();
+    ASSERT_TRUE(report.binPurge.has_value());
+    EXPECT_TRUE(report.binPurge->ok) << report.binPurge->message.toStdString();
+    EXPECT_EQ(report.binPurge->batches, 1);
+    EXPECT_EQ(number(database, QStringLiteral("select count(*) from 回收站批次表")), 0);
+    EXPECT_EQ(number(database, QStringLiteral("select count(*) from 故障登记表_回收站")), 0);
 }
 
 } // namespace
