@@ -12,7 +12,7 @@ namespace {
 using reports::Alignment;
 using reports::SectionKind;
 
-const QString kEquipmentField = QStringLiteral("sb");
+const QString kEquipmentField = QStringLiteral("equipment");
 
 // Columns of the sheet: field, heading, left, width (twips from the report's left edge).
 struct Column {
@@ -22,15 +22,15 @@ struct Column {
     int width;
 };
 constexpr Column kColumns[] = {
-    {"xh", "序号", 0, 450},
-    {"gzlx", "故障类型", 470, 1600},
-    {"sxcs", "失效次数", 2090, 700},
-    {"scgz", "上次更新", 2810, 1100},
-    {"jg", "间隔天", 3930, 700},
-    {"yj", "依据", 4650, 1200},
-    {"yjxc", "预计下次故障", 5870, 1150},
-    {"djrq", "点检日期", 7040, 1100},
-    {"zt", "状态", 8160, 650},
+    {"number", "序号", 0, 450},
+    {"faultType", "故障类型", 470, 1600},
+    {"failures", "失效次数", 2090, 700},
+    {"lastRenewal", "上次更新", 2810, 1100},
+    {"intervalDays", "间隔天", 3930, 700},
+    {"basis", "依据", 4650, 1200},
+    {"expectedFailure", "预计下次故障", 5870, 1150},
+    {"inspectionDate", "点检日期", 7040, 1100},
+    {"status", "状态", 8160, 650},
 };
 constexpr int kTickLeft = 8830;
 constexpr int kTickWidth = 550;
@@ -112,14 +112,14 @@ reports::ReportLayout makeInspectionLayout()
                         << reports::line(QStringLiteral("line_head"), 0, 350, kRuleWidth);
 
     reports::Section group = section(SectionKind::GroupHeader, "GroupHeader1", 420);
-    group.controls << reports::textBox(QStringLiteral("txt_sb"), 0, 110, kRuleWidth, 270, kEquipmentField,
+    group.controls << reports::textBox(QStringLiteral("txt_equipment"), 0, 110, kRuleWidth, 270, kEquipmentField,
                                        Alignment::Left, bold)
                    << reports::line(QStringLiteral("line_group"), 0, 400, kRuleWidth);
 
     // Rows tall enough to write in.
     reports::Section detail = section(SectionKind::Detail, "Section1", 480);
     for (const Column &column : kColumns) {
-        const bool left = QByteArrayView(column.field) == "gzlx";
+        const bool left = QByteArrayView(column.field) == "faultType";
         detail.controls << reports::textBox(QStringLiteral("txt_") + QString::fromUtf8(column.field), column.left, 110,
                                             column.width, 260, QString::fromUtf8(column.field),
                                             left ? Alignment::Left : Alignment::Center);

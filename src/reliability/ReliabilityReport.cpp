@@ -19,11 +19,12 @@ using reports::SectionKind;
 // Field names of the data source, one per grid column.
 const QStringList &reportFields()
 {
-    static const QStringList fields = {QStringLiteral("xh"),   QStringLiteral("gzlx"), QStringLiteral("sxcs"),
-                                       QStringLiteral("sss"),  QStringLiteral("mtbf"), QStringLiteral("pjjg"),
-                                       QStringLiteral("mttr"), QStringLiteral("kyd"),  QStringLiteral("beta"),
-                                       QStringLiteral("eta"),  QStringLiteral("sxms"), QStringLiteral("b10"),
-                                       QStringLiteral("jyzq"), QStringLiteral("dqzq"), QStringLiteral("qs")};
+    static const QStringList fields = {
+        QStringLiteral("number"),           QStringLiteral("faultType"),    QStringLiteral("failures"),
+        QStringLiteral("suspensions"),      QStringLiteral("mtbf"),         QStringLiteral("meanInterval"),
+        QStringLiteral("mttr"),             QStringLiteral("availability"), QStringLiteral("beta"),
+        QStringLiteral("eta"),              QStringLiteral("failureMode"),  QStringLiteral("b10"),
+        QStringLiteral("recommendedCycle"), QStringLiteral("currentCycle"), QStringLiteral("trend")};
     return fields;
 }
 

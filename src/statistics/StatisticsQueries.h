@@ -147,7 +147,7 @@ using db::BoundStatement;
 struct StatisticsStatement {
     db::DialectStatement statement;
     QVariantList values;
-    QStringList orderKey; // none: the statement as it is
+    QStringList orderKey = {}; // none: the statement as it is
     bool descending = false;
 
     BoundStatement in(db::Engine engine) const;

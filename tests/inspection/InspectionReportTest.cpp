@@ -91,11 +91,11 @@ TEST(InspectionReport, OnePageWithItsHeaderAndGroups)
     EXPECT_EQ(groups, (QStringList{QStringLiteral("位置：未填　设备：A1　设备A1"), QStringLiteral("位置：未填　设备：B2　设备B2")}));
     // Numbered through the sheet; within a machine the earliest inspect-by date first (A1's second
     // row, 故障01, is due at T-4, its first at T-3).
-    EXPECT_EQ(report.data.text(0, report.data.columnIndex(QStringLiteral("xh"))), QStringLiteral("1"));
-    EXPECT_EQ(report.data.text(3, report.data.columnIndex(QStringLiteral("xh"))), QStringLiteral("4"));
-    EXPECT_EQ(report.data.text(0, report.data.columnIndex(QStringLiteral("gzlx"))), QStringLiteral("故障01"));
-    EXPECT_EQ(report.data.text(0, report.data.columnIndex(QStringLiteral("djrq"))), QStringLiteral("2024-06-11"));
-    EXPECT_EQ(report.data.text(1, report.data.columnIndex(QStringLiteral("djrq"))), QStringLiteral("2024-06-12"));
+    EXPECT_EQ(report.data.text(0, report.data.columnIndex(QStringLiteral("number"))), QStringLiteral("1"));
+    EXPECT_EQ(report.data.text(3, report.data.columnIndex(QStringLiteral("number"))), QStringLiteral("4"));
+    EXPECT_EQ(report.data.text(0, report.data.columnIndex(QStringLiteral("faultType"))), QStringLiteral("故障01"));
+    EXPECT_EQ(report.data.text(0, report.data.columnIndex(QStringLiteral("inspectionDate"))), QStringLiteral("2024-06-11"));
+    EXPECT_EQ(report.data.text(1, report.data.columnIndex(QStringLiteral("inspectionDate"))), QStringLiteral("2024-06-12"));
 }
 
 TEST(InspectionReport, GroupsCarryOverPagesWithTheirHeader)

@@ -293,8 +293,9 @@ TEST(Pagination, APageWithoutRowsHasNoColumnHeadings)
         EXPECT_EQ(bandsOf(last, SectionKind::ReportFooter).size(), 1);
         EXPECT_EQ(bandsOf(last, SectionKind::PageFooter).size(), 1); // still numbered
         for (const ReportPage &page : report.pages) {
-            if (page.number < last.number)
+            if (page.number < last.number) {
                 EXPECT_EQ(bandsOf(page, SectionKind::PageHeader).size(), 1) << page.number;
+            }
         }
     }
 }

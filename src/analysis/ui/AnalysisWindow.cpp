@@ -176,14 +176,8 @@ void AnalysisWindow::RunCycleAnalysis()
     m_progressBar->setValue(0);
     ProgressPanel &panel = ProgressPanel::instance();
     analysis::CycleAnalysisCallbacks callbacks;
-    callbacks.progress = [this, &panel](int percent) {
-        m_progressBar->setValue(percent);
-        panel.setText(progressText(percent));
-    };
-    callbacks.rowProduced = [](const analysis::CycleResultRow &) {
-        // Keeps the window painted and the progress moving; every input is locked meanwhile.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    callbacks.progress = showProgressOn(m_progressBar);
+    callbacks.rowProduced = [](const analysis::CycleResultRow &) { keepPaintedDuringRun(); };
     const analysis::CycleAnalysisResult result = analysis::RunCycleAnalysis(request, db::applicationDatabase(), callbacks);
     m_rows = result.rows;
     showRows();

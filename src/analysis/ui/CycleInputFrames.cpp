@@ -5,6 +5,7 @@
 #include "db/TextHelpers.h"
 #include "widgets/ProgressPanel.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -138,6 +139,19 @@ QProgressBar *runProgressBar(const char *name, QWidget *parent)
     bar->setMaximumHeight(8);
     bar->hide();
     return bar;
+}
+
+std::function<void(int percent)> showProgressOn(QProgressBar *bar)
+{
+    return [bar](int percent) {
+        bar->setValue(percent);
+        ProgressPanel::instance().setText(progressText(percent));
+    };
+}
+
+void keepPaintedDuringRun()
+{
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void showRunDone()

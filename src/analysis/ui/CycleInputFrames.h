@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QDateEdit;
 class QGridLayout;
 class QGroupBox;
@@ -76,6 +78,10 @@ private:
 
 // The thin bar that stands for the result while a run goes on (hidden until then).
 QProgressBar *runProgressBar(const char *name, QWidget *parent);
+// A run's progress as a window shows it: the bar moves and the status panel says the percent.
+std::function<void(int percent)> showProgressOn(QProgressBar *bar);
+// Keeps the window painted and the progress moving while a run goes on; every input is locked meanwhile.
+void keepPaintedDuringRun();
 // The status panel says the run is done, and gives way to an empty panel after a while unless
 // something else was said meanwhile.
 void showRunDone();

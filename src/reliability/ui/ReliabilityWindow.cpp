@@ -197,13 +197,8 @@ void ReliabilityWindow::runAnalysis()
     m_progress->setValue(0);
     ProgressPanel &panel = ProgressPanel::instance();
     reliability::ReliabilityCallbacks callbacks;
-    callbacks.progress = [this, &panel](int percent) {
-        m_progress->setValue(percent);
-        panel.setText(progressText(percent));
-    };
-    callbacks.rowProduced = [](const reliability::ReliabilityRow &) {
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    callbacks.progress = showProgressOn(m_progress);
+    callbacks.rowProduced = [](const reliability::ReliabilityRow &) { keepPaintedDuringRun(); };
     reliability::ReliabilityResult result =
         reliability::runReliabilityAnalysis(request, db::applicationDatabase(), callbacks);
     m_rows = std::move(result.rows);
