@@ -10,7 +10,7 @@
 #include "db/Transaction.h"
 #include "inspection/DueInspections.h"
 #include "inspection/DueComputation.h"
-#include "inspection/FaultTypeFit.h"
+#include "reliability/WeibullFit.h"
 #include "inspection/TypeLifeModel.h"
 #include "reliability/RenewalLives.h"
 #include "reliability/FailureSeries.h"
@@ -80,15 +80,19 @@ QSet<QString> earlierRule(const std::vector<Failure> &log, const QDate &today, q
         series[key] = reliability::buildFailureSeries(records, 3, today);
         auto &sample = samples[key.section(u'|', 0, 0)];
         sample.first.insert(sample.first.end(), series[key].completeDays.begin(), series[key].completeDays.end());
-        if (series[key].suspensionDays)
-            sample.second.push_back(*series[key].suspensionDays);
+        sample.second.insert(sample.second.end(), series[key].suspensionDays.begin(), series[key].suspensionDays.end());
     }
     QSet<QString> listed;
     for (const auto &[key, s] : series) {
         if (s.failureCount() < 3)
             continue;
         const auto &sample = samples[key.section(u'|', 0, 0)];
-        const auto fit = inspection::faultTypeFit(sample.first, sample.second);
+        // The earlier list's fit: none below 5 lives, the regression below 10, the likelihood fit from 10.
+        std::optional<reliability::WeibullFit> fit;
+        if (sample.first.size() >= 10)
+            fit = reliability::fitWeibullMle(sample.first, sample.second);
+        else if (sample.first.size() >= 5)
+            fit = reliability::fitWeibullRegression(sample.first, sample.second);
         double interval = double(s.failureDates.front().daysTo(s.failureDates.back())) / double(s.failureCount() - 1);
         if (fit && fit->beta > 1)
             interval = fit->eta * std::pow(std::log(2.0), 1 / fit->beta);

@@ -33,16 +33,21 @@ int runReliability(const QStringList &args)
     const QCommandLineOption plot(QStringLiteral("plot"),
                                   QStringLiteral("与 --pdf 一起：表格之后画出哪种故障类型的威布尔图和可靠度曲线（默认：第一个有拟合结果的行）。"),
                                   QStringLiteral("名称"));
+    const QCommandLineOption output(QStringLiteral("output"),
+                                    QStringLiteral("把结果表写到文件供电子表格使用（UTF-8 带字节顺序标记，像公式的文字加保护，数字为数值，"
+                                                   "单位在列名中），要么完整写入，要么不写。"),
+                                    QStringLiteral("文件"));
     parser.addOptions(inputs.options());
-    parser.addOptions({costRatio, sort, descending, pdf, plot});
+    parser.addOptions({costRatio, sort, descending, pdf, plot, output});
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
             QStringLiteral(
-                "按故障类型做可靠性分析（MTBF、MTTR、可用度、含删失数据的威布尔拟合、B10 寿命、建议的定龄\n"
-                "更换周期和 Laplace 趋势），把结果以 CSV（UTF-8）写到标准输出：两种拟合、趋势统计量 U，\n"
-                "数字保留四位小数，不存在的数值留空。输入同 cycle，另加费用比。输入被拒绝时打印窗口的提示，\n"
-                "退出码 2；--pdf 时没有可打印的内容也是 2；PDF 文件无法写入，退出码 3。"),
+                "按故障类型做可靠性分析（MTBF、MTTR、可用度；按“时间间隔不低于”减半天截断、计入删失的威布尔\n"
+                "拟合，β、η、B10 的 90% 区间和 β=1 的检验；威布尔、指数、对数正态中 AIC 最小的分布；建议的定龄\n"
+                "更换周期及其范围和节省比例；Laplace 趋势），把结果以 CSV（UTF-8）写到标准输出：数字保留四位小数，\n"
+                "不存在的数值留空。输入同 cycle（“频次不低于”不用），另加费用比。输入被拒绝时打印窗口的提示，\n"
+                "退出码 2；--pdf 时没有可打印的内容也是 2；文件无法写入，退出码 3。"),
             exitCode))
         return exitCode;
 
@@ -61,6 +66,10 @@ int runReliability(const QStringList &args)
                            .arg(reliability::reliabilityGridHeadings().join(u','), parser.value(sort)));
             return kExitUsage;
         }
+    }
+    if (parser.isSet(pdf) && parser.isSet(output)) {
+        printError(QStringLiteral("quorin-cli reliability：--pdf 和 --output 只能选一个"));
+        return kExitUsage;
     }
     if (parser.isSet(plot) && !parser.isSet(pdf)) {
         printError(QStringLiteral("quorin-cli reliability：--plot 只与 --pdf 一起使用"));
@@ -106,6 +115,15 @@ int runReliability(const QStringList &args)
                                                     parser.value(pdf), &error)) {
             printError(error);
             return error == reports::kNoCycleResultMessage ? kExitUsage : kExitFileError;
+        }
+        return kExitOk;
+    }
+    if (parser.isSet(output)) {
+        QString error;
+        if (!writeCsvFile(parser.value(output), reliability::reliabilityCsvHeadings(),
+                          reliability::reliabilityCsvRows(result.rows), error)) {
+            printError(error);
+            return kExitFileError;
         }
         return kExitOk;
     }

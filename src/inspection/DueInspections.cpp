@@ -253,7 +253,7 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
     }
     QHash<QString, TypeLifeModel> models;
     for (auto it = samples.cbegin(); it != samples.cend(); ++it)
-        models.insert(it.key(), typeLifeModel(it->complete, it->suspensions));
+        models.insert(it.key(), typeLifeModel(it->complete, it->suspensions, parameters.minIntervalDays));
 
     for (const PairHistory &pair : pairs) {
         std::optional<DueRow> row = dueRowFor(pair, models.value(foldAsciiCase(pair.faultType)), parameters);

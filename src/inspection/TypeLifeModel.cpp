@@ -1,9 +1,8 @@
 #include "inspection/TypeLifeModel.h"
 
-#include "inspection/FaultTypeFit.h"
-#include "reliability/AgeReplacement.h"
 #include "reliability/ReliabilityFigures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorin::inspection {
@@ -16,20 +15,26 @@ double TypeLifeModel::meanLifeDays() const
 }
 
 TypeLifeModel typeLifeModel(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
-                            double costRatio)
+                            double minIntervalDays, double costRatio)
 {
+    const double d = reliability::effectiveMinimumInterval(minIntervalDays);
+    reliability::FaultTypeSample sample;
+    for (double life : completeDays) {
+        if (life >= d)
+            sample.completeDays.push_back(life);
+    }
+    for (double suspension : suspensionDays) {
+        if (suspension >= d)
+            sample.suspensionDays.push_back(suspension);
+    }
+    reliability::ReliabilitySettings settings;
+    settings.costRatio = costRatio;
+    settings.minimumIntervalDays = minIntervalDays;
+    const reliability::ReliabilityFigures figures = reliability::computeReliabilityFigures(sample, settings);
     TypeLifeModel model;
-    model.fit = faultTypeFit(completeDays, suspensionDays);
-    if (!model.fit || !std::isfinite(model.fit->beta) || !std::isfinite(model.fit->eta) || !(model.fit->eta > 0)) {
-        model.fit.reset();
-        return model;
-    }
-    const reliability::FailurePattern pattern = reliability::patternOfShape(model.fit->beta);
-    model.wearOut = pattern == reliability::FailurePattern::WearOut || pattern == reliability::FailurePattern::RapidWearOut;
-    if (model.wearOut) {
-        if (const std::optional<reliability::AgeReplacementCycle> cycle = reliability::optimalAgeReplacement(*model.fit, 1, costRatio))
-            model.recommendedCycleDays = cycle->days;
-    }
+    model.fit = figures.fit;
+    model.wearOut = reliability::isWearOut(figures.pattern);
+    model.recommendedCycleDays = figures.recommendedDays();
     return model;
 }
 

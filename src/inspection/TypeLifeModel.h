@@ -22,8 +22,13 @@ struct TypeLifeModel {
 
 inline constexpr double kDueCostRatio = 5; // Cu/Cp the due list plans with, the analysis's default
 
+inline constexpr double kDueMinInterval = 3; // the repeat rule's default d
+
+// The analysis's own figures of the type (truncated fit, verdict from β's 90% bounds, a cycle only
+// where wear-out saves at least 5%). Lives and suspensions shorter than d say nothing the truncated
+// fit can use (a renewal a day before a failure can leave one) and are left out, as the analysis leaves them.
 TypeLifeModel typeLifeModel(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
-                            double costRatio = kDueCostRatio);
+                            double minIntervalDays = kDueMinInterval, double costRatio = kDueCostRatio);
 
 // The chance that a unit that has survived to age a fails within the next h days:
 // 1 − R(a + h)/R(a), computed without cancellation.

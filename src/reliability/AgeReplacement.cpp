@@ -1,125 +1,78 @@
 #include "reliability/AgeReplacement.h"
 
-#include <algorithm>
+#include "reliability/IncompleteGamma.h"
+
 #include <cmath>
-#include <vector>
 
 namespace quorin::reliability {
 
 namespace {
 
-double simpsonPart(const std::function<double(double)> &f, double a, double fa, double b, double fb, double m,
-                   double fm, double whole, double tolerance, int depth)
+bool usable(const WeibullFit &fit)
 {
-    const double left = 0.5 * (a + m);
-    const double right = 0.5 * (m + b);
-    const double fLeft = f(left);
-    const double fRight = f(right);
-    const double leftArea = (m - a) / 6 * (fa + 4 * fLeft + fm);
-    const double rightArea = (b - m) / 6 * (fm + 4 * fRight + fb);
-    const double delta = leftArea + rightArea - whole;
-    if (depth <= 0 || std::abs(delta) <= 15 * tolerance)
-        return leftArea + rightArea + delta / 15;
-    return simpsonPart(f, a, fa, m, fm, left, fLeft, leftArea, tolerance / 2, depth - 1) +
-           simpsonPart(f, m, fm, b, fb, right, fRight, rightArea, tolerance / 2, depth - 1);
+    return fit.beta > 0 && fit.eta > 0 && std::isfinite(fit.beta) && std::isfinite(fit.eta);
 }
 
 } // namespace
 
-double integrateAdaptive(const std::function<double(double)> &f, double a, double b, double tolerance, int maxDepth)
+double weibullUptime(const WeibullFit &fit, double t)
 {
-    if (!(b > a))
+    if (!(t > 0) || !usable(fit))
         return 0;
-    const double fa = f(a);
-    const double fb = f(b);
-    const double m = 0.5 * (a + b);
-    const double fm = f(m);
-    const double whole = (b - a) / 6 * (fa + 4 * fm + fb);
-    return simpsonPart(f, a, fa, b, fb, m, fm, whole, tolerance, maxDepth);
+    const double a = 1 / fit.beta;
+    return fit.eta / fit.beta * lowerIncompleteGamma(a, std::pow(t / fit.eta, fit.beta));
 }
 
 double ageReplacementCostRate(const WeibullFit &fit, double preventiveCost, double failureCost, double t)
 {
     if (!(t > 0))
         return INFINITY;
-    const double survival = weibullReliability(fit, t);
-    const double failed = weibullUnreliability(fit, t);
-    // The integral of R is at most t, so the tolerance scales with t.
-    const double uptime = integrateAdaptive([&fit](double x) { return weibullReliability(fit, x); }, 0, t, 1e-12 * t);
-    return (preventiveCost * survival + failureCost * failed) / uptime;
+    return (preventiveCost * weibullReliability(fit, t) + failureCost * weibullUnreliability(fit, t)) /
+           weibullUptime(fit, t);
+}
+
+double runToFailureCostRate(const WeibullFit &fit, double failureCost)
+{
+    return failureCost / (fit.eta * std::tgamma(1 + 1 / fit.beta));
 }
 
 std::optional<AgeReplacementCycle> optimalAgeReplacement(const WeibullFit &fit, double preventiveCost,
                                                          double failureCost)
 {
-    if (!(fit.beta > 1) || !(fit.eta > 0) || !(preventiveCost > 0) || !(failureCost > preventiveCost) ||
-        !std::isfinite(fit.beta) || !std::isfinite(fit.eta))
+    if (!usable(fit) || !(fit.beta > 1) || !(preventiveCost > 0) || !(failureCost > preventiveCost))
         return std::nullopt;
-
-    const auto survival = [&fit](double x) { return weibullReliability(fit, x); };
-    // ∫R over one stretch; the uptime to an age is the running sum of the stretches before it, so
-    // each cost below integrates only a short piece.
-    const auto piece = [&survival](double from, double to) {
-        return integrateAdaptive(survival, from, to, 1e-13 * (to - from) + 1e-300);
+    const double a = 1 / fit.beta;
+    const double target = preventiveCost / (failureCost - preventiveCost);
+    const auto excess = [&](double logU) {
+        const double u = std::exp(logU);
+        return std::exp((1 - a) * logU) * lowerIncompleteGamma(a, u) + std::expm1(-u) - target;
     };
-    const auto costAt = [&](double t, double uptime) {
-        return (preventiveCost * weibullReliability(fit, t) + failureCost * weibullUnreliability(fit, t)) / uptime;
-    };
-
-    // Ages from η/1000 to 1000·η, 20 points a decade.
-    constexpr int kPerDecade = 20;
-    constexpr int kPoints = 6 * kPerDecade + 1;
-    std::vector<double> ages(kPoints), uptimes(kPoints);
-    int best = 0;
-    double bestCost = INFINITY;
-    double previousAge = 0, uptime = 0;
-    for (int i = 0; i < kPoints; ++i) {
-        ages[size_t(i)] = fit.eta * std::pow(10.0, -3.0 + double(i) / kPerDecade);
-        uptime += piece(previousAge, ages[size_t(i)]);
-        uptimes[size_t(i)] = uptime;
-        previousAge = ages[size_t(i)];
-        const double c = costAt(ages[size_t(i)], uptime);
-        if (c < bestCost) {
-            bestCost = c;
-            best = i;
-        }
+    // Near 0 the left side is (β − 1)·u; start the bracket there and widen it upwards.
+    double low = std::log(target / (fit.beta - 1)) - 2;
+    while (excess(low) > 0 && low > -700)
+        low -= 2;
+    double high = low + 2;
+    while (excess(high) <= 0) {
+        if (high > 700)
+            return std::nullopt;
+        low = high;
+        high += 2;
     }
-    // Cheapest at the far end: replacing only at failure is as good as any age.
-    if (best == kPoints - 1)
+    for (int i = 0; i < 200 && high - low > 1e-15 * std::max(1.0, std::abs(high)); ++i) {
+        const double middle = 0.5 * (low + high);
+        if (excess(middle) > 0)
+            high = middle;
+        else
+            low = middle;
+    }
+    const double u = std::exp(0.5 * (low + high));
+    AgeReplacementCycle cycle;
+    cycle.days = fit.eta * std::pow(u, a);
+    cycle.costPerDay = ageReplacementCostRate(fit, preventiveCost, failureCost, cycle.days);
+    cycle.saving = 1 - cycle.costPerDay / runToFailureCostRate(fit, failureCost);
+    if (!std::isfinite(cycle.days) || !std::isfinite(cycle.costPerDay))
         return std::nullopt;
-
-    // Golden-section search on the logarithm of the age, inside the two grid steps around the lowest point.
-    const int from = std::max(0, best - 1);
-    const double baseAge = from == 0 && best == 0 ? 0 : ages[size_t(from)];
-    const double baseUptime = from == 0 && best == 0 ? 0 : uptimes[size_t(from)];
-    const auto cost = [&](double logAge) {
-        const double t = std::exp(logAge);
-        return costAt(t, baseUptime + piece(baseAge, t));
-    };
-    double low = std::log(best == 0 ? ages[0] / 10 : ages[size_t(from)]);
-    double high = std::log(ages[size_t(best + 1)]);
-    const double goldenRatio = (std::sqrt(5.0) - 1) / 2;
-    double x1 = high - goldenRatio * (high - low);
-    double x2 = low + goldenRatio * (high - low);
-    double c1 = cost(x1);
-    double c2 = cost(x2);
-    while (high - low > 1e-10) {
-        if (c1 <= c2) {
-            high = x2;
-            x2 = x1;
-            c2 = c1;
-            x1 = high - goldenRatio * (high - low);
-            c1 = cost(x1);
-        } else {
-            low = x1;
-            x1 = x2;
-            c1 = c2;
-            x2 = low + goldenRatio * (high - low);
-            c2 = cost(x2);
-        }
-    }
-    const double logAge = 0.5 * (low + high);
-    return AgeReplacementCycle{std::exp(logAge), cost(logAge)};
+    return cycle;
 }
 
 } // namespace quorin::reliability

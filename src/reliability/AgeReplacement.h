@@ -2,29 +2,30 @@
 
 #include "reliability/WeibullFit.h"
 
-#include <functional>
 #include <optional>
 
 namespace quorin::reliability {
 
-// ∫ f over [a, b] by adaptive Simpson: a part is halved until its two halves agree with it within
-// its share of the tolerance (Richardson-corrected), or the depth runs out.
-double integrateAdaptive(const std::function<double(double)> &f, double a, double b, double tolerance = 1e-10,
-                         int maxDepth = 48);
+// ∫₀ᵗ R(x) dx of a Weibull: (η/β)·γ(1/β, (t/η)^β), γ the lower incomplete gamma function.
+double weibullUptime(const WeibullFit &fit, double t);
 
 // Expected cost per day of replacing at age t (or at failure, whichever comes first):
 // [Cp·R(t) + Cu·(1 − R(t))] / ∫₀ᵗ R(x) dx.
 double ageReplacementCostRate(const WeibullFit &fit, double preventiveCost, double failureCost, double t);
 
+// The cost per day of replacing only at failure: Cu / (η·Γ(1 + 1/β)).
+double runToFailureCostRate(const WeibullFit &fit, double failureCost);
+
 struct AgeReplacementCycle {
     double days = 0;       // the age that costs least per day
     double costPerDay = 0; // in units of the preventive cost
+    double saving = 0;     // 1 − C(t*)/C(∞): the share of the run-to-failure cost it saves
 };
 
-// The age-replacement interval of least cost per day, or nothing when no finite one pays: a shape not
-// above 1 (failures do not become likelier with age) or a failure that costs no more than a
-// replacement. Found by scanning a log-spaced grid for the lowest point, then narrowing its bracket by
-// golden-section search (the cost has one minimum for a rising hazard).
+// The exact optimum t* of the age-replacement cost per day: the root of h(t)·∫₀ᵗR − F(t) = 1/(c − 1),
+// c = Cu/Cp. With u = (t/η)^β the left side is u^(1 − 1/β)·γ(1/β, u) − (1 − e^(−u)), which rises from
+// 0 without bound for β > 1, so the root is bracketed and found by bisection on ln u. Nothing for a
+// shape not above 1 or a failure that costs no more than a replacement: no finite age pays.
 std::optional<AgeReplacementCycle> optimalAgeReplacement(const WeibullFit &fit, double preventiveCost,
                                                          double failureCost);
 

@@ -2,6 +2,7 @@
 
 #include "charts/ChartPrimitives.h"
 #include "db/TextHelpers.h"
+#include "reliability/TruncatedWeibull.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -25,7 +26,7 @@ using charts::kLineColour;
 namespace {
 
 // Probabilities the Weibull axis is labelled with, in %.
-constexpr double kProbabilityTicks[] = {0.1, 0.5, 1, 2, 5, 10, 20, 30, 50, 63.2, 80, 90, 95, 99, 99.9};
+constexpr double kProbabilityTicks[] = {0.001, 0.01, 0.1, 0.5, 1, 2, 5, 10, 20, 30, 50, 63.2, 80, 90, 95, 99, 99.9};
 
 QString daysText(double days)
 {
@@ -34,8 +35,8 @@ QString daysText(double days)
 
 QString fitCaption(const ReliabilityPlotData &data)
 {
-    return QStringLiteral("拟合线 β=%1，η=%2天（%3）")
-        .arg(QString::number(data.fit->beta, 'f', 3), QString::number(data.fit->eta, 'f', 1), data.fitMethod);
+    return QStringLiteral("拟合线 β=%1，η=%2天（极大似然）")
+        .arg(QString::number(data.fit->beta, 'f', 3), QString::number(data.fit->eta, 'f', 1));
 }
 
 void drawNote(QPainter &painter, const QRectF &plot, const QString &text)
@@ -52,17 +53,40 @@ double weibullAxisValue(double unreliability)
     return std::log(-std::log1p(-unreliability));
 }
 
+double probabilityAxisBottom(double lowestF)
+{
+    double bottom = std::min(0.01, lowestF);
+    for (double tick : kProbabilityTicks) {
+        if (tick / 100 <= std::min(lowestF, 0.01))
+            bottom = tick / 100;
+    }
+    // Below the lowest tick: the decade under the point.
+    if (lowestF < kProbabilityTicks[0] / 100)
+        bottom = std::pow(10.0, std::floor(std::log10(lowestF)));
+    return bottom;
+}
+
+std::pair<double, double> weibullBand(const WeibullFit &fit, const LogCovariance &covariance, double days)
+{
+    // y = β(ln t − ln η); ∂y/∂ln β = y, ∂y/∂ln η = −β.
+    const double y = fit.beta * (std::log(days) - std::log(fit.eta));
+    const double variance = y * y * covariance.logBeta - 2 * y * fit.beta * covariance.between +
+                            fit.beta * fit.beta * covariance.logEta;
+    const double half = kNormalQuantile90 * std::sqrt(std::max(0.0, variance));
+    return {y - half, y + half};
+}
+
 ReliabilityPlotData plotDataOf(const ReliabilityRow &row)
 {
     ReliabilityPlotData data;
     data.faultType = row.faultType;
-    data.points = medianRankPoints(row.completeDays, row.suspensionDays);
     data.fit = row.figures.shownFit();
-    data.fitMethod = row.figures.shownMethod == FitMethod::Likelihood ? QStringLiteral("极大似然")
-                                                                      : QStringLiteral("中位秩回归");
+    data.covariance = row.figures.covariance;
+    const LifeData lives{row.completeDays, row.suspensionDays, row.figures.truncationDays};
+    data.points = data.fit ? conditionalRankPoints(lives, *data.fit)
+                           : medianRankPoints(row.completeDays, row.suspensionDays);
     data.currentCycleDays = row.figures.currentCycleDays;
-    if (row.figures.recommended)
-        data.recommendedDays = row.figures.recommended->days;
+    data.recommendedDays = row.figures.recommendedDays();
     return data;
 }
 
@@ -101,11 +125,8 @@ void paintWeibullPlot(QPainter &painter, const QSizeF &size, const ReliabilityPl
     if (lastDecade <= firstDecade)
         lastDecade = firstDecade + 1;
     const double logLeft = firstDecade, logRight = lastDecade;
-    double bottomF = 0.01, topF = 0.99;
-    for (double tick : kProbabilityTicks) {
-        if (tick / 100 <= std::min(lowestF, 0.01))
-            bottomF = tick / 100;
-    }
+    const double bottomF = probabilityAxisBottom(lowestF);
+    double topF = 0.99;
     if (highestF > 0.99)
         topF = 0.999;
     const double yBottom = weibullAxisValue(bottomF), yTop = weibullAxisValue(topF);
@@ -164,6 +185,28 @@ void paintWeibullPlot(QPainter &painter, const QSizeF &size, const ReliabilityPl
     for (const MedianRankPoint &p : points)
         painter.drawEllipse(QPointF(toX(p.days), toY(weibullAxisValue(p.unreliability))), radius, radius);
     painter.setBrush(Qt::NoBrush);
+    if (data.fit && data.covariance) {
+        // The 90% band: a curve either side of the line, widest far from the data's centre.
+        QPainterPath band;
+        constexpr int kSteps = 60;
+        std::vector<QPointF> upper;
+        for (int i = 0; i <= kSteps; ++i) {
+            const double logDays = logLeft + (logRight - logLeft) * i / kSteps;
+            const auto [low, high] = weibullBand(*data.fit, *data.covariance, std::pow(10.0, logDays));
+            const QPointF lowPoint(toX(std::pow(10.0, logDays)), toY(low));
+            if (i == 0)
+                band.moveTo(lowPoint);
+            else
+                band.lineTo(lowPoint);
+            upper.emplace_back(lowPoint.x(), toY(high));
+        }
+        for (auto it = upper.rbegin(); it != upper.rend(); ++it)
+            band.lineTo(*it);
+        band.closeSubpath();
+        QColor fill = kLineColour;
+        fill.setAlpha(50);
+        painter.fillPath(band, fill);
+    }
     if (data.fit) {
         // y = β(ln t − ln η): a straight line on these axes.
         const auto lineY = [&](double logDays) {
@@ -177,6 +220,8 @@ void paintWeibullPlot(QPainter &painter, const QSizeF &size, const ReliabilityPl
     QList<charts::LegendEntry> legend{{QStringLiteral("失效点（中位秩）"), kHoursColour}};
     if (data.fit)
         legend.append({fitCaption(data), kLineColour, true});
+    if (data.fit && data.covariance)
+        legend.append({QStringLiteral("90%置信带"), QColor(kLineColour.red(), kLineColour.green(), kLineColour.blue(), 50)});
     drawLegendRow(painter, QRectF(area.left(), area.bottom() - 26, area.width(), 26), legend);
     painter.restore();
 }

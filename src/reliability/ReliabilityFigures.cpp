@@ -1,24 +1,25 @@
 #include "reliability/ReliabilityFigures.h"
 
+#include "reliability/TruncatedWeibull.h"
+
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
 namespace quorin::reliability {
 
-void FaultTypeSample::add(const FailureSeries &series, const QDate &start, const QDate &end)
+void FaultTypeSample::add(const FailureSeries &series, const QDate &observationStart, const QDate &end)
 {
     records += series.recordCount;
     failures += series.failureCount();
     downtimeHours += series.downtimeHours;
     completeDays.insert(completeDays.end(), series.completeDays.begin(), series.completeDays.end());
-    if (series.suspensionDays)
-        suspensionDays.push_back(*series.suspensionDays);
+    suspensionDays.insert(suspensionDays.end(), series.suspensionDays.begin(), series.suspensionDays.end());
     std::vector<double> times;
     times.reserve(series.failureDates.size());
     for (const QDate &date : series.failureDates)
-        times.push_back(double(start.daysTo(date)));
-    // The observation runs over every day of the period, both ends included.
-    trend.addEquipment(times, double(start.daysTo(end) + 1));
+        times.push_back(double(observationStart.daysTo(date)) + 0.5);
+    trend.addEquipment(times, double(observationStart.daysTo(end) + 1));
 }
 
 QString failurePatternText(FailurePattern pattern)
@@ -27,29 +28,32 @@ QString failurePatternText(FailurePattern pattern)
     case FailurePattern::TooFewData: return QStringLiteral("数据不足");
     case FailurePattern::NotFitted: return QStringLiteral("无法拟合");
     case FailurePattern::Early: return QStringLiteral("早期失效：检查安装与修复质量");
-    case FailurePattern::Random: return QStringLiteral("随机失效：缩短周期无效，宜状态监测");
+    case FailurePattern::NoWearOut: return QStringLiteral("未见耗损：定期更换无益，宜状态监测");
     case FailurePattern::WearOut: return QStringLiteral("耗损失效：预防维修有效");
     case FailurePattern::RapidWearOut: return QStringLiteral("快速耗损：预防维修很有效");
     }
     return {};
 }
 
-FailurePattern patternOfShape(double beta)
+FailurePattern patternOfBounds(double beta, const Interval &betaBounds)
 {
-    if (beta < 0.9)
+    if (betaBounds.lower > 1)
+        return beta > 4 ? FailurePattern::RapidWearOut : FailurePattern::WearOut;
+    if (betaBounds.upper < 1)
         return FailurePattern::Early;
-    if (beta <= 1.1)
-        return FailurePattern::Random;
-    if (beta <= 4)
-        return FailurePattern::WearOut;
-    return FailurePattern::RapidWearOut;
+    return FailurePattern::NoWearOut;
 }
 
-CycleVerdict verdictOf(double currentCycleDays, double recommendedDays)
+bool isWearOut(FailurePattern pattern)
 {
-    if (currentCycleDays > recommendedDays * (1 + kCycleTolerance))
+    return pattern == FailurePattern::WearOut || pattern == FailurePattern::RapidWearOut;
+}
+
+CycleVerdict verdictOf(double currentCycleDays, const Interval &cycleRange)
+{
+    if (currentCycleDays > cycleRange.upper)
         return CycleVerdict::TooLong;
-    if (currentCycleDays < recommendedDays * (1 - kCycleTolerance))
+    if (currentCycleDays < cycleRange.lower)
         return CycleVerdict::TooShort;
     return CycleVerdict::Right;
 }
@@ -64,10 +68,112 @@ QString cycleVerdictText(CycleVerdict verdict)
     return QStringLiteral("当前周期合适");
 }
 
-std::optional<WeibullFit> ReliabilityFigures::shownFit() const
+QString noCycleText()
 {
-    return shownMethod == FitMethod::Likelihood ? likelihoodFit : regressionFit;
+    return QStringLiteral("无需定期更换（节省不足5%）");
 }
+
+QString distributionText(Distribution distribution)
+{
+    switch (distribution) {
+    case Distribution::Weibull: return QStringLiteral("威布尔");
+    case Distribution::Exponential: return QStringLiteral("指数");
+    case Distribution::Lognormal: break;
+    }
+    return QStringLiteral("对数正态");
+}
+
+QString lognormalNoteText()
+{
+    return QStringLiteral("对数正态拟合更好：建议周期仅供参考");
+}
+
+std::optional<double> ReliabilityFigures::recommendedDays() const
+{
+    if (cycle && cycle->recommended())
+        return cycle->optimum.days;
+    return std::nullopt;
+}
+
+std::optional<Interval> ReliabilityFigures::recommendedRange() const
+{
+    if (cycle && cycle->recommended())
+        return cycle->range;
+    return std::nullopt;
+}
+
+LifeData lifeDataOf(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
+                    const ReliabilitySettings &settings)
+{
+    return LifeData{completeDays, suspensionDays, truncationPoint(settings.minimumIntervalDays)};
+}
+
+namespace {
+
+// The fits, bounds, test and cycle of a sample with enough lives.
+void fitSample(const LifeData &data, const ReliabilitySettings &settings, ReliabilityFigures &figures)
+{
+    const std::optional<TruncatedWeibullFit> weibull = fitTruncatedWeibull(data);
+    figures.regressionFit = fitTruncatedRegression(data);
+    if (!weibull) {
+        figures.pattern = FailurePattern::NotFitted;
+        return;
+    }
+    figures.fit = weibull->fit;
+    figures.betaBounds = weibull->betaBounds;
+    figures.covariance = weibull->covariance;
+    figures.etaBounds = weibull->etaBounds;
+    figures.b10Days = weibull->b10Days;
+    figures.b10Bounds = weibull->b10Bounds;
+
+    const std::optional<ExponentialFit> exponential = fitTruncatedExponential(data);
+    const std::optional<LognormalFit> lognormal = fitTruncatedLognormal(data);
+    const double weibullAic = 4 - 2 * weibull->logLikelihood;
+    Distribution best = Distribution::Weibull;
+    double bestAic = weibullAic;
+    if (exponential) {
+        figures.shapeOnePValue = shapeOnePValue(weibull->logLikelihood, exponential->logLikelihood);
+        const double aic = 2 - 2 * exponential->logLikelihood;
+        if (aic < bestAic) {
+            bestAic = aic;
+            best = Distribution::Exponential;
+        }
+    }
+    if (lognormal) {
+        const double aic = 4 - 2 * lognormal->logLikelihood;
+        if (aic < bestAic) {
+            bestAic = aic;
+            best = Distribution::Lognormal;
+        }
+        figures.lognormalBetter = weibullAic - aic > kLognormalAicMargin;
+    }
+    figures.bestDistribution = best;
+    figures.deltaAic = weibullAic - bestAic;
+
+    if (!figures.betaBounds) {
+        figures.pattern = FailurePattern::NotFitted;
+        return;
+    }
+    figures.pattern = patternOfBounds(weibull->fit.beta, *figures.betaBounds);
+    if (!isWearOut(figures.pattern))
+        return;
+    const std::optional<AgeReplacementCycle> optimum = optimalAgeReplacement(weibull->fit, 1.0, settings.costRatio);
+    if (!optimum)
+        return;
+    CycleAdvice advice{*optimum, std::nullopt};
+    const auto cycleAt = [&](double beta) {
+        return optimalAgeReplacement({beta, truncatedWeibullScale(data, beta)}, 1.0, settings.costRatio);
+    };
+    const std::optional<AgeReplacementCycle> atLow = cycleAt(figures.betaBounds->lower);
+    const std::optional<AgeReplacementCycle> atHigh = cycleAt(figures.betaBounds->upper);
+    if (atLow && atHigh)
+        advice.range = Interval{std::min(atLow->days, atHigh->days), std::max(atLow->days, atHigh->days)};
+    figures.cycle = advice;
+    if (advice.recommended() && advice.range && settings.maintenanceCycleDays > 0)
+        figures.verdict = verdictOf(settings.maintenanceCycleDays, *advice.range);
+}
+
+} // namespace
 
 ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, const ReliabilitySettings &settings)
 {
@@ -76,6 +182,7 @@ ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, cons
     figures.suspensions = qint64(sample.suspensionDays.size());
     figures.completeIntervals = qint64(sample.completeDays.size());
     figures.currentCycleDays = settings.maintenanceCycleDays;
+    figures.truncationDays = truncationPoint(settings.minimumIntervalDays);
 
     const double completeSum = std::accumulate(sample.completeDays.begin(), sample.completeDays.end(), 0.0);
     const double suspendedSum = std::accumulate(sample.suspensionDays.begin(), sample.suspensionDays.end(), 0.0);
@@ -91,24 +198,8 @@ ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, cons
             figures.availability = upHours / (upHours + *figures.mttrHours);
     }
 
-    figures.shownMethod = figures.completeIntervals >= kMinimumIntervalsForLikelihood ? FitMethod::Likelihood
-                                                                                       : FitMethod::Regression;
-    if (figures.completeIntervals >= kMinimumIntervalsToFit) {
-        figures.likelihoodFit = fitWeibullMle(sample.completeDays, sample.suspensionDays);
-        figures.regressionFit = fitWeibullRegression(sample.completeDays, sample.suspensionDays);
-        const std::optional<WeibullFit> fit = figures.shownFit();
-        if (!fit) {
-            figures.pattern = FailurePattern::NotFitted;
-        } else {
-            figures.pattern = patternOfShape(fit->beta);
-            figures.b10Days = fit->eta * std::pow(-std::log(0.9), 1.0 / fit->beta);
-            if (fit->beta > 1) {
-                figures.recommended = optimalAgeReplacement(*fit, 1.0, settings.costRatio);
-                if (figures.recommended && settings.maintenanceCycleDays > 0)
-                    figures.verdict = verdictOf(settings.maintenanceCycleDays, figures.recommended->days);
-            }
-        }
-    }
+    if (figures.completeIntervals >= kMinimumIntervalsToFit)
+        fitSample(lifeDataOf(sample.completeDays, sample.suspensionDays, settings), settings, figures);
 
     figures.laplaceU = sample.trend.statistic();
     if (figures.laplaceU)

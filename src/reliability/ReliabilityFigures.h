@@ -3,6 +3,7 @@
 #include "reliability/AgeReplacement.h"
 #include "reliability/FailureSeries.h"
 #include "reliability/LaplaceTrend.h"
+#include "reliability/LifeData.h"
 #include "reliability/WeibullFit.h"
 
 #include <QDate>
@@ -22,30 +23,48 @@ struct FaultTypeSample {
     double downtimeHours = 0;
     LaplaceTrend trend;
 
-    // One equipment's series over the period [start, end]; failure times for the trend count from start.
-    void add(const FailureSeries &series, const QDate &start, const QDate &end);
+    // One equipment's series, observed for the trend from `observationStart` (the later of the period
+    // start and the equipment's first record of any type) to `end`, both days included; a failure
+    // counts at the middle of its day.
+    void add(const FailureSeries &series, const QDate &observationStart, const QDate &end);
 };
 
 struct ReliabilitySettings {
     double maintenanceCycleDays = 0; // T, the current cycle
     double costRatio = 5;            // Cu / Cp
+    double minimumIntervalDays = 3;  // d of the repeat rule; the fits truncate at d − 0.5
 };
 
 inline constexpr qsizetype kMinimumIntervalsToFit = 5;
-inline constexpr qsizetype kMinimumIntervalsForLikelihood = 10;
+// A cycle is recommended only where it saves at least this share of the run-to-failure cost.
+inline constexpr double kMinimumSaving = 0.05;
+// The lognormal note: where its AIC is lower than the Weibull's by more than this.
+inline constexpr double kLognormalAicMargin = 10;
 
-enum class FailurePattern { TooFewData, NotFitted, Early, Random, WearOut, RapidWearOut };
+enum class FailurePattern { TooFewData, NotFitted, Early, NoWearOut, WearOut, RapidWearOut };
 // "数据不足", "无法拟合", then the four patterns with what to do about them.
 QString failurePatternText(FailurePattern pattern);
-// From the shape: < 0.9 early, 0.9–1.1 random, up to 4 wear-out, above 4 rapid wear-out.
-FailurePattern patternOfShape(double beta);
+// From the 90% bounds of β: lower bound above 1 wear-out (rapid when β itself is above 4), upper
+// bound below 1 early failures, otherwise no wear-out seen.
+FailurePattern patternOfBounds(double beta, const Interval &betaBounds);
+bool isWearOut(FailurePattern pattern);
 
 enum class CycleVerdict { TooLong, TooShort, Right };
-inline constexpr double kCycleTolerance = 0.2; // ±20% of the recommended cycle is right
-CycleVerdict verdictOf(double currentCycleDays, double recommendedDays);
+// Above the cycle's 90% range too long, below it too short, inside it right.
+CycleVerdict verdictOf(double currentCycleDays, const Interval &cycleRange);
 QString cycleVerdictText(CycleVerdict verdict); // "当前周期偏长" / "当前周期偏短" / "当前周期合适"
+QString noCycleText();                          // "无需定期更换（节省不足5%）"
 
-enum class FitMethod { Likelihood, Regression };
+enum class Distribution { Weibull, Exponential, Lognormal };
+QString distributionText(Distribution distribution); // "威布尔", "指数", "对数正态"
+QString lognormalNoteText();                         // "对数正态拟合更好：建议周期仅供参考"
+
+// The least-cost age-replacement cycle of a wear-out type.
+struct CycleAdvice {
+    AgeReplacementCycle optimum;        // t*, its cost per day and its saving against run to failure
+    std::optional<Interval> range;      // t* at the two ends of β's 90% interval, η re-fitted at each
+    bool recommended() const { return optimum.saving >= kMinimumSaving; }
+};
 
 struct ReliabilityFigures {
     qint64 failures = 0;
@@ -55,21 +74,40 @@ struct ReliabilityFigures {
     std::optional<double> meanIntervalDays; // plain mean of the complete intervals
     std::optional<double> mttrHours;        // Σ 故障时间 of every record / failures
     std::optional<double> availability;     // 24·MTBF / (24·MTBF + MTTR)
-    std::optional<WeibullFit> likelihoodFit; // both with at least 5 complete intervals
-    std::optional<WeibullFit> regressionFit;
-    FitMethod shownMethod = FitMethod::Regression; // likelihood from 10 complete intervals on
+    double truncationDays = 0;              // d′ the fits were conditioned on
+
+    // The shown fit: maximum likelihood with truncation and censoring, from kMinimumIntervalsToFit lives.
+    std::optional<WeibullFit> fit;
+    std::optional<Interval> betaBounds;     // 90%, two-sided
+    std::optional<LogCovariance> covariance; // of ln β and ln η, for the band of the plotted line
+    std::optional<Interval> etaBounds;
+    std::optional<double> b10Days;          // η(−ln 0.9)^(1/β)
+    std::optional<Interval> b10Bounds;
+    std::optional<double> shapeOnePValue;   // likelihood-ratio test of β = 1
+    std::optional<WeibullFit> regressionFit; // the median-rank cross-check on the same model
+    std::optional<Distribution> bestDistribution; // lowest AIC of Weibull, exponential and lognormal
+    std::optional<double> deltaAic;         // AIC(Weibull) − AIC(best), 0 when the Weibull is best
+    bool lognormalBetter = false;           // the lognormal's AIC beats the Weibull's by more than 10
     FailurePattern pattern = FailurePattern::TooFewData;
-    std::optional<double> b10Days;          // η(−ln 0.9)^(1/β) of the shown fit
-    std::optional<AgeReplacementCycle> recommended; // shown fit's β > 1 only
+
+    std::optional<CycleAdvice> cycle;       // wear-out rows only
     double currentCycleDays = 0;
-    std::optional<CycleVerdict> verdict;    // with a recommended cycle
+    std::optional<CycleVerdict> verdict;    // with a recommended cycle and its range
     std::optional<double> laplaceU;
     Trend trend = Trend::None;
 
-    // The fit the result shows: the likelihood fit from 10 complete intervals on, else the regression.
-    std::optional<WeibullFit> shownFit() const;
+    std::optional<WeibullFit> shownFit() const { return fit; }
+    // t* where a cycle is recommended (a wear-out row saving at least 5%), else nothing.
+    std::optional<double> recommendedDays() const;
+    // Where a cycle is recommended, the range of t* at the ends of β's interval.
+    std::optional<Interval> recommendedRange() const;
 };
 
+// Every figure of one fault type's sample.
 ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, const ReliabilitySettings &settings);
+
+// The lives of a sample as its fits see them (truncated at d′ of the settings).
+LifeData lifeDataOf(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
+                    const ReliabilitySettings &settings);
 
 } // namespace quorin::reliability

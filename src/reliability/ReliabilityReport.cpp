@@ -20,11 +20,13 @@ using reports::SectionKind;
 const QStringList &reportFields()
 {
     static const QStringList fields = {
-        QStringLiteral("number"),           QStringLiteral("faultType"),    QStringLiteral("failures"),
-        QStringLiteral("suspensions"),      QStringLiteral("mtbf"),         QStringLiteral("meanInterval"),
-        QStringLiteral("mttr"),             QStringLiteral("availability"), QStringLiteral("beta"),
-        QStringLiteral("eta"),              QStringLiteral("failureMode"),  QStringLiteral("b10"),
-        QStringLiteral("recommendedCycle"), QStringLiteral("currentCycle"), QStringLiteral("trend")};
+        QStringLiteral("number"),       QStringLiteral("faultType"),        QStringLiteral("failures"),
+        QStringLiteral("suspensions"),  QStringLiteral("mtbf"),             QStringLiteral("meanInterval"),
+        QStringLiteral("mttr"),         QStringLiteral("availability"),     QStringLiteral("beta"),
+        QStringLiteral("betaBounds"),   QStringLiteral("eta"),              QStringLiteral("shapeOneP"),
+        QStringLiteral("failureMode"),  QStringLiteral("b10"),              QStringLiteral("recommendedCycle"),
+        QStringLiteral("cycleRange"),   QStringLiteral("saving"),           QStringLiteral("currentCycle"),
+        QStringLiteral("trend")};
     return fields;
 }
 
@@ -35,12 +37,14 @@ struct Column {
     int line; // 0 or 1
 };
 
-// Two lines per fault type within 10740 twips: the counts and times, then the verdicts.
+// Three lines per fault type within 10740 twips: the counts and times, the fit and its verdict, the cycle.
 constexpr Column kColumns[] = {
-    {0, 0, 500, 0},     {1, 500, 2400, 0},  {2, 2900, 900, 0},  {3, 3800, 800, 0},  {4, 4600, 1100, 0},
-    {5, 5700, 1200, 0}, {6, 6900, 1100, 0}, {7, 8000, 900, 0},  {8, 8900, 800, 0},  {9, 9700, 1040, 0},
-    {10, 500, 4000, 1}, {11, 4500, 1400, 1}, {12, 5900, 1400, 1}, {13, 7300, 1800, 1}, {14, 9100, 1640, 1},
+    {0, 0, 500, 0},      {1, 500, 2400, 0},   {2, 2900, 900, 0},   {3, 3800, 800, 0},   {4, 4600, 1100, 0},
+    {5, 5700, 1200, 0},  {6, 6900, 1100, 0},  {7, 8000, 900, 0},   {8, 8900, 800, 0},   {10, 9700, 1040, 0},
+    {12, 500, 4000, 1},  {9, 4500, 1400, 1},  {11, 5900, 1000, 1}, {13, 6900, 1200, 1}, {16, 8100, 900, 1},
+    {18, 9000, 1740, 1}, {14, 500, 4000, 2},  {15, 4500, 2000, 2}, {17, 6500, 2800, 2},
 };
+constexpr int kLines = 3;
 constexpr int kReportWidth = 10740;
 constexpr int kLineHeight = 270;
 constexpr int kFigureHeight = 9600; // two plots one above the other
@@ -63,22 +67,22 @@ reports::ReportLayout makeLayout()
     QList<Control> header;
     QList<Control> detail;
     for (const Column &c : kColumns) {
-        const Alignment alignment = (c.field == 1 || c.field == 10) ? Alignment::Left : Alignment::Center;
+        const Alignment alignment = (c.field == 1 || c.field == 12 || c.field == 14) ? Alignment::Left : Alignment::Center;
         header << label(QStringLiteral("Label_%1").arg(reportFields()[c.field]), c.left, 30 + c.line * kLineHeight,
                         c.width, 240, headings[c.field], alignment);
         detail << textBox(QStringLiteral("txt_%1").arg(reportFields()[c.field]), c.left, 30 + c.line * kLineHeight,
                           c.width, 255, reportFields()[c.field], alignment);
     }
-    header << line(QStringLiteral("Line1"), 0, 2 * kLineHeight + 60, kReportWidth);
-    detail << line(QStringLiteral("Line2"), 0, 2 * kLineHeight + 45, kReportWidth);
+    header << line(QStringLiteral("Line1"), 0, kLines * kLineHeight + 60, kReportWidth);
+    detail << line(QStringLiteral("Line2"), 0, kLines * kLineHeight + 45, kReportWidth);
 
     r.sections = {
         Section{SectionKind::ReportHeader, reports::kReportHeaderSection, 1005,
                 {label(QStringLiteral("Label1"), 3300, 60, 4200, 330, r.title, Alignment::Center, reports::heiTi15()),
                  label(QStringLiteral("varws"), 0, 630, 7400, 270, QString()),
                  label(QStringLiteral("vardate"), 7905, 645, 2835, 300, QString())}},
-        Section{SectionKind::PageHeader, reports::kPageHeaderSection, 2 * kLineHeight + 90, header},
-        Section{SectionKind::Detail, reports::kDetailSection, 2 * kLineHeight + 60, detail},
+        Section{SectionKind::PageHeader, reports::kPageHeaderSection, kLines * kLineHeight + 90, header},
+        Section{SectionKind::Detail, reports::kDetailSection, kLines * kLineHeight + 60, detail},
         Section{SectionKind::PageFooter, reports::kPageFooterSection, 225,
                 {label(QStringLiteral("vartotalcs"), 315, 0, 5925, 225, QString(), Alignment::Center),
                  reports::pageNumberLabel(QStringLiteral("Label11"), 7740, 0, 3000, 225)}},

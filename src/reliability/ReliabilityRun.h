@@ -51,8 +51,9 @@ std::optional<QString> checkReliabilityRequest(const ReliabilityRequest &request
                                                ReliabilitySettings &settings);
 
 // Per selected fault type, in list order, the records of the selected equipment in the period (the
-// cycle analysis's statement, read once per type); an equipment with fewer records than the minimum
-// frequency takes no part. A row for every fault type with at least one failure.
+// cycle analysis's statement, read once per type); every equipment with a record of the type takes
+// part (the minimum frequency is the cycle analysis's alone). A row for every fault type with at
+// least one failure.
 ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, const QSqlDatabase &database,
                                          const ReliabilityCallbacks &callbacks = {});
 

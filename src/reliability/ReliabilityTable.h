@@ -11,22 +11,35 @@
 
 namespace quorin::reliability {
 
-// The result grid: 序号 then the fourteen figures, as the window, the report and the tests read them.
-inline constexpr int kReliabilityGridColumns = 15;
+// The result grid: 序号 then the figures, as the window, the report and the tests read them.
+inline constexpr int kReliabilityGridColumns = 19;
 QStringList reliabilityGridHeadings();
-// Days with one decimal, hours with two, availability with four, β with three, η with one.
+// What each heading means, in one line (the grid's heading tooltips).
+QStringList reliabilityGridHeadingTips();
+// Days with one decimal, hours with two, availability with four, β with three, η with one, p with four.
 QStringList reliabilityGridCells(const ReliabilityRow &row);
 inline constexpr std::array<int, kReliabilityGridColumns> kReliabilityColumnWidthsTwips = {
-    600, 1800, 900, 800, 1100, 1200, 1200, 900, 800, 1000, 3600, 1300, 1300, 2200, 2400};
+    600, 1800, 900, 800, 1100, 1200, 1200, 900, 800, 1400, 1000, 900, 3800, 1300, 2400, 1700, 900, 2200, 2400};
+// Grid columns the window and the tests name.
+inline constexpr int kGridColumnFaultType = 1;
+inline constexpr int kGridColumnPattern = 12;
+inline constexpr int kGridColumnRecommended = 14;
 
-// The CLI's table: both fits, U, and every number with four decimals (whole counts as digits);
-// an empty cell where a figure does not exist.
+// The CLI's table: every figure with its bounds, both fits and U, every number with four decimals
+// (whole counts as digits); an empty cell where a figure does not exist.
 QStringList reliabilityCsvHeadings();
 QStringList reliabilityCsvCells(const ReliabilityRow &row);
-// The rows as cells of the common CSV writer: the fault type, the pattern and the trend as text, every
-// other cell as a number.
+// The rows as cells of the common CSV writer: texts as text, every other cell as a number.
 QList<CsvRow> reliabilityCsvRows(const QList<ReliabilityRow> &rows);
 QByteArray reliabilityCsv(const QList<ReliabilityRow> &rows, CsvForm form = CsvForm::Spreadsheet);
+
+// The lines that open the window's spreadsheet file, as the statistics window's exports open: what it
+// holds, the period, the parameters of the run, and a blank line before the table.
+QList<CsvRow> reliabilityExportTitleRows(const analysis::AnalysisParameters &parameters,
+                                         const ReliabilitySettings &settings);
+// Title lines, heading and rows in the spreadsheet form, written whole or not at all; false with the reason.
+bool writeReliabilityCsvFile(const QString &path, const QList<CsvRow> &titleRows, const QList<ReliabilityRow> &rows,
+                             QString &error);
 
 // Sorts by a grid column in the cycle result's cell order (numbers by value, "14（当前周期偏短）" by
 // its leading number); equal keys keep the run's order in either direction.

@@ -174,13 +174,12 @@ std::vector<MedianRankPoint> medianRankPoints(const std::vector<double> &complet
     return points;
 }
 
-std::optional<WeibullFit> fitWeibullRegression(const std::vector<double> &completeDays,
-                                               const std::vector<double> &suspensionDays)
+std::optional<WeibullFit> regressionThrough(const std::vector<MedianRankPoint> &points)
 {
-    if (completeDays.size() < 2 || !allPositive(completeDays) || !allPositive(suspensionDays))
+    // Equal lives have no slope; the mean of equal logarithms can differ from them in the last bit,
+    // which would read as a tiny positive covariance and a shape of 10^31.
+    if (points.size() < 2 || points.front().days == points.back().days)
         return std::nullopt;
-    const std::vector<MedianRankPoint> points = medianRankPoints(completeDays, suspensionDays);
-
     // X on Y: the times carry the scatter, the ranks are taken as exact.
     std::vector<double> xs(points.size()), ys(points.size());
     double meanX = 0, meanY = 0;
@@ -208,6 +207,14 @@ std::optional<WeibullFit> fitWeibullRegression(const std::vector<double> &comple
     if (!std::isfinite(beta) || !std::isfinite(eta))
         return std::nullopt;
     return WeibullFit{beta, eta};
+}
+
+std::optional<WeibullFit> fitWeibullRegression(const std::vector<double> &completeDays,
+                                               const std::vector<double> &suspensionDays)
+{
+    if (completeDays.size() < 2 || !allPositive(completeDays) || !allPositive(suspensionDays))
+        return std::nullopt;
+    return regressionThrough(medianRankPoints(completeDays, suspensionDays));
 }
 
 } // namespace quorin::reliability

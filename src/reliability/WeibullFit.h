@@ -38,4 +38,8 @@ struct MedianRankPoint {
 std::vector<MedianRankPoint> medianRankPoints(const std::vector<double> &completeDays,
                                               const std::vector<double> &suspensionDays);
 
+// The least-squares line of ln t on ln(−ln(1 − F)) through the points (in time order); none when the
+// points do not rise (all lives equal has no finite slope).
+std::optional<WeibullFit> regressionThrough(const std::vector<MedianRankPoint> &points);
+
 } // namespace quorin::reliability

@@ -204,6 +204,16 @@ void Grid::setText(int row, int column, const QString &text)
         m_cells->setCell(row - 1, column, text);
 }
 
+void Grid::setHeadingToolTip(int column, const QString &text)
+{
+    m_cells->setHeadingToolTip(column, text);
+}
+
+QString Grid::headingToolTip(int column) const
+{
+    return model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString();
+}
+
 void Grid::insertRow(int row, const QStringList &cells)
 {
     if (!acceptsCellChanges())

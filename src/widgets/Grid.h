@@ -63,6 +63,9 @@ public:
     void setText(int row, int column, const QString &text);
     void insertRow(int row, const QStringList &cells);
     void clearCells(); // empties every cell, headings included
+    // A heading's one-line explanation, shown when the pointer rests on it.
+    void setHeadingToolTip(int column, const QString &text);
+    QString headingToolTip(int column) const;
 
     // Current cell and the selection's far corner (where a mouse selection ended).
     void setCurrentCell(int row, int column);

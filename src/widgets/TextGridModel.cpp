@@ -10,6 +10,7 @@ void TextGridModel::reset(const QStringList &headings, QList<QStringList> rows)
 {
     beginResetModel();
     m_headings = headings;
+    m_headingToolTips.clear();
     m_rows = std::move(rows);
     m_columns = int(headings.size());
     endResetModel();
@@ -48,6 +49,18 @@ void TextGridModel::setHeading(int column, const QString &text)
     if (column >= m_columns)
         setColumns(column + 1);
     m_headings[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TextGridModel::setHeadingToolTip(int column, const QString &text)
+{
+    if (column < 0)
+        return;
+    if (column >= m_columns)
+        setColumns(column + 1);
+    if (m_headingToolTips.size() < m_columns)
+        m_headingToolTips.resize(m_columns);
+    m_headingToolTips[column] = text;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
@@ -94,6 +107,7 @@ void TextGridModel::clearCells()
     beginResetModel();
     for (QString &heading : m_headings)
         heading.clear();
+    m_headingToolTips.clear();
     for (QStringList &cells : m_rows)
         cells = QStringList();
     endResetModel();
@@ -134,6 +148,8 @@ QVariant TextGridModel::data(const QModelIndex &index, int role) const
 
 QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && !m_headingToolTips.value(section).isEmpty())
+        return m_headingToolTips.value(section);
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)

@@ -18,6 +18,8 @@ public:
     void setColumns(int columns);
     void setHeading(int column, const QString &text);
     QString heading(int column) const;
+    // What a heading means, shown when the pointer rests on it.
+    void setHeadingToolTip(int column, const QString &text);
     const QStringList &headings() const { return m_headings; }
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
@@ -34,6 +36,7 @@ public:
 
 private:
     QStringList m_headings;
+    QStringList m_headingToolTips;
     QList<QStringList> m_rows;
     int m_columns = 0;
 };

@@ -4,7 +4,6 @@
 
 #include "inspection/DueComputation.h"
 #include "inspection/DueInspections.h"
-#include "inspection/FaultTypeFit.h"
 #include "inspection/TypeLifeModel.h"
 #include "reliability/RenewalLives.h"
 #include "reliability/WeibullFit.h"
@@ -137,18 +136,6 @@ TEST(DueBasis, TheChanceOverTheHorizonAndTheTypesModel)
     EXPECT_FALSE(random.wearOut);
     EXPECT_FALSE(random.recommendedCycleDays);
     EXPECT_FALSE(inspection::typeLifeModel({18, 20, 21, 19}, {3}).fit);
-}
-
-TEST(DueBasis, FewIntervalsUseRegressionAndTooFewNone)
-{
-    const std::vector<double> six{18, 20, 21, 19, 22, 20};
-    const auto regression = reliability::fitWeibullRegression(six, {3});
-    ASSERT_TRUE(regression);
-    const auto chosen = inspection::faultTypeFit(six, {3});
-    ASSERT_TRUE(chosen);
-    EXPECT_DOUBLE_EQ(chosen->beta, regression->beta);
-    EXPECT_DOUBLE_EQ(chosen->eta, regression->eta);
-    EXPECT_FALSE(inspection::faultTypeFit({18, 20, 21, 19}, {3}));
 }
 
 TEST(DueBasis, OnADatabaseARandomTypeIsCountedForMonitoringAndShownWhenAsked)

@@ -7,38 +7,41 @@
 using namespace quorin::reliability;
 
 // The published check of the age-replacement model: Cp 1, Cu 5, η 1000, β 2.5 is cheapest at
-// t ≈ 493.2 for about 0.0035 per unit time.
+// t* = 493.05 days. At the optimum the cost rate equals (Cu − Cp)·h(t*), an identity of the model,
+// and a little earlier or later costs more.
 TEST(AgeReplacement, PublishedReference)
 {
-    const std::optional<AgeReplacementCycle> cycle = optimalAgeReplacement({2.5, 1000}, 1, 5);
+    const WeibullFit fit{2.5, 1000};
+    const std::optional<AgeReplacementCycle> cycle = optimalAgeReplacement(fit, 1, 5);
     ASSERT_TRUE(cycle);
-    EXPECT_NEAR(cycle->days, 493.2, 0.5);
-    EXPECT_NEAR(cycle->costPerDay, 0.0035, 0.00005);
-    // A minimum: a little earlier or later costs more.
-    EXPECT_GT(ageReplacementCostRate({2.5, 1000}, 1, 5, cycle->days * 0.97), cycle->costPerDay);
-    EXPECT_GT(ageReplacementCostRate({2.5, 1000}, 1, 5, cycle->days * 1.03), cycle->costPerDay);
+    EXPECT_NEAR(cycle->days, 493.05, 0.005);
+    const double hazard = 2.5 / 1000 * std::pow(cycle->days / 1000, 1.5);
+    EXPECT_NEAR(cycle->costPerDay, 4 * hazard, 1e-12);
+    EXPECT_GT(ageReplacementCostRate(fit, 1, 5, cycle->days * 0.99), cycle->costPerDay);
+    EXPECT_GT(ageReplacementCostRate(fit, 1, 5, cycle->days * 1.01), cycle->costPerDay);
+    // Run to failure costs Cu / MTTF = 5 / (1000·Γ(1.4)).
+    EXPECT_NEAR(runToFailureCostRate(fit, 5), 5 / (1000 * std::tgamma(1.4)), 1e-15);
+    EXPECT_NEAR(cycle->saving, 1 - cycle->costPerDay / runToFailureCostRate(fit, 5), 1e-15);
+    EXPECT_GT(cycle->saving, 0.05);
 }
 
-// The quadrature against integrals known in closed form.
-TEST(AgeReplacement, QuadratureMatchesClosedForms)
+// The uptime ∫₀ᵗR through the incomplete gamma function against a fine trapezoid sum and the
+// closed forms of β = 1 (η(1 − e^(−t/η))) and β = 2 (η·√π/2·erf(t/η)).
+TEST(AgeReplacement, UptimeMatchesIntegral)
 {
-    struct Case {
-        const char *name;
-        std::function<double(double)> f;
-        double a, b, exact;
-    };
     const double pi = std::acos(-1.0);
-    const Case cases[] = {
-        // R of β = 1: η(1 − e^(−t/η))
-        {"exponential survival", [](double x) { return std::exp(-x / 200); }, 0, 300, 200 * (1 - std::exp(-1.5))},
-        // R of β = 2: η·√π/2·erf(t/η)
-        {"Rayleigh survival", [](double x) { return std::exp(-(x / 100) * (x / 100)); }, 0, 250,
-         100 * std::sqrt(pi) / 2 * std::erf(2.5)},
-        {"sharp peak", [](double x) { return 1 / (1e-4 + x * x); }, -1, 1, 2 / 1e-2 * std::atan(1 / 1e-2)},
-        {"empty range", [](double) { return 1.0; }, 5, 5, 0},
-    };
-    for (const Case &c : cases)
-        EXPECT_NEAR(integrateAdaptive(c.f, c.a, c.b, 1e-10), c.exact, 1e-8 * std::max(1.0, std::abs(c.exact))) << c.name;
+    EXPECT_NEAR(weibullUptime({1, 200}, 300), 200 * (1 - std::exp(-1.5)), 1e-10);
+    EXPECT_NEAR(weibullUptime({2, 100}, 250), 100 * std::sqrt(pi) / 2 * std::erf(2.5), 1e-10);
+    for (const WeibullFit fit : {WeibullFit{0.7, 50}, WeibullFit{3.5, 400}, WeibullFit{1.05, 1000}}) {
+        const double t = 1.3 * fit.eta;
+        constexpr int kSteps = 200000;
+        double sum = 0;
+        for (int i = 0; i <= kSteps; ++i) {
+            const double x = t * i / kSteps;
+            sum += (i == 0 || i == kSteps ? 0.5 : 1.0) * weibullReliability(fit, x);
+        }
+        EXPECT_NEAR(weibullUptime(fit, t), sum * t / kSteps, 1e-6 * t) << fit.beta;
+    }
 }
 
 // The cost rate itself, at a point worked by hand for β = 1 (constant hazard): R(t) = e^(−1),
@@ -47,6 +50,16 @@ TEST(AgeReplacement, CostRateByHand)
 {
     const double e1 = std::exp(-1.0);
     EXPECT_NEAR(ageReplacementCostRate({1.0, 100}, 1, 5, 100), (e1 + 5 * (1 - e1)) / (100 * (1 - e1)), 1e-12);
+}
+
+// β = 1.05: the cost curve is nearly flat, so the optimum exists but saves far less than 5%.
+TEST(AgeReplacement, BarelyWearingOutSavesAlmostNothing)
+{
+    const std::optional<AgeReplacementCycle> cycle = optimalAgeReplacement({1.05, 1000}, 1, 5);
+    ASSERT_TRUE(cycle);
+    EXPECT_LT(cycle->saving, 0.05);
+    EXPECT_GT(cycle->saving, -1e-12); // the optimum is never dearer than running to failure
+    EXPECT_GT(cycle->days, 10 * 1000); // far out where R(t*) is next to nothing: the curve is flat
 }
 
 TEST(AgeReplacement, NoCycleWherePreventionDoesNotPay)
@@ -64,6 +77,6 @@ TEST(AgeReplacement, CycleMovesTheRightWay)
     const double base = optimalAgeReplacement({2.5, 1000}, 1, 5)->days;
     EXPECT_LT(optimalAgeReplacement({2.5, 1000}, 1, 10)->days, base);
     EXPECT_GT(optimalAgeReplacement({2.5, 1000}, 1, 3)->days, base);
-    EXPECT_NEAR(optimalAgeReplacement({2.5, 50}, 1, 5)->days, base / 20, base / 20 * 1e-6);
+    EXPECT_NEAR(optimalAgeReplacement({2.5, 50}, 1, 5)->days, base / 20, base / 20 * 1e-9);
     EXPECT_LT(optimalAgeReplacement({4.0, 1000}, 1, 5)->days / 1000, 1.0);
 }

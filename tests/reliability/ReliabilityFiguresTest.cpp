@@ -1,4 +1,5 @@
 #include "reliability/ReliabilityFigures.h"
+#include "reliability/TruncatedWeibull.h"
 
 #include "WeibullSamples.h"
 
@@ -23,34 +24,46 @@ FailureSeries seriesOf(const std::vector<std::pair<int, double>> &records, doubl
 } // namespace
 
 // Two machines in January (interval 3, T 14): A on Jan 1 (2 h), 2 (1 h, a repeat), 10 (3 h), 20 (4 h);
-// B on Jan 5 (5 h), 15 (6 h). Failures 5; complete 9, 10, 10; suspended 11 (A) and 16 (B).
-// MTBF (29 + 27)/3 = 18.6667; mean 29/3; MTTR 21 h / 5 = 4.2; availability 448/452.2.
-// Trend over 31 days: Σ(t − 15.5) = (0 + 9 + 19 + 4 + 14) − 5·15.5 = −31.5, √(5·961/12); U ≈ −1.5742.
-// Three intervals are too few to fit.
+// B on Jan 5 (5 h), 15 (6 h). Failures 5; lives from the last repeat: 8 (Jan 2 → 10), 10, 10;
+// suspended 11 (A) and 16 (B). MTBF (28 + 27)/3; mean 28/3; MTTR 21 h / 5 = 4.2; availability 440/444.2.
+// Trend over 31 days, failures at the middle of their days: Σ(t − 15.5) = (0.5 + 9.5 + 19.5 + 4.5 + 14.5)
+// − 5·15.5 = −29, over √(5·961/12). Three lives are too few to fit.
 TEST(ReliabilityFigures, HandWorkedPlant)
 {
     FaultTypeSample sample;
     const QDate end = kDay0.addDays(30);
     sample.add(seriesOf({{0, 2}, {1, 1}, {9, 3}, {19, 4}}, 3, 30), kDay0, end);
     sample.add(seriesOf({{4, 5}, {14, 6}}, 3, 30), kDay0, end);
-    const ReliabilityFigures f = computeReliabilityFigures(sample, {14, 5});
+    const ReliabilityFigures f = computeReliabilityFigures(sample, {14, 5, 3});
     EXPECT_EQ(f.failures, 5);
     EXPECT_EQ(f.suspensions, 2);
     EXPECT_EQ(f.completeIntervals, 3);
-    EXPECT_NEAR(*f.mtbfDays, 56.0 / 3, 1e-12);
-    EXPECT_NEAR(*f.meanIntervalDays, 29.0 / 3, 1e-12);
+    EXPECT_NEAR(*f.mtbfDays, 55.0 / 3, 1e-12);
+    EXPECT_NEAR(*f.meanIntervalDays, 28.0 / 3, 1e-12);
     EXPECT_NEAR(*f.mttrHours, 4.2, 1e-12);
-    EXPECT_NEAR(*f.availability, 448.0 / 452.2, 1e-12);
-    EXPECT_NEAR(*f.laplaceU, -31.5 / std::sqrt(5 * 961 / 12.0), 1e-12);
+    EXPECT_NEAR(*f.availability, 440.0 / 444.2, 1e-12);
+    EXPECT_NEAR(*f.laplaceU, -29 / std::sqrt(5 * 961 / 12.0), 1e-12);
     EXPECT_EQ(f.trend, Trend::None);
     EXPECT_EQ(f.pattern, FailurePattern::TooFewData);
     EXPECT_EQ(failurePatternText(f.pattern), QStringLiteral("数据不足"));
-    EXPECT_FALSE(f.likelihoodFit);
+    EXPECT_FALSE(f.fit);
     EXPECT_FALSE(f.regressionFit);
     EXPECT_FALSE(f.b10Days);
-    EXPECT_FALSE(f.recommended);
+    EXPECT_FALSE(f.cycle);
     EXPECT_FALSE(f.verdict);
     EXPECT_EQ(f.currentCycleDays, 14);
+    EXPECT_DOUBLE_EQ(f.truncationDays, 2.5);
+}
+
+// The trend starts at each equipment's own observation start: a machine first logged on day 10
+// observed to day 29 (T = 20) with failures on days 12 and 25: Σ(t − 10) = (2.5 − 10) + (15.5 − 10) = −2,
+// over √(2·400/12).
+TEST(ReliabilityFigures, TrendFromTheObservationStart)
+{
+    FaultTypeSample sample;
+    sample.add(seriesOf({{12, 1}, {25, 1}}, 3, 29), kDay0.addDays(10), kDay0.addDays(29));
+    const ReliabilityFigures f = computeReliabilityFigures(sample, {14, 5, 3});
+    EXPECT_NEAR(*f.laplaceU, -2 / std::sqrt(2 * 400 / 12.0), 1e-12);
 }
 
 // Failures without a complete interval: no MTBF and no availability, but MTTR.
@@ -58,7 +71,7 @@ TEST(ReliabilityFigures, NoIntervals)
 {
     FaultTypeSample sample;
     sample.add(seriesOf({{0, 3}, {1, 1}}, 3, 30), kDay0, kDay0.addDays(30));
-    const ReliabilityFigures f = computeReliabilityFigures(sample, {14, 5});
+    const ReliabilityFigures f = computeReliabilityFigures(sample, {14, 5, 3});
     EXPECT_EQ(f.failures, 1);
     EXPECT_EQ(f.suspensions, 1);
     EXPECT_FALSE(f.mtbfDays);
@@ -67,59 +80,107 @@ TEST(ReliabilityFigures, NoIntervals)
     EXPECT_NEAR(*f.mttrHours, 4, 1e-12);
 }
 
-// From five complete intervals on both fits are made; the regression is shown below ten, the
-// likelihood fit from ten. B10 and the recommended cycle follow the shown fit.
-TEST(ReliabilityFigures, ShownFitByIntervalCount)
+namespace {
+
+// A sample of `lives` Weibull lives above d′ = 2.5 (whole days, as a log gives them) and a few suspensions.
+FaultTypeSample weibullSample(std::uint64_t seed, double beta, double eta, int lives)
 {
-    for (const int intervals : {4, 5, 9, 10, 40}) {
-        quorin::test::WeibullSampler sampler(7);
-        FaultTypeSample sample;
-        sample.failures = intervals + 1;
-        for (int i = 0; i < intervals; ++i)
-            sample.completeDays.push_back(std::round(sampler.life(3.0, 60)) + 1);
-        sample.suspensionDays = {20};
-        const ReliabilityFigures f = computeReliabilityFigures(sample, {14, 5});
-        if (intervals < 5) {
-            EXPECT_EQ(f.pattern, FailurePattern::TooFewData) << intervals;
+    quorin::test::WeibullSampler sampler(seed);
+    FaultTypeSample sample;
+    while (int(sample.completeDays.size()) < lives) {
+        const double t = std::round(sampler.life(beta, eta));
+        if (t >= 3)
+            sample.completeDays.push_back(t);
+    }
+    sample.suspensionDays = {std::round(eta / 2), std::round(eta)};
+    sample.failures = lives + 2;
+    return sample;
+}
+
+} // namespace
+
+// From five lives on the likelihood fit is shown with its bounds; below, 数据不足.
+TEST(ReliabilityFigures, FitFromFiveLives)
+{
+    for (const int lives : {4, 5, 40}) {
+        SCOPED_TRACE(lives);
+        const ReliabilityFigures f = computeReliabilityFigures(weibullSample(7, 3.0, 60, lives), {14, 5, 3});
+        if (lives < 5) {
+            EXPECT_EQ(f.pattern, FailurePattern::TooFewData);
+            EXPECT_FALSE(f.fit);
             continue;
         }
-        ASSERT_TRUE(f.likelihoodFit && f.regressionFit) << intervals;
-        EXPECT_EQ(f.shownMethod, intervals >= 10 ? FitMethod::Likelihood : FitMethod::Regression) << intervals;
-        const WeibullFit shown = *f.shownFit();
-        EXPECT_EQ(f.pattern, patternOfShape(shown.beta)) << intervals;
-        EXPECT_NEAR(*f.b10Days, shown.eta * std::pow(0.105360515657826, 1 / shown.beta), 1e-9 * shown.eta);
-        // B10 is where one in ten has failed.
-        EXPECT_NEAR(weibullUnreliability(shown, *f.b10Days), 0.1, 1e-12);
-        ASSERT_EQ(bool(f.recommended), shown.beta > 1) << intervals;
-        if (f.recommended) {
-            EXPECT_NEAR(f.recommended->days, optimalAgeReplacement(shown, 1, 5)->days, 1e-9) << intervals;
-            EXPECT_EQ(f.verdict, verdictOf(14, f.recommended->days)) << intervals;
-        }
+        ASSERT_TRUE(f.fit && f.betaBounds && f.etaBounds && f.b10Bounds && f.shapeOnePValue);
+        EXPECT_EQ(f.pattern, patternOfBounds(f.fit->beta, *f.betaBounds));
+        EXPECT_TRUE(f.betaBounds->contains(f.fit->beta));
+        EXPECT_NEAR(weibullUnreliability(*f.fit, *f.b10Days), 0.1, 1e-12);
+        ASSERT_TRUE(f.bestDistribution && f.deltaAic);
+        EXPECT_GE(*f.deltaAic, 0);
     }
 }
 
-TEST(ReliabilityFigures, PatternBoundaries)
+// A clear wear-out: a cycle with its range, recommended (it saves well over 5%), and the current T
+// judged against the range.
+TEST(ReliabilityFigures, WearOutGetsACycleWithItsRange)
+{
+    const ReliabilityFigures f = computeReliabilityFigures(weibullSample(9, 2.5, 60, 80), {14, 5, 3});
+    ASSERT_TRUE(isWearOut(f.pattern));
+    ASSERT_TRUE(f.cycle && f.cycle->range && f.recommendedDays());
+    EXPECT_NEAR(f.cycle->optimum.days, optimalAgeReplacement(*f.fit, 1, 5)->days, 1e-9);
+    EXPECT_GE(f.cycle->optimum.saving, kMinimumSaving);
+    EXPECT_TRUE(f.cycle->range->contains(f.cycle->optimum.days));
+    // The range's ends are the cycles at β's bounds with η re-fitted there.
+    const LifeData data = lifeDataOf(weibullSample(9, 2.5, 60, 80).completeDays,
+                                     weibullSample(9, 2.5, 60, 80).suspensionDays, {14, 5, 3});
+    const double atLow = optimalAgeReplacement({f.betaBounds->lower, truncatedWeibullScale(data, f.betaBounds->lower)}, 1, 5)->days;
+    const double atHigh = optimalAgeReplacement({f.betaBounds->upper, truncatedWeibullScale(data, f.betaBounds->upper)}, 1, 5)->days;
+    EXPECT_NEAR(f.cycle->range->lower, std::min(atLow, atHigh), 1e-9);
+    EXPECT_NEAR(f.cycle->range->upper, std::max(atLow, atHigh), 1e-9);
+    EXPECT_EQ(f.verdict, verdictOf(14, *f.cycle->range));
+    EXPECT_EQ(f.verdict, CycleVerdict::TooShort);
+}
+
+// β = 1.05 on many lives: the bounds say wear-out, but the cost curve is nearly flat, so the row gets
+// no cycle ("无需定期更换（节省不足5%）") and no verdict on the current cycle.
+TEST(ReliabilityFigures, BarelyWearingOutGetsNoCycle)
+{
+    const ReliabilityFigures f = computeReliabilityFigures(weibullSample(4, 1.05, 200, 6000), {14, 5, 3});
+    ASSERT_TRUE(f.fit && f.betaBounds);
+    EXPECT_NEAR(f.fit->beta, 1.05, 0.03);
+    ASSERT_TRUE(isWearOut(f.pattern)) << f.betaBounds->lower;
+    ASSERT_TRUE(f.cycle);
+    EXPECT_LT(f.cycle->optimum.saving, kMinimumSaving);
+    EXPECT_FALSE(f.recommendedDays());
+    EXPECT_FALSE(f.recommendedRange());
+    EXPECT_FALSE(f.verdict);
+    EXPECT_EQ(noCycleText(), QStringLiteral("无需定期更换（节省不足5%）"));
+}
+
+TEST(ReliabilityFigures, PatternFromTheBounds)
 {
     const struct {
         double beta;
+        Interval bounds;
         FailurePattern pattern;
         const char *text;
     } cases[] = {
-        {0.5, FailurePattern::Early, "早期失效：检查安装与修复质量"},
-        {0.89, FailurePattern::Early, "早期失效：检查安装与修复质量"},
-        {0.9, FailurePattern::Random, "随机失效：缩短周期无效，宜状态监测"},
-        {1.1, FailurePattern::Random, "随机失效：缩短周期无效，宜状态监测"},
-        {1.11, FailurePattern::WearOut, "耗损失效：预防维修有效"},
-        {4.0, FailurePattern::WearOut, "耗损失效：预防维修有效"},
-        {4.01, FailurePattern::RapidWearOut, "快速耗损：预防维修很有效"},
+        {0.6, {0.4, 0.99}, FailurePattern::Early, "早期失效：检查安装与修复质量"},
+        {0.8, {0.5, 1.0}, FailurePattern::NoWearOut, "未见耗损：定期更换无益，宜状态监测"},
+        {1.3, {0.95, 1.7}, FailurePattern::NoWearOut, "未见耗损：定期更换无益，宜状态监测"},
+        {1.15, {1.0, 1.3}, FailurePattern::NoWearOut, "未见耗损：定期更换无益，宜状态监测"},
+        {1.2, {1.01, 1.4}, FailurePattern::WearOut, "耗损失效：预防维修有效"},
+        {4.0, {3.0, 5.0}, FailurePattern::WearOut, "耗损失效：预防维修有效"},
+        {4.5, {3.0, 6.0}, FailurePattern::RapidWearOut, "快速耗损：预防维修很有效"},
+        {4.5, {0.9, 9.0}, FailurePattern::NoWearOut, "未见耗损：定期更换无益，宜状态监测"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(patternOfShape(c.beta), c.pattern) << c.beta;
-        EXPECT_EQ(failurePatternText(patternOfShape(c.beta)), QString::fromUtf8(c.text)) << c.beta;
+        SCOPED_TRACE(c.beta);
+        EXPECT_EQ(patternOfBounds(c.beta, c.bounds), c.pattern);
+        EXPECT_EQ(failurePatternText(patternOfBounds(c.beta, c.bounds)), QString::fromUtf8(c.text));
     }
 }
 
-TEST(ReliabilityFigures, CycleVerdictWithinTwentyPercent)
+TEST(ReliabilityFigures, CycleVerdictAgainstTheRange)
 {
     const struct {
         double current;
@@ -131,7 +192,8 @@ TEST(ReliabilityFigures, CycleVerdictWithinTwentyPercent)
         {79, CycleVerdict::TooShort, "当前周期偏短"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(verdictOf(c.current, 100), c.verdict) << c.current;
-        EXPECT_EQ(cycleVerdictText(verdictOf(c.current, 100)), QString::fromUtf8(c.text)) << c.current;
+        SCOPED_TRACE(c.current);
+        EXPECT_EQ(verdictOf(c.current, Interval{80, 120}), c.verdict);
+        EXPECT_EQ(cycleVerdictText(verdictOf(c.current, Interval{80, 120})), QString::fromUtf8(c.text));
     }
 }

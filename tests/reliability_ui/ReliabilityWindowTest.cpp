@@ -80,8 +80,15 @@ TEST(ReliabilityWindow, LoadState)
     EXPECT_EQ(f.find<QListWidget>(ui::ReliabilityWindow::kFaultTypeList)->count(), 5);
     EXPECT_EQ(f.row(0), reliability::reliabilityGridHeadings());
     EXPECT_EQ(f.row(0).mid(1), (QStringList{"故障类型", "失效次数", "删失数", "MTBF(天)", "平均间隔(天)", "MTTR(小时)",
-                                            "可用度", "β", "η(天)", "失效模式", "B10寿命(天)", "建议周期(天)",
-                                            "当前周期", "趋势"}));
+                                            "可用度", "β", "β区间(90%)", "η(天)", "p值", "失效模式", "B10寿命(天)",
+                                            "建议周期(天)", "周期范围(天)", "节省", "当前周期", "趋势"}));
+    // Every heading says in one line what it means.
+    for (int c = 0; c < reliability::kReliabilityGridColumns; ++c) {
+        const QString tip = f.result()->headingToolTip(c);
+        EXPECT_FALSE(tip.isEmpty()) << c;
+        EXPECT_FALSE(tip.contains(u'\n')) << c;
+        EXPECT_EQ(tip, reliability::reliabilityGridHeadingTips()[c]);
+    }
 }
 
 // The window and quorin-cli reliability give the same figures for the same inputs.
@@ -89,10 +96,10 @@ TEST(ReliabilityWindow, SameFiguresAsTheCommandLineTool)
 {
     ReliabilityWindowFixture f;
     f.openAndRun();
-    ASSERT_EQ(f.result()->rows(), 4) << f.dialogs->texts().join(u'|').toStdString();
+    ASSERT_EQ(f.result()->rows(), 5) << f.dialogs->texts().join(u'|').toStdString();
     EXPECT_EQ(f.row(1)[1], test::kGearFault);
-    EXPECT_EQ(f.row(3), (QStringList{"3", "轴承磨损", "5", "2", "242.0", "9.7", "4.20", "0.9993", "", "", "数据不足", "", "",
-                                     "14", "改善（U=-3.68）"}));
+    EXPECT_EQ(f.row(4), (QStringList{"4", "轴承磨损", "5", "2", "241.7", "9.3", "4.20", "0.9993", "", "", "", "", "数据不足",
+                                     "", "", "", "", "14", "改善（U=-3.70）"}));
 
     db::closeApplicationDatabase();
     QProcess cli;
@@ -104,61 +111,73 @@ TEST(ReliabilityWindow, SameFiguresAsTheCommandLineTool)
     QList<QStringList> lines;
     for (const QString &line : QString::fromUtf8(cli.readAllStandardOutput()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         lines << line.split(u',');
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], reliability::reliabilityCsvHeadings());
-    for (int r = 1; r <= 3; ++r) {
+    const auto bound = [](const QString &range, int end) { return range.isEmpty() ? range : range.split(u'–')[end]; };
+    for (int r = 1; r <= 4; ++r) {
         const QStringList grid = f.row(r);
         const QStringList csv = lines[r];
         const std::string where = grid[1].toStdString();
-        EXPECT_EQ(grid[0], csv[0]) << where;
-        EXPECT_EQ(grid[1], csv[1]) << where;
-        EXPECT_EQ(grid[2], csv[2]) << where;
-        EXPECT_EQ(grid[3], csv[3]) << where;
+        EXPECT_EQ(grid.mid(0, 4), csv.mid(0, 4)) << where;
         expectSameFigure(grid[4], csv[4], where + " MTBF");
         expectSameFigure(grid[5], csv[5], where + " mean");
         expectSameFigure(grid[6], csv[6], where + " MTTR");
         expectSameFigure(grid[7], csv[7], where + " availability");
-        // From ten intervals the grid shows the likelihood fit, below ten the regression.
-        const bool likelihood = !csv[8].isEmpty() && csv[2].toInt() - 2 >= 10;
-        expectSameFigure(grid[8], likelihood ? csv[8] : csv[10], where + " beta");
-        expectSameFigure(grid[9], likelihood ? csv[9] : csv[11], where + " eta");
-        EXPECT_EQ(grid[10], csv[12]) << where;
-        expectSameFigure(grid[11], csv[13], where + " B10");
-        expectSameFigure(grid[12], csv[14], where + " cycle");
-        expectSameFigure(grid[13].section(u'（', 0, 0), csv[15], where + " T");
-        EXPECT_TRUE(grid[14].startsWith(csv[16])) << where;
-        expectSameFigure(grid[14].section(u'=', 1).chopped(1), csv[17], where + " U");
+        expectSameFigure(grid[8], csv[8], where + " beta");
+        expectSameFigure(bound(grid[9], 0), csv[9], where + " beta lower");
+        expectSameFigure(bound(grid[9], 1), csv[10], where + " beta upper");
+        expectSameFigure(grid[10], csv[11], where + " eta");
+        if (grid[11] != QStringLiteral("<0.0001"))
+            expectSameFigure(grid[11], csv[14], where + " p");
+        EXPECT_EQ(grid[12], csv[15]) << where;
+        expectSameFigure(grid[13], csv[18], where + " B10");
+        expectSameFigure(grid[14], csv[21], where + " cycle");
+        expectSameFigure(bound(grid[15], 0), csv[22], where + " cycle lower");
+        expectSameFigure(bound(grid[15], 1), csv[23], where + " cycle upper");
+        expectSameFigure(grid[16].remove(u'%'), csv[24], where + " saving");
+        expectSameFigure(grid[17].section(u'（', 0, 0), csv[25], where + " T");
+        EXPECT_TRUE(grid[18].startsWith(csv[26])) << where;
+        expectSameFigure(grid[18].section(u'=', 1).chopped(1), csv[27], where + " U");
     }
+    // 齿轮断齿 wears out: a cycle, its range and its saving.
+    EXPECT_FALSE(f.row(1)[14].isEmpty());
+    EXPECT_TRUE(f.row(1)[15].contains(u'–'));
+    EXPECT_TRUE(f.row(1)[16].endsWith(u'%'));
 }
 
-TEST(ReliabilityWindow, HeadingsSortAndRowsShowTheirPlots)
+// The highlight and the plots stay with the chosen fault type when the rows are sorted.
+TEST(ReliabilityWindow, HeadingsSortAndTheChoiceFollows)
 {
     ReliabilityWindowFixture f;
     f.openAndRun();
-    ASSERT_EQ(f.result()->rows(), 4);
-    // The first row's plots show after a run.
+    ASSERT_EQ(f.result()->rows(), 5);
+    // The first row is chosen after a run: its plots, its highlight.
     auto *weibull = f.find<ui::ReliabilityPlotWidget>(ui::ReliabilityWindow::kWeibullPlot);
     auto *curve = f.find<ui::ReliabilityPlotWidget>(ui::ReliabilityWindow::kReliabilityCurve);
     ASSERT_TRUE(weibull && curve && weibull->data() && curve->data());
     EXPECT_EQ(weibull->data()->faultType, test::kGearFault);
     EXPECT_TRUE(weibull->data()->fit);
+    EXPECT_TRUE(weibull->data()->covariance);
     EXPECT_EQ(weibull->data()->points.size(), 14u);
     EXPECT_TRUE(curve->data()->recommendedDays);
+    EXPECT_EQ(f.result()->highlightedRow(), 1);
 
-    // MTBF: 30-odd days (齿轮断齿), 242, 334; then the other way round.
-    emit f.result()->horizontalHeader()->sectionClicked(4);
-    EXPECT_EQ(f.row(1)[1], test::kGearFault);
-    EXPECT_EQ(f.row(3)[1], QStringLiteral("电机过热"));
-    emit f.result()->horizontalHeader()->sectionClicked(4);
-    EXPECT_EQ(f.row(1)[1], QStringLiteral("电机过热"));
-    EXPECT_EQ(f.row(3)[1], test::kGearFault);
-
-    // Choosing a row without a fit: its points, no fitted line.
-    f.window->chooseRow(2);
+    // Choose 轴承磨损 (row 4), then sort by MTTR (1, 2, 3.25, 4.2) both ways: it moves, the choice follows.
+    f.window->chooseRow(4);
     EXPECT_EQ(weibull->data()->faultType, QStringLiteral("轴承磨损"));
     EXPECT_FALSE(weibull->data()->fit);
-    ASSERT_TRUE(f.window->chosenRow());
-    EXPECT_EQ(f.window->chosenRow()->faultType, QStringLiteral("轴承磨损"));
+    EXPECT_EQ(f.result()->highlightedRow(), 4);
+    for (int click = 0; click < 2; ++click) {
+        emit f.result()->horizontalHeader()->sectionClicked(6);
+        const int shown = f.window->chosenGridRow();
+        ASSERT_GT(shown, 0);
+        EXPECT_EQ(f.row(shown)[1], QStringLiteral("轴承磨损")) << click;
+        EXPECT_EQ(f.result()->highlightedRow(), shown) << click;
+        EXPECT_EQ(weibull->data()->faultType, QStringLiteral("轴承磨损")) << click;
+        ASSERT_TRUE(f.window->chosenRow());
+        EXPECT_EQ(f.window->chosenRow()->faultType, QStringLiteral("轴承磨损"));
+    }
+    EXPECT_EQ(f.row(1)[1], QStringLiteral("轴承磨损")); // descending MTTR: 4.2 first
 }
 
 TEST(ReliabilityWindow, RefusesABadCostRatio)
@@ -170,7 +189,8 @@ TEST(ReliabilityWindow, RefusesABadCostRatio)
     EXPECT_TRUE(f.window->rows().isEmpty());
 }
 
-TEST(ReliabilityWindow, ExportsBothFitsForASpreadsheet)
+// The spreadsheet file opens with the period and the parameters, then the CLI's table.
+TEST(ReliabilityWindow, ExportsTheTableWithItsPeriodAndParameters)
 {
     ReliabilityWindowFixture f;
     f.openAndRun();
@@ -183,8 +203,11 @@ TEST(ReliabilityWindow, ExportsBothFitsForASpreadsheet)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.dialogs->texts().join(u'|').toStdString();
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // the mark by which Excel reads UTF-8
-    const QString text = QString::fromUtf8(bytes.mid(3));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("序号,故障类型,失效次数,删失数,MTBF天")));
-    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 4);
-    EXPECT_TRUE(text.contains(QStringLiteral("3,轴承磨损,5,2,242.0000,")));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 11);
+    EXPECT_EQ(lines.mid(0, 7), (QStringList{"可靠性分析", "统计时间,2024-01-01 至 2024-12-31", "时间间隔不低于（天）,3",
+                                            "预防维修周期（天）,14", "费用比(故障/预防),5", "",
+                                            reliability::reliabilityCsvHeadings().join(u',')}));
+    EXPECT_TRUE(lines[10].startsWith(QStringLiteral("4,轴承磨损,5,2,241.6667,")));
+    EXPECT_EQ(lines.size(), 12); // four rows and the end of the last line
 }

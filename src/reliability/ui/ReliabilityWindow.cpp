@@ -116,6 +116,9 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
 void ReliabilityWindow::layOutResultTable(int dataRows)
 {
     layOutResultGrid(m_result, reliability::reliabilityGridHeadings(), reliability::kReliabilityColumnWidthsTwips, dataRows);
+    const QStringList tips = reliability::reliabilityGridHeadingTips();
+    for (int c = 0; c < tips.size(); ++c)
+        m_result->setHeadingToolTip(c, tips[c]);
 }
 
 void ReliabilityWindow::showRows()
@@ -125,6 +128,26 @@ void ReliabilityWindow::showRows()
     for (const reliability::ReliabilityRow &row : m_rows)
         cells << reliability::reliabilityGridCells(row);
     showResultCells(m_result, cells);
+    highlightChosenRow();
+}
+
+int ReliabilityWindow::chosenGridRow() const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].number == m_chosenNumber)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
+void ReliabilityWindow::highlightChosenRow()
+{
+    // The highlight stays on the chosen fault type wherever sorting puts it.
+    const int gridRow = chosenGridRow();
+    if (gridRow > 0)
+        m_result->setCurrentCell(gridRow, 0);
+    else
+        m_result->clearSelection();
 }
 
 void ReliabilityWindow::sortByColumn(int column)
@@ -157,6 +180,7 @@ void ReliabilityWindow::chooseRow(int gridRow)
     const reliability::ReliabilityPlotData data = reliability::plotDataOf(row);
     m_weibullPlot->setData(data);
     m_curve->setData(data);
+    highlightChosenRow();
 }
 
 void ReliabilityWindow::setRunning(bool running)
@@ -240,10 +264,11 @@ void ReliabilityWindow::exportResult()
     const QString path = askExportPath(this, QStringLiteral("可靠性分析"));
     if (path.isEmpty())
         return;
-    // Both fits and U, as the command-line tool writes them, in the grid's order.
+    // Every figure with its bounds, as the command-line tool writes them, in the grid's order, after
+    // lines naming the period and the parameters of the run.
     QString error;
-    const bool written =
-        writeCsvFile(path, reliability::reliabilityCsvHeadings(), reliability::reliabilityCsvRows(m_rows), error);
+    const bool written = reliability::writeReliabilityCsvFile(
+        path, reliability::reliabilityExportTitleRows(m_runInfo.parameters, m_runInfo.settings), m_rows, error);
     reportExport(this, written, path, error);
 }
 

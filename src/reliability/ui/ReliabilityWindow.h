@@ -57,6 +57,8 @@ public:
     bool isRunning() const { return m_running; }
     const QList<reliability::ReliabilityRow> &rows() const { return m_rows; }
     const reliability::ReliabilityRow *chosenRow() const;
+    // The grid row (1 = first data row) of the chosen fault type, 0 when none is chosen.
+    int chosenGridRow() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,6 +66,7 @@ protected:
 private:
     void layOutResultTable(int dataRows);
     void showRows();
+    void highlightChosenRow();
     void setRunning(bool running);
     void printResult();
     void exportResult();

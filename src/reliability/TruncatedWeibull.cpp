@@ -1,0 +1,384 @@
+#include "reliability/TruncatedWeibull.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+
+namespace quorin::reliability {
+
+namespace {
+
+// Lives in days repeat a lot: each distinct value is held once with its count.
+struct Tally {
+    std::vector<double> values;
+    std::vector<double> counts;
+};
+
+Tally tally(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    Tally t;
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t j = i + 1;
+        while (j < values.size() && values[j] == values[i])
+            ++j;
+        t.values.push_back(values[i]);
+        t.counts.push_back(double(j - i));
+        i = j;
+    }
+    return t;
+}
+
+bool validData(const LifeData &data)
+{
+    if (data.lives.empty() || !(data.truncation >= 0) || !std::isfinite(data.truncation))
+        return false;
+    const auto above = [&](double v) { return std::isfinite(v) && v > data.truncation && v > 0; };
+    return std::all_of(data.lives.begin(), data.lives.end(), above) &&
+           std::all_of(data.suspensions.begin(), data.suspensions.end(), above);
+}
+
+// The Weibull likelihood of the conditional model, held as sums over distinct values. Logarithms are
+// taken relative to the longest value so that x^β never overflows for the shapes the search visits.
+class ConditionalWeibull {
+public:
+    explicit ConditionalWeibull(const LifeData &data)
+        : m_lives(double(data.lives.size()))
+    {
+        std::vector<double> all(data.lives);
+        all.insert(all.end(), data.suspensions.begin(), data.suspensions.end());
+        const Tally t = tally(std::move(all));
+        m_logLongest = std::log(t.values.back());
+        for (std::size_t i = 0; i < t.values.size(); ++i) {
+            m_relativeLogs.push_back(std::log(t.values[i]) - m_logLongest);
+            m_counts.push_back(t.counts[i]);
+        }
+        for (double x : data.lives)
+            m_lifeLogSum += std::log(x);
+        m_truncated = data.truncation > 0;
+        m_truncationRelativeLog = m_truncated ? std::log(data.truncation) - m_logLongest : 0;
+    }
+
+    double lives() const { return m_lives; }
+    double lifeLogSum() const { return m_lifeLogSum; }
+
+    // ln S(β) with S = Σ (x^β − d′^β) and the slope S′/S.
+    void scaleSum(double beta, double &logSum, double &slopeRatio) const
+    {
+        double s0 = 0, s1 = 0;
+        for (std::size_t i = 0; i < m_relativeLogs.size(); ++i) {
+            const double lx = m_relativeLogs[i];
+            const double px = std::exp(beta * lx);
+            double term = px, termLog = px * lx;
+            if (m_truncated) {
+                const double pt = std::exp(beta * m_truncationRelativeLog);
+                // x^β − d′^β without cancellation: x^β·(1 − (d′/x)^β).
+                term = -px * std::expm1(beta * (m_truncationRelativeLog - lx));
+                termLog = px * lx - pt * m_truncationRelativeLog;
+            }
+            s0 += m_counts[i] * term;
+            s1 += m_counts[i] * termLog;
+        }
+        logSum = beta * m_logLongest + std::log(s0);
+        slopeRatio = m_logLongest + s1 / s0;
+    }
+
+    // The profile log-likelihood and its slope in β.
+    void profile(double beta, double &value, double &slope) const
+    {
+        double logSum = 0, ratio = 0;
+        scaleSum(beta, logSum, ratio);
+        const double r = m_lives;
+        value = r * std::log(beta) - r * (logSum - std::log(r)) + (beta - 1) * m_lifeLogSum - r;
+        slope = r / beta - r * ratio + m_lifeLogSum;
+    }
+
+    double scaleAt(double beta) const
+    {
+        double logSum = 0, ratio = 0;
+        scaleSum(beta, logSum, ratio);
+        return std::exp((logSum - std::log(m_lives)) / beta);
+    }
+
+    // Σ over all values of (v^m·q)(x) − (v^m·q)(d′), m = 0, 1, 2, with q = (y/η)^β and v = ln y − ln η.
+    std::array<double, 3> centredSums(double beta, double logEta) const
+    {
+        std::array<double, 3> sums{0, 0, 0};
+        const auto add = [&](double logY, double weight) {
+            const double v = logY - logEta;
+            const double q = std::exp(beta * v);
+            sums[0] += weight * q;
+            sums[1] += weight * v * q;
+            sums[2] += weight * v * v * q;
+        };
+        double total = 0;
+        for (std::size_t i = 0; i < m_relativeLogs.size(); ++i) {
+            add(m_relativeLogs[i] + m_logLongest, m_counts[i]);
+            total += m_counts[i];
+        }
+        if (m_truncated)
+            add(m_truncationRelativeLog + m_logLongest, -total);
+        return sums;
+    }
+
+private:
+    double m_lives = 0;
+    double m_logLongest = 0;
+    double m_lifeLogSum = 0;
+    bool m_truncated = false;
+    double m_truncationRelativeLog = 0;
+    std::vector<double> m_relativeLogs;
+    std::vector<double> m_counts;
+};
+
+constexpr double kLowestShape = 0.02;
+constexpr double kHighestShape = 100;
+constexpr int kShapeGridPoints = 97;
+
+Interval logBounds(double estimate, double logVariance)
+{
+    const double half = kNormalQuantile90 * std::sqrt(logVariance);
+    return {estimate * std::exp(-half), estimate * std::exp(half)};
+}
+
+double logUpperNormalTail(double z) // ln Q(z), Q the standard normal upper tail
+{
+    if (z < 30)
+        return std::log(0.5 * std::erfc(z / std::sqrt(2.0)));
+    // Far in the tail erfc underflows; its asymptotic series is exact to double precision there.
+    const double z2 = z * z;
+    return -0.5 * z2 - std::log(z * std::sqrt(2 * M_PI)) + std::log1p(-1 / z2 + 3 / (z2 * z2));
+}
+
+} // namespace
+
+std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const LifeData &data)
+{
+    if (!validData(data))
+        return std::nullopt;
+    const ConditionalWeibull model(data);
+
+    // The grid's highest point; at an end of the grid there is no interior maximum.
+    const double step = std::log(kHighestShape / kLowestShape) / (kShapeGridPoints - 1);
+    int best = -1;
+    double bestValue = -INFINITY;
+    for (int i = 0; i < kShapeGridPoints; ++i) {
+        double value = 0, slope = 0;
+        model.profile(kLowestShape * std::exp(step * i), value, slope);
+        if (std::isfinite(value) && value > bestValue) {
+            bestValue = value;
+            best = i;
+        }
+    }
+    if (best <= 0 || best >= kShapeGridPoints - 1)
+        return std::nullopt;
+
+    // The slope is positive left of the maximum and negative right of it: bisection on ln β.
+    double low = std::log(kLowestShape) + step * (best - 1);
+    double high = std::log(kLowestShape) + step * (best + 1);
+    double value = 0, slope = 0;
+    model.profile(std::exp(low), value, slope);
+    const bool risingAtLow = slope > 0;
+    for (int i = 0; i < 100 && high - low > 1e-14; ++i) {
+        const double middle = 0.5 * (low + high);
+        model.profile(std::exp(middle), value, slope);
+        if ((slope > 0) == risingAtLow)
+            low = middle;
+        else
+            high = middle;
+    }
+    TruncatedWeibullFit result;
+    const double beta = std::exp(0.5 * (low + high));
+    result.fit = {beta, model.scaleAt(beta)};
+    model.profile(beta, value, slope);
+    result.logLikelihood = value;
+    if (!std::isfinite(result.fit.eta) || !(result.fit.eta > 0) || !std::isfinite(value))
+        return std::nullopt;
+    const double logB10Factor = std::log(-std::log(0.9));
+    result.b10Days = result.fit.eta * std::exp(logB10Factor / beta);
+
+    // Observed information on (a, b) = (ln β, ln η) at the maximum, where ∂ℓ/∂β = 0 and Σq = r.
+    const double logEta = std::log(result.fit.eta);
+    const auto [q, vq, vvq] = model.centredSums(beta, logEta);
+    const double r = model.lives();
+    const double infoAA = beta * beta * (r / (beta * beta) + vvq);
+    const double infoAB = -beta * (-r + q + beta * vq);
+    const double infoBB = beta * beta * q;
+    const double determinant = infoAA * infoBB - infoAB * infoAB;
+    if (std::isfinite(determinant) && determinant > 0 && infoAA > 0) {
+        const double varA = infoBB / determinant;
+        const double varB = infoAA / determinant;
+        const double covAB = -infoAB / determinant;
+        result.covariance = LogCovariance{varA, varB, covAB};
+        result.betaBounds = logBounds(beta, varA);
+        result.etaBounds = logBounds(result.fit.eta, varB);
+        // ln B10 = b + ln(−ln 0.9)·e^(−a): gradient (−ln(−ln 0.9)/β, 1).
+        const double ga = -logB10Factor / beta;
+        const double varB10 = ga * ga * varA + 2 * ga * covAB + varB;
+        if (varB10 >= 0)
+            result.b10Bounds = logBounds(result.b10Days, varB10);
+    }
+    return result;
+}
+
+double truncatedWeibullScale(const LifeData &data, double beta)
+{
+    if (!validData(data) || !(beta > 0))
+        return NAN;
+    return ConditionalWeibull(data).scaleAt(beta);
+}
+
+std::optional<ExponentialFit> fitTruncatedExponential(const LifeData &data)
+{
+    if (!validData(data))
+        return std::nullopt;
+    double exposure = 0;
+    for (double x : data.lives)
+        exposure += x - data.truncation;
+    for (double x : data.suspensions)
+        exposure += x - data.truncation;
+    const double r = double(data.lives.size());
+    ExponentialFit fit;
+    fit.eta = exposure / r;
+    fit.logLikelihood = -r * std::log(fit.eta) - r;
+    return fit;
+}
+
+double shapeOnePValue(double weibullLogLikelihood, double exponentialLogLikelihood)
+{
+    const double statistic = std::max(0.0, 2 * (weibullLogLikelihood - exponentialLogLikelihood));
+    return std::erfc(std::sqrt(statistic / 2));
+}
+
+std::optional<LognormalFit> fitTruncatedLognormal(const LifeData &data)
+{
+    if (!validData(data))
+        return std::nullopt;
+    const Tally lives = tally(data.lives);
+    const Tally suspended = tally(data.suspensions);
+    const double total = double(data.lives.size() + data.suspensions.size());
+    const bool truncated = data.truncation > 0;
+    const double logTruncation = truncated ? std::log(data.truncation) : 0;
+    const auto negativeLogLikelihood = [&](double mu, double logSigma) {
+        const double sigma = std::exp(logSigma);
+        double sum = 0;
+        for (std::size_t i = 0; i < lives.values.size(); ++i) {
+            const double y = std::log(lives.values[i]);
+            const double z = (y - mu) / sigma;
+            sum += lives.counts[i] * (-y - logSigma - 0.5 * std::log(2 * M_PI) - 0.5 * z * z);
+        }
+        for (std::size_t i = 0; i < suspended.values.size(); ++i)
+            sum += suspended.counts[i] * logUpperNormalTail((std::log(suspended.values[i]) - mu) / sigma);
+        if (truncated)
+            sum -= total * logUpperNormalTail((logTruncation - mu) / sigma);
+        return std::isfinite(sum) ? -sum : INFINITY;
+    };
+
+    double mean = 0;
+    for (double x : data.lives)
+        mean += std::log(x);
+    mean /= double(data.lives.size());
+    double spread = 0;
+    for (double x : data.lives)
+        spread += (std::log(x) - mean) * (std::log(x) - mean);
+    spread = std::sqrt(spread / double(data.lives.size()));
+    if (!(spread > 0))
+        spread = 1;
+
+    // Nelder–Mead on (μ, ln σ): a simplex of three points, reflected, expanded, contracted or shrunk
+    // until its values agree.
+    std::array<std::array<double, 2>, 3> simplex = {{{mean, std::log(spread)},
+                                                     {mean + spread, std::log(spread)},
+                                                     {mean, std::log(spread) + 0.5}}};
+    std::array<double, 3> values{};
+    for (int i = 0; i < 3; ++i)
+        values[size_t(i)] = negativeLogLikelihood(simplex[size_t(i)][0], simplex[size_t(i)][1]);
+    for (int iteration = 0; iteration < 2000; ++iteration) {
+        std::array<int, 3> order = {0, 1, 2};
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return values[size_t(a)] < values[size_t(b)]; });
+        const auto &bestPoint = simplex[size_t(order[0])];
+        const double bestValue = values[size_t(order[0])];
+        const double worstValue = values[size_t(order[2])];
+        const double size = std::max(std::abs(simplex[size_t(order[2])][0] - bestPoint[0]) +
+                                         std::abs(simplex[size_t(order[2])][1] - bestPoint[1]),
+                                     std::abs(simplex[size_t(order[1])][0] - bestPoint[0]) +
+                                         std::abs(simplex[size_t(order[1])][1] - bestPoint[1]));
+        if (std::abs(worstValue - bestValue) <= 1e-12 * (1 + std::abs(bestValue)) && size < 1e-9)
+            break;
+        const auto &worst = simplex[size_t(order[2])];
+        const auto &middle = simplex[size_t(order[1])];
+        const std::array<double, 2> centre = {0.5 * (bestPoint[0] + middle[0]), 0.5 * (bestPoint[1] + middle[1])};
+        const auto along = [&](double t) {
+            return std::array<double, 2>{centre[0] + t * (worst[0] - centre[0]), centre[1] + t * (worst[1] - centre[1])};
+        };
+        const std::array<double, 2> reflected = along(-1);
+        const double reflectedValue = negativeLogLikelihood(reflected[0], reflected[1]);
+        if (reflectedValue < bestValue) {
+            const std::array<double, 2> expanded = along(-2);
+            const double expandedValue = negativeLogLikelihood(expanded[0], expanded[1]);
+            const bool expand = expandedValue < reflectedValue;
+            simplex[size_t(order[2])] = expand ? expanded : reflected;
+            values[size_t(order[2])] = expand ? expandedValue : reflectedValue;
+        } else if (reflectedValue < values[size_t(order[1])]) {
+            simplex[size_t(order[2])] = reflected;
+            values[size_t(order[2])] = reflectedValue;
+        } else {
+            const bool outside = reflectedValue < worstValue;
+            const std::array<double, 2> contracted = along(outside ? -0.5 : 0.5);
+            const double contractedValue = negativeLogLikelihood(contracted[0], contracted[1]);
+            if (contractedValue < std::min(worstValue, outside ? reflectedValue : worstValue)) {
+                simplex[size_t(order[2])] = contracted;
+                values[size_t(order[2])] = contractedValue;
+            } else {
+                for (int k : {order[1], order[2]}) {
+                    auto &point = simplex[size_t(k)];
+                    point = {0.5 * (point[0] + bestPoint[0]), 0.5 * (point[1] + bestPoint[1])};
+                    values[size_t(k)] = negativeLogLikelihood(point[0], point[1]);
+                }
+            }
+        }
+    }
+    const int bestIndex = int(std::min_element(values.begin(), values.end()) - values.begin());
+    if (!std::isfinite(values[size_t(bestIndex)]))
+        return std::nullopt;
+    return LognormalFit{simplex[size_t(bestIndex)][0], std::exp(simplex[size_t(bestIndex)][1]),
+                        -values[size_t(bestIndex)]};
+}
+
+std::optional<WeibullFit> fitTruncatedRegression(const LifeData &data)
+{
+    if (!validData(data) || data.lives.size() < 2)
+        return std::nullopt;
+    const std::vector<MedianRankPoint> ranks = medianRankPoints(data.lives, data.suspensions);
+    if (ranks.front().days == ranks.back().days)
+        return std::nullopt; // all lives equal: no line has a finite slope
+    std::vector<MedianRankPoint> points = ranks;
+    double survivingTruncation = 1; // R(d′), none removed before the first round
+    std::optional<WeibullFit> previous;
+    for (int round = 0; round < kRegressionRounds; ++round) {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i].unreliability = 1 - survivingTruncation * (1 - ranks[i].unreliability);
+        const std::optional<WeibullFit> fit = regressionThrough(points);
+        if (!fit)
+            return std::nullopt;
+        // Settled: a round changes neither figure by a part in a million (the rounds converge linearly).
+        if (previous && std::abs(fit->beta - previous->beta) <= 1e-6 * fit->beta &&
+            std::abs(fit->eta - previous->eta) <= 1e-6 * fit->eta)
+            return fit;
+        previous = fit;
+        survivingTruncation = weibullReliability(*fit, data.truncation);
+    }
+    return std::nullopt;
+}
+
+std::vector<MedianRankPoint> conditionalRankPoints(const LifeData &data, const WeibullFit &fit)
+{
+    std::vector<MedianRankPoint> points = medianRankPoints(data.lives, data.suspensions);
+    const double survivingTruncation = weibullReliability(fit, data.truncation);
+    for (MedianRankPoint &point : points)
+        point.unreliability = 1 - survivingTruncation * (1 - point.unreliability);
+    return points;
+}
+
+} // namespace quorin::reliability
