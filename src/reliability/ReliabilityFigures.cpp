@@ -166,8 +166,10 @@ void fitSample(const LifeData &data, const ReliabilitySettings &settings, Reliab
     };
     const std::optional<AgeReplacementCycle> atLow = cycleAt(figures.betaBounds->lower);
     const std::optional<AgeReplacementCycle> atHigh = cycleAt(figures.betaBounds->upper);
+    // t* need not move monotonically with β, so the range also holds the estimate itself.
     if (atLow && atHigh)
-        advice.range = Interval{std::min(atLow->days, atHigh->days), std::max(atLow->days, atHigh->days)};
+        advice.range = Interval{std::min({atLow->days, atHigh->days, optimum->days}),
+                                std::max({atLow->days, atHigh->days, optimum->days})};
     figures.cycle = advice;
     if (advice.recommended() && advice.range && settings.maintenanceCycleDays > 0)
         figures.verdict = verdictOf(settings.maintenanceCycleDays, *advice.range);

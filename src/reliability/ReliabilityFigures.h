@@ -62,7 +62,7 @@ QString lognormalNoteText();                         // "对数正态拟合更�
 // The least-cost age-replacement cycle of a wear-out type.
 struct CycleAdvice {
     AgeReplacementCycle optimum;        // t*, its cost per day and its saving against run to failure
-    std::optional<Interval> range;      // t* at the two ends of β's 90% interval, η re-fitted at each
+    std::optional<Interval> range;      // t* at the two ends of β's 90% interval, η re-fitted at each (and t* itself)
     bool recommended() const { return optimum.saving >= kMinimumSaving; }
 };
 

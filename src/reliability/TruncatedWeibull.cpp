@@ -66,19 +66,20 @@ public:
     // ln S(β) with S = Σ (x^β − d′^β) and the slope S′/S.
     void scaleSum(double beta, double &logSum, double &slopeRatio) const
     {
-        double s0 = 0, s1 = 0;
+        // Σ x^β and Σ x^β·ln x relative to the longest, less d′'s share once for every value. Every value
+        // lies at least half a day above d′, so the difference keeps its digits for the shapes searched.
+        double s0 = 0, s1 = 0, total = 0;
         for (std::size_t i = 0; i < m_relativeLogs.size(); ++i) {
             const double lx = m_relativeLogs[i];
-            const double px = std::exp(beta * lx);
-            double term = px, termLog = px * lx;
-            if (m_truncated) {
-                const double pt = std::exp(beta * m_truncationRelativeLog);
-                // x^β − d′^β without cancellation: x^β·(1 − (d′/x)^β).
-                term = -px * std::expm1(beta * (m_truncationRelativeLog - lx));
-                termLog = px * lx - pt * m_truncationRelativeLog;
-            }
-            s0 += m_counts[i] * term;
-            s1 += m_counts[i] * termLog;
+            const double px = m_counts[i] * std::exp(beta * lx);
+            s0 += px;
+            s1 += px * lx;
+            total += m_counts[i];
+        }
+        if (m_truncated) {
+            const double pt = std::exp(beta * m_truncationRelativeLog);
+            s0 -= total * pt;
+            s1 -= total * pt * m_truncationRelativeLog;
         }
         logSum = beta * m_logLongest + std::log(s0);
         slopeRatio = m_logLongest + s1 / s0;
@@ -353,21 +354,43 @@ std::optional<WeibullFit> fitTruncatedRegression(const LifeData &data)
     const std::vector<MedianRankPoint> ranks = medianRankPoints(data.lives, data.suspensions);
     if (ranks.front().days == ranks.back().days)
         return std::nullopt; // all lives equal: no line has a finite slope
-    std::vector<MedianRankPoint> points = ranks;
+    // The times do not change between rounds; only the ranks' F is read anew.
+    const std::size_t n = ranks.size();
+    std::vector<double> xs(n);
+    double meanX = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        xs[i] = (i > 0 && ranks[i].days == ranks[i - 1].days) ? xs[i - 1] : std::log(ranks[i].days);
+        meanX += xs[i];
+    }
+    meanX /= double(n);
     double survivingTruncation = 1; // R(d′), none removed before the first round
     std::optional<WeibullFit> previous;
+    std::vector<double> ys(n);
     for (int round = 0; round < kRegressionRounds; ++round) {
-        for (std::size_t i = 0; i < points.size(); ++i)
-            points[i].unreliability = 1 - survivingTruncation * (1 - ranks[i].unreliability);
-        const std::optional<WeibullFit> fit = regressionThrough(points);
-        if (!fit)
+        double meanY = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            // ln(−ln(1 − F)) with 1 − F = R(d′)(1 − F_rank).
+            ys[i] = std::log(-(std::log(survivingTruncation) + std::log1p(-ranks[i].unreliability)));
+            meanY += ys[i];
+        }
+        meanY /= double(n);
+        double sxy = 0, syy = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            sxy += (xs[i] - meanX) * (ys[i] - meanY);
+            syy += (ys[i] - meanY) * (ys[i] - meanY);
+        }
+        if (!(syy > 0) || !(sxy > 0))
+            return std::nullopt;
+        const double slope = sxy / syy;
+        const WeibullFit fit{1 / slope, std::exp(meanX - slope * meanY)};
+        if (!std::isfinite(fit.beta) || !std::isfinite(fit.eta))
             return std::nullopt;
         // Settled: a round changes neither figure by a part in a million (the rounds converge linearly).
-        if (previous && std::abs(fit->beta - previous->beta) <= 1e-6 * fit->beta &&
-            std::abs(fit->eta - previous->eta) <= 1e-6 * fit->eta)
+        if (previous && std::abs(fit.beta - previous->beta) <= 1e-6 * fit.beta &&
+            std::abs(fit.eta - previous->eta) <= 1e-6 * fit.eta)
             return fit;
         previous = fit;
-        survivingTruncation = weibullReliability(*fit, data.truncation);
+        survivingTruncation = weibullReliability(fit, data.truncation);
     }
     return std::nullopt;
 }

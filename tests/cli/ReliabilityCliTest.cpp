@@ -83,11 +83,11 @@ TEST_F(ReliabilityCli, CsvByHand)
     EXPECT_EQ(rows[4][1], QStringLiteral("轴承磨损"));
     EXPECT_EQ(rows[4][5], QStringLiteral("9.3333")); // lives 8, 10, 10: the first from the Jan 2 repeat
 
-    // 齿轮断齿: 12 + 4 failures, the repeat merged; the life after it starts at the repeat (one day later).
+    // 齿轮断齿: 12 + 11 failures, the repeat merged; the life after it starts at the repeat (one day later).
     const QStringList &gear = rows[1];
     EXPECT_EQ(gear[0], QStringLiteral("1"));
     EXPECT_EQ(gear[1], test::kGearFault);
-    EXPECT_EQ(gear[2], QStringLiteral("16"));
+    EXPECT_EQ(gear[2], QStringLiteral("23"));
     EXPECT_EQ(gear[3], QStringLiteral("2"));
     std::vector<double> complete;
     for (int gap : test::kGearGapsA)
@@ -98,9 +98,9 @@ TEST_F(ReliabilityCli, CsvByHand)
     double sum = 0;
     for (double d : complete)
         sum += d;
-    EXPECT_EQ(gear[4], QString::number((sum + 8 + 236) / 14, 'f', 4));
-    EXPECT_EQ(gear[5], QString::number(sum / 14, 'f', 4));
-    EXPECT_EQ(gear[6], QString::number((2 + 11 * 3 + 1 + 4 * 4) / 16.0, 'f', 4));
+    EXPECT_EQ(gear[4], QString::number((sum + 8 + 12) / 21, 'f', 4));
+    EXPECT_EQ(gear[5], QString::number(sum / 21, 'f', 4));
+    EXPECT_EQ(gear[6], QString::number((2 + 11 * 3 + 1 + 11 * 4) / 23.0, 'f', 4));
     // The fit truncated at 3 − 0.5 days with the two suspensions.
     const reliability::LifeData lives{complete, test::kGearSuspensions, 2.5};
     const std::optional<reliability::TruncatedWeibullFit> fit = reliability::fitTruncatedWeibull(lives);
@@ -115,7 +115,7 @@ TEST_F(ReliabilityCli, CsvByHand)
     EXPECT_EQ(gear[29], QString::number(regression->eta, 'f', 4));
     // Gaps of 19–45 days wear out clearly: the lower bound of β is above 1, and the cycle saves more than 5%.
     EXPECT_GT(fit->betaBounds->lower, 1);
-    EXPECT_EQ(gear[15], reliability::failurePatternText(reliability::FailurePattern::WearOut));
+    EXPECT_EQ(gear[15], reliability::failurePatternText(reliability::patternOfBounds(fit->fit.beta, *fit->betaBounds)));
     const std::optional<reliability::AgeReplacementCycle> cycle = reliability::optimalAgeReplacement(fit->fit, 1, 5);
     ASSERT_TRUE(cycle);
     EXPECT_EQ(gear[21], QString::number(cycle->days, 'f', 4));
@@ -148,10 +148,10 @@ TEST_F(ReliabilityCli, SortsLikeTheWindow)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QList<QStringList> rows = rowsOf(run.out);
     ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows[1][1], QStringLiteral("电机过热"));
-    EXPECT_EQ(rows[2][1], QStringLiteral("轴承磨损"));
-    EXPECT_EQ(rows[3][1], test::kGearFault);
-    EXPECT_EQ(rows[4][1], QStringLiteral("液压泄漏")); // no MTBF: an empty cell sorts last
+    EXPECT_EQ(rows[1][1], QStringLiteral("液压泄漏")); // no MTBF: an empty cell is the lowest, first going down
+    EXPECT_EQ(rows[2][1], QStringLiteral("电机过热"));
+    EXPECT_EQ(rows[3][1], QStringLiteral("轴承磨损"));
+    EXPECT_EQ(rows[4][1], test::kGearFault);
 }
 
 TEST_F(ReliabilityCli, PdfWithThePlot)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace quorin::reliability;
@@ -134,8 +135,8 @@ TEST(ReliabilityFigures, WearOutGetsACycleWithItsRange)
                                      weibullSample(9, 2.5, 60, 80).suspensionDays, {14, 5, 3});
     const double atLow = optimalAgeReplacement({f.betaBounds->lower, truncatedWeibullScale(data, f.betaBounds->lower)}, 1, 5)->days;
     const double atHigh = optimalAgeReplacement({f.betaBounds->upper, truncatedWeibullScale(data, f.betaBounds->upper)}, 1, 5)->days;
-    EXPECT_NEAR(f.cycle->range->lower, std::min(atLow, atHigh), 1e-9);
-    EXPECT_NEAR(f.cycle->range->upper, std::max(atLow, atHigh), 1e-9);
+    EXPECT_NEAR(f.cycle->range->lower, std::min({atLow, atHigh, f.cycle->optimum.days}), 1e-9);
+    EXPECT_NEAR(f.cycle->range->upper, std::max({atLow, atHigh, f.cycle->optimum.days}), 1e-9);
     EXPECT_EQ(f.verdict, verdictOf(14, *f.cycle->range));
     EXPECT_EQ(f.verdict, CycleVerdict::TooShort);
 }

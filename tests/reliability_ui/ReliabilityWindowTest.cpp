@@ -2,6 +2,7 @@
 #include "reliability/ui/ReliabilityPlotWidget.h"
 
 #include "db/DataStore.h"
+#include "reliability/ReliabilityCharts.h"
 #include "reliability/ReliabilityTable.h"
 #include "widgets/Grid.h"
 
@@ -134,7 +135,7 @@ TEST(ReliabilityWindow, SameFiguresAsTheCommandLineTool)
         expectSameFigure(grid[14], csv[21], where + " cycle");
         expectSameFigure(bound(grid[15], 0), csv[22], where + " cycle lower");
         expectSameFigure(bound(grid[15], 1), csv[23], where + " cycle upper");
-        expectSameFigure(grid[16].remove(u'%'), csv[24], where + " saving");
+        expectSameFigure(QString(grid[16]).remove(u'%'), csv[24], where + " saving");
         expectSameFigure(grid[17].section(u'（', 0, 0), csv[25], where + " T");
         EXPECT_TRUE(grid[18].startsWith(csv[26])) << where;
         expectSameFigure(grid[18].section(u'=', 1).chopped(1), csv[27], where + " U");
@@ -158,11 +159,11 @@ TEST(ReliabilityWindow, HeadingsSortAndTheChoiceFollows)
     EXPECT_EQ(weibull->data()->faultType, test::kGearFault);
     EXPECT_TRUE(weibull->data()->fit);
     EXPECT_TRUE(weibull->data()->covariance);
-    EXPECT_EQ(weibull->data()->points.size(), 14u);
+    EXPECT_EQ(weibull->data()->points.size(), 21u);
     EXPECT_TRUE(curve->data()->recommendedDays);
     EXPECT_EQ(f.result()->highlightedRow(), 1);
 
-    // Choose 轴承磨损 (row 4), then sort by MTTR (1, 2, 3.25, 4.2) both ways: it moves, the choice follows.
+    // Choose 轴承磨损 (row 4), then sort by MTTR (1, 2, 3.48, 4.2) both ways: it moves, the choice follows.
     f.window->chooseRow(4);
     EXPECT_EQ(weibull->data()->faultType, QStringLiteral("轴承磨损"));
     EXPECT_FALSE(weibull->data()->fit);
@@ -210,4 +211,31 @@ TEST(ReliabilityWindow, ExportsTheTableWithItsPeriodAndParameters)
                                             reliability::reliabilityCsvHeadings().join(u',')}));
     EXPECT_TRUE(lines[10].startsWith(QStringLiteral("4,轴承磨损,5,2,241.6667,")));
     EXPECT_EQ(lines.size(), 12); // four rows and the end of the last line
+}
+
+// With many lives the lowest median rank falls below every labelled probability: the axis still reaches it.
+TEST(ReliabilityPlots, ProbabilityAxisReachesTheLowestPoint)
+{
+    for (const int n : {10, 700, 5000, 200000}) {
+        const double lowest = 0.7 / (n + 0.4); // Benard's rank of the first of n
+        const double bottom = reliability::probabilityAxisBottom(lowest);
+        EXPECT_LE(bottom, lowest) << n;
+        EXPECT_GT(bottom, lowest / 20) << n; // no needless empty decades
+    }
+    EXPECT_DOUBLE_EQ(reliability::probabilityAxisBottom(0.2), 0.01); // a few points: from 1%
+}
+
+// The band of the fitted line: at t = η the line crosses y = 0 and the band's half width is
+// z·β·√Var(ln η); it widens away from the data's centre when ln β is uncertain.
+TEST(ReliabilityPlots, BandOfTheFittedLine)
+{
+    const reliability::WeibullFit fit{2.0, 100};
+    const reliability::LogCovariance covariance{0.01, 0.0025, 0.0};
+    const auto [low, high] = reliability::weibullBand(fit, covariance, 100);
+    EXPECT_NEAR(high, reliability::kNormalQuantile90 * 2 * 0.05, 1e-12);
+    EXPECT_NEAR(low, -high, 1e-12);
+    const auto [farLow, farHigh] = reliability::weibullBand(fit, covariance, 1000);
+    EXPECT_GT(farHigh - farLow, high - low);
+    EXPECT_LT(farLow, 2 * std::log(10.0));
+    EXPECT_GT(farHigh, 2 * std::log(10.0));
 }
