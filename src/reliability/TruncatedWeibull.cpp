@@ -135,7 +135,7 @@ private:
 
 constexpr double kLowestShape = 0.02;
 constexpr double kHighestShape = 100;
-constexpr int kShapeGridPoints = 97;
+constexpr int kShapeGridPoints = 49;
 
 Interval logBounds(double estimate, double logVariance)
 {
@@ -181,7 +181,7 @@ std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const LifeData &data)
     double value = 0, slope = 0;
     model.profile(std::exp(low), value, slope);
     const bool risingAtLow = slope > 0;
-    for (int i = 0; i < 100 && high - low > 1e-14; ++i) {
+    for (int i = 0; i < 100 && high - low > 1e-12; ++i) {
         const double middle = 0.5 * (low + high);
         model.profile(std::exp(middle), value, slope);
         if ((slope > 0) == risingAtLow)
@@ -256,34 +256,35 @@ std::optional<LognormalFit> fitTruncatedLognormal(const LifeData &data)
 {
     if (!validData(data))
         return std::nullopt;
-    const Tally lives = tally(data.lives);
+    // The lives enter through Σ ln t and Σ (ln t)² alone; only the suspensions need the normal tail each.
     const Tally suspended = tally(data.suspensions);
+    std::vector<double> suspendedLogs(suspended.values.size());
+    for (std::size_t i = 0; i < suspended.values.size(); ++i)
+        suspendedLogs[i] = std::log(suspended.values[i]);
+    double logSum = 0, logSquareSum = 0;
+    for (double x : data.lives) {
+        const double y = std::log(x);
+        logSum += y;
+        logSquareSum += y * y;
+    }
+    const double r = double(data.lives.size());
     const double total = double(data.lives.size() + data.suspensions.size());
     const bool truncated = data.truncation > 0;
     const double logTruncation = truncated ? std::log(data.truncation) : 0;
     const auto negativeLogLikelihood = [&](double mu, double logSigma) {
         const double sigma = std::exp(logSigma);
-        double sum = 0;
-        for (std::size_t i = 0; i < lives.values.size(); ++i) {
-            const double y = std::log(lives.values[i]);
-            const double z = (y - mu) / sigma;
-            sum += lives.counts[i] * (-y - logSigma - 0.5 * std::log(2 * M_PI) - 0.5 * z * z);
-        }
-        for (std::size_t i = 0; i < suspended.values.size(); ++i)
-            sum += suspended.counts[i] * logUpperNormalTail((std::log(suspended.values[i]) - mu) / sigma);
+        // Σ (ln t − μ)² = Σ(ln t)² − 2μ·Σ ln t + r·μ².
+        const double squares = logSquareSum - 2 * mu * logSum + r * mu * mu;
+        double sum = -logSum - r * logSigma - 0.5 * r * std::log(2 * M_PI) - 0.5 * squares / (sigma * sigma);
+        for (std::size_t i = 0; i < suspendedLogs.size(); ++i)
+            sum += suspended.counts[i] * logUpperNormalTail((suspendedLogs[i] - mu) / sigma);
         if (truncated)
             sum -= total * logUpperNormalTail((logTruncation - mu) / sigma);
         return std::isfinite(sum) ? -sum : INFINITY;
     };
 
-    double mean = 0;
-    for (double x : data.lives)
-        mean += std::log(x);
-    mean /= double(data.lives.size());
-    double spread = 0;
-    for (double x : data.lives)
-        spread += (std::log(x) - mean) * (std::log(x) - mean);
-    spread = std::sqrt(spread / double(data.lives.size()));
+    const double mean = logSum / r;
+    double spread = std::sqrt(std::max(0.0, logSquareSum / r - mean * mean));
     if (!(spread > 0))
         spread = 1;
 
@@ -363,14 +364,18 @@ std::optional<WeibullFit> fitTruncatedRegression(const LifeData &data)
         meanX += xs[i];
     }
     meanX /= double(n);
+    std::vector<double> logSurvivingRank(n); // ln(1 − F_rank)
+    for (std::size_t i = 0; i < n; ++i)
+        logSurvivingRank[i] = std::log1p(-ranks[i].unreliability);
     double survivingTruncation = 1; // R(d′), none removed before the first round
     std::optional<WeibullFit> previous;
     std::vector<double> ys(n);
     for (int round = 0; round < kRegressionRounds; ++round) {
         double meanY = 0;
+        const double logSurviving = std::log(survivingTruncation);
         for (std::size_t i = 0; i < n; ++i) {
             // ln(−ln(1 − F)) with 1 − F = R(d′)(1 − F_rank).
-            ys[i] = std::log(-(std::log(survivingTruncation) + std::log1p(-ranks[i].unreliability)));
+            ys[i] = std::log(-(logSurviving + logSurvivingRank[i]));
             meanY += ys[i];
         }
         meanY /= double(n);
