@@ -120,9 +120,9 @@ ReliabilityPrintJob prepareReliabilityReport(const QList<ReliabilityRow> &rows, 
     job.layout.setLabelCaption(reports::kReportHeaderSection, QStringLiteral("vardate"),
                                reports::periodCaption(inputs.start, inputs.end));
     job.layout.setLabelCaption(reports::kReportHeaderSection, QStringLiteral("varws"),
-                               QStringLiteral("频次>=%1次  间隔>=%2天  预防维修周期=%3天  费用比(故障/预防)=%4")
-                                   .arg(inputs.minFrequencyText, inputs.minIntervalText, inputs.maintenanceCycleText,
-                                        inputs.costRatioText));
+                               // The minimum frequency is the cycle analysis's alone: not named here.
+                               QStringLiteral("间隔>=%1天  预防维修周期=%2天  费用比(故障/预防)=%3")
+                                   .arg(inputs.minIntervalText, inputs.maintenanceCycleText, inputs.costRatioText));
     job.layout.setLabelCaption(reports::kPageFooterSection, QStringLiteral("vartotalcs"),
                                QStringLiteral("共 %1 种故障类型").arg(rows.size()));
     if (plotted) {
