@@ -19,8 +19,9 @@ TEST(ReliabilitySimulation, VerdictsAndCoverageAgainstTheTruth)
             const test::SimulationTally tally = test::simulateTypes(seed++, setting, kTypes);
             EXPECT_EQ(tally.fitted, kTypes);
             EXPECT_GE(tally.share(tally.patternRight), beta == 1.0 ? 0.80 : 0.90);
-            if (beta == 1.0)
+            if (beta == 1.0) {
                 EXPECT_LE(tally.share(tally.wearOut), 0.12);
+            }
             EXPECT_GE(tally.coverage(), 0.80);
             EXPECT_LE(tally.coverage(), 0.97);
             // Unbiased within a few standard errors of the mean of 100 fits.
