@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace quorin::cli {
@@ -23,16 +24,63 @@ void installQtTranslation()
         QCoreApplication::installTranslator(&qtTexts);
 }
 
+namespace {
+
+// The first reason a write to standard output failed, kept for the closing message.
+int &firstOutputFailure()
+{
+    static int reason = 0;
+    return reason;
+}
+
+QString outputFailureText(int reason)
+{
+    switch (reason) {
+    case ENOSPC:
+        return QStringLiteral("磁盘已满");
+    case EDQUOT:
+        return QStringLiteral("超出磁盘配额");
+    case EFBIG:
+        return QStringLiteral("文件过大");
+    case EPIPE:
+        return QStringLiteral("接收方已关闭");
+    case EIO:
+        return QStringLiteral("输入输出错误");
+    case EBADF:
+        return QStringLiteral("标准输出未打开");
+    default:
+        return QStringLiteral("错误代码 %1").arg(reason);
+    }
+}
+
+} // namespace
+
 void printOut(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) && firstOutputFailure() == 0)
+        firstOutputFailure() = errno;
 }
 
 void printError(const QString &text)
 {
     const QByteArray bytes = (text + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+int finishStandardOutput(int exitCode)
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int reason = firstOutputFailure() != 0 ? firstOutputFailure() : errno;
+    if (flushed && !std::ferror(stdout))
+        return exitCode;
+    QString text = QStringLiteral("写入失败：标准输出");
+    if (reason != 0)
+        text += QStringLiteral("（%1）").arg(outputFailureText(reason));
+    printError(text);
+    return kExitFileError;
 }
 
 bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &description, int &exitCode,

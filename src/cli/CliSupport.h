@@ -22,6 +22,11 @@ void installQtTranslation();
 void printOut(const QString &text); // UTF-8 to standard output
 void printError(const QString &text); // one line to standard error
 
+// The exit code once the command is done: standard output is flushed and its error state read, so
+// that a cut result (a full disk, /dev/full, a closed pipe) is never reported as success; such a
+// failure says "写入失败：…" on standard error and exits with kExitFileError.
+int finishStandardOutput(int exitCode);
+
 // Parses a subcommand's arguments (args[0] is the subcommand). On "--help" prints the help and
 // sets exitCode to 0; on a bad argument prints one line and sets exitCode to 2. Returns true when
 // the command should go on. `operands`: how many words besides the options the command takes (they

@@ -17,15 +17,18 @@ int runImport(const QStringList &args)
     parser.addOption(databaseOption());
     const QCommandLineOption from(QStringLiteral("from"),
                                   QStringLiteral("CSV 故障记录：日期、班次、设备编号、故障名称、故障时间、故障次数"
-                                                 "（UTF-8 或 GB18030）。"),
+                                                 "（UTF-8、GB18030，或带字节顺序标记的 UTF-16）。"),
                                   QStringLiteral("文件"));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"), QStringLiteral("只检查并报告，什么都不写入。"));
     const QCommandLineOption unregistered(
         QStringLiteral("unregistered"),
         QStringLiteral("不在设备信息表中的设备编号：add 加入设备信息表（设备名称留空），refuse 拒绝这些行。"),
         QStringLiteral("add|refuse"));
+    const QCommandLineOption keepSame(QStringLiteral("keep-duplicates"),
+                                      QStringLiteral("与已有记录完全相同的行也导入（否则不导入）。"));
     parser.addOption(from);
     parser.addOption(dryRun);
+    parser.addOption(keepSame);
     parser.addOption(unregistered);
     int exitCode = kExitOk;
     if (!parseArguments(parser, args, QStringLiteral("逐行检查后导入 CSV 格式的故障记录。"), exitCode))
@@ -67,7 +70,8 @@ int runImport(const QStringList &args)
     const entry::ImportResult result = entry::writeImport(
         store->database(), plan,
         choiceText == QLatin1String("add") ? entry::UnregisteredEquipment::Add : entry::UnregisteredEquipment::Refuse,
-        QFileInfo(parser.value(from)).fileName());
+        QFileInfo(parser.value(from)).fileName(),
+        parser.isSet(keepSame) ? entry::SameAsExisting::Keep : entry::SameAsExisting::Skip);
     if (!result.ok) {
         printError(result.message);
         return kExitDatabaseError;

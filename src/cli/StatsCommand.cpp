@@ -210,9 +210,9 @@ int runStats(const QStringList &args)
         if (!table.open())
             return kExitFileError;
         if (!statistics::streamPeriodRecords(database, filter, table.writer(), 0, {}, message)) {
-            table.abandon();
             if (!table.writer().ok())
-                return kExitFileError;
+                return table.finish(); // says why, and leaves no file
+            table.abandon();
             return failed(message);
         }
         return table.finish();

@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[i]);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         quorin::cli::printOut(usage());
-        return args.isEmpty() ? quorin::cli::kExitUsage : quorin::cli::kExitOk;
+        return quorin::cli::finishStandardOutput(args.isEmpty() ? quorin::cli::kExitUsage : quorin::cli::kExitOk);
     }
     if (args.first() == QLatin1String("--version")) {
         QCoreApplication app(argc, argv);
@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
         quorin::cli::printOut(QStringLiteral("Quorin %1\n数据文件：%2\n")
                                   .arg(QString::fromLatin1(quorin::version::text),
                                        quorin::db::locationDisplayText(location)));
-        return quorin::cli::kExitOk;
+        return quorin::cli::finishStandardOutput(quorin::cli::kExitOk);
     }
     for (const Command &command : kCommands) {
         if (args.first() != QLatin1String(command.name))
@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
         quorin::cli::installQtTranslation();
-        return command.run(args);
+        return quorin::cli::finishStandardOutput(command.run(args));
     }
     quorin::cli::printError(QStringLiteral("quorin-cli：没有命令 '%1'（见 quorin-cli --help）").arg(args.first()));
     return quorin::cli::kExitUsage;

@@ -1,5 +1,6 @@
 #include "db/CsvWriter.h"
 
+
 #include "db/RecordSet.h"
 
 #include <QDir>
@@ -84,8 +85,8 @@ CsvFile::CsvFile(const QString &path) : m_path(path), m_file(path) {}
 
 bool CsvFile::open(QString &error)
 {
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        error = csvFileError(m_path, m_file.errorString());
+    if (!m_file.open()) {
+        error = csvFileError(m_path, m_file.failureReason());
         return false;
     }
     m_writer = std::make_unique<CsvWriter>(m_file, CsvForm::Spreadsheet);
@@ -94,15 +95,9 @@ bool CsvFile::open(QString &error)
 
 bool CsvFile::commit(QString &error)
 {
-    if (!m_writer || !m_writer->ok()) {
-        const QString reason = m_file.errorString();
-        m_file.cancelWriting();
-        m_file.commit(); // discards the temporary file
-        error = csvFileError(m_path, reason);
-        return false;
-    }
-    if (!m_file.commit()) {
-        error = csvFileError(m_path, m_file.errorString());
+    if (!m_writer || !m_writer->ok() || !m_file.commit()) {
+        m_file.cancel(); // when the commit was not even tried
+        error = csvFileError(m_path, m_file.failureReason());
         return false;
     }
     return true;
@@ -110,8 +105,7 @@ bool CsvFile::commit(QString &error)
 
 void CsvFile::cancel()
 {
-    m_file.cancelWriting();
-    m_file.commit();
+    m_file.cancel();
 }
 
 QString csvFileError(const QString &path, const QString &reason)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "db/WholeFile.h"
+
 #include <QIODevice>
 #include <QList>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -68,7 +69,7 @@ public:
 
 private:
     QString m_path;
-    QSaveFile m_file;
+    db::WholeFile m_file;
     std::unique_ptr<CsvWriter> m_writer;
 };
 

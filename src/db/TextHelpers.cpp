@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -46,17 +47,48 @@ double leadingNumber(QStringView text)
     return readLeadingNumber(text).value_or(0.0);
 }
 
-std::optional<qint64> parseWholeNumber(QStringView typed)
+std::optional<double> parsePlainDecimal(QStringView typed)
 {
     const QStringView trimmed = typed.trimmed();
-    bool ok = false;
-    const qint64 value = trimmed.toLongLong(&ok, 10);
-    if (ok)
-        return value;
-    const double number = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(number) || number != std::trunc(number) || std::abs(number) >= 0x1p63)
+    qsizetype i = 0;
+    if (i < trimmed.size() && (trimmed[i] == u'+' || trimmed[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    qsizetype points = 0;
+    for (; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && points == 0)
+            ++points;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0)
         return std::nullopt;
-    return qint64(number);
+    // Plain ASCII by now: read without regard to the locale.
+    const QByteArray latin = trimmed.toLatin1();
+    double value = 0;
+    const char *begin = latin.constData() + (latin.startsWith('+') ? 1 : 0);
+    const auto [end, error] = std::from_chars(begin, latin.constData() + latin.size(), value);
+    if (error != std::errc() || end != latin.constData() + latin.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> parseWholeNumber(QStringView typed)
+{
+    const std::optional<double> number = parsePlainDecimal(typed);
+    if (!number)
+        return std::nullopt;
+    // Digits alone are read exactly (a double holds 53 bits only).
+    bool ok = false;
+    const qint64 exact = typed.trimmed().toLongLong(&ok, 10);
+    if (ok)
+        return exact;
+    if (*number != std::trunc(*number) || std::abs(*number) >= 0x1p63)
+        return std::nullopt;
+    return qint64(*number);
 }
 
 qint64 saturatedInt64(double value)

@@ -19,9 +19,13 @@ std::optional<double> readLeadingNumber(QStringView text);
 // The same with 0 for a text without a number, as a typed box is read.
 double leadingNumber(QStringView text);
 
-// A whole number typed into a box, blanks around it aside: decimal digits with an optional sign,
-// or a decimal number without a fraction ("2.0"); nothing for anything else ("1.5", "1x", "",
-// "1e400", "nan") or beyond the 64-bit range.
+// The one rule for a number typed or imported as a value to keep: the whole text, blanks around it
+// aside, is a plain decimal number (an optional sign, digits, at most one "." point); nothing for
+// anything else: "1e3", "1,5", "1 000", "0x10", "nan", "2.5小时" are refused, never read in part.
+std::optional<double> parsePlainDecimal(QStringView typed);
+
+// A whole number by that rule: digits, or a plain decimal number without a fraction ("2.0");
+// nothing for anything else ("1.5", "1x", "", "1e3", "nan") or beyond the 64-bit range.
 std::optional<qint64> parseWholeNumber(QStringView typed);
 
 // A double as a 64-bit whole number, cut towards zero, held at the 64-bit ends instead of

@@ -70,18 +70,36 @@ std::optional<EntryRefusal> validateFaultEntry(const FaultEntryInput &input)
         if (hasNul(*text))
             return EntryRefusal{field, QStringLiteral("文本中含有空字符")};
     }
-    // A stoppage lasts a positive time, and no single one lasts more than a year.
-    const double hours = leadingNumber(input.faultTime);
-    if (!std::isfinite(hours) || !(hours > 0) || hours > kMaximumHours)
-        return EntryRefusal{EntryField::FaultTime, QStringLiteral("请输入正确故障时间")};
+    // A stoppage lasts a positive time, and no single one lasts more than a year. The whole text
+    // is the number: "1e9" or "1,5" is refused, never kept as the 1 it begins with.
+    if (!faultHoursFrom(input.faultTime))
+        return EntryRefusal{EntryField::FaultTime, faultTimeRule()};
     if (!faultCountFrom(input.count))
-        return EntryRefusal{EntryField::Count, QStringLiteral("请输入正确故障次数")};
+        return EntryRefusal{EntryField::Count, faultCountRule()};
     return std::nullopt;
+}
+
+QString faultTimeRule()
+{
+    return QStringLiteral("故障时间应为0到9999之间的数字（小时）");
+}
+
+QString faultCountRule()
+{
+    return QStringLiteral("故障次数应为1到9999之间的整数");
+}
+
+std::optional<double> faultHoursFrom(const QString &text)
+{
+    const std::optional<double> hours = parsePlainDecimal(text);
+    if (!hours || !(*hours > 0) || *hours > kMaximumHours)
+        return std::nullopt;
+    return hours;
 }
 
 std::optional<qint64> faultCountFrom(const QString &text)
 {
-    // "2.0" is a whole number too; "1.5", "1e400" and "nan" are not.
+    // "2.0" is a whole number too; "1.5", "1e3" and "nan" are not.
     const std::optional<qint64> value = parseWholeNumber(text);
     if (!value || *value < 1 || *value > kMaximumCount)
         return std::nullopt;
@@ -107,7 +125,7 @@ FaultRecord faultRecordFrom(const FaultEntryInput &input)
             input.shift.trimmed(),
             input.equipment.trimmed(),
             input.faultName.trimmed(),
-            leadingNumber(input.faultTime),
+            faultHoursFrom(input.faultTime).value_or(0),
             faultCountFrom(input.count).value_or(0)};
 }
 

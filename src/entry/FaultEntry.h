@@ -16,7 +16,7 @@ struct FaultEntryInput {
     QString shift;
     QString equipment;
     QString faultName;
-    QString faultTime; // hours, read as the number at the start of the text ("2.5小时" -> 2.5)
+    QString faultTime; // hours: the whole text is a plain decimal number ("2.5")
     QString count;
 };
 
@@ -37,8 +37,13 @@ inline constexpr qint64 kMaximumCount = 9999;
 // rule for every way a record comes in: the entry window, the import, the command-line tool.
 std::optional<EntryRefusal> validateFaultEntry(const FaultEntryInput &input);
 
+// 故障时间 as typed: a plain decimal number above 0 up to kMaximumHours; nothing otherwise.
+std::optional<double> faultHoursFrom(const QString &text);
 // 故障次数 as typed: a whole number from 1 to kMaximumCount ("2.0" is one); nothing otherwise.
 std::optional<qint64> faultCountFrom(const QString &text);
+// The refusals, which name the rule and its range: "故障时间应为0到9999之间的数字（小时）".
+QString faultTimeRule();
+QString faultCountRule();
 
 // The row the log receives for a valid input.
 struct FaultRecord {

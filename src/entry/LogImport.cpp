@@ -11,14 +11,21 @@
 #include <QHash>
 #include <QSet>
 
+#include <vector>
+
 namespace quorin::entry {
 
 namespace {
 
 constexpr auto kEquipmentNumbers = "select 设备编号 from 设备信息表";
 constexpr auto kFaultTypeNames = "select 故障字段 from 故障字段表";
-constexpr auto kInsertEquipment = "insert into 设备信息表 (设备编号, 设备名称) values (?, '')";
-constexpr auto kInsertFaultType = "insert into 故障字段表 (故障字段) values (?)";
+// As the entry window does: a name another workstation added meanwhile makes the insert do
+// nothing (a row comes back only for a name really added), instead of failing the whole import.
+constexpr auto kInsertEquipment = "insert into 设备信息表 (设备编号, 设备名称) values (?, '') on conflict do nothing returning 序号";
+constexpr auto kInsertFaultType = "insert into 故障字段表 (故障字段) values (?) on conflict do nothing returning 序号";
+// A record with the same six values as one in the log: the same file imported twice.
+constexpr auto kSameRecord = "select 1 from 故障登记表 where 日期 = ? and 班次 = ? and 设备编号 = ? and 故障名称 = ? "
+                             "and 故障时间 = ? and 故障次数 = ? limit 1";
 constexpr auto kInsertRecord = "insert into 故障登记表 (日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数) "
                                "values (?, ?, ?, ?, ?, ?)";
 
@@ -47,6 +54,10 @@ ImportPlan parseFaultLog(const QByteArray &bytes)
     ImportPlan plan;
     const DecodedText decoded = decodeCsvBytes(bytes);
     plan.encoding = decoded.encoding;
+    if (!decoded.error.isEmpty()) {
+        plan.fileError = decoded.error;
+        return plan;
+    }
     CsvReader reader(decoded.text);
 
     qint64 line = 0;
@@ -102,6 +113,13 @@ ImportPlan parseFaultLog(const QByteArray &bytes)
         }
         plan.rows.push_back({line, faultRecordFrom(input)});
     }
+    if (reader.unterminatedQuoteLine() > 0) {
+        // Everything after the quote would be one field: nothing of the file is taken.
+        const qint64 begun = reader.unterminatedQuoteLine();
+        plan = ImportPlan{};
+        plan.encoding = decoded.encoding;
+        plan.fileError = db::unterminatedQuoteMessage(begun);
+    }
     return plan;
 }
 
@@ -135,6 +153,32 @@ std::optional<QSet<QString>> foldedColumn(const QSqlDatabase &database, const ch
     }
     return keys;
 }
+
+// Looks each row up in the log; counts (and, when asked, marks) the rows already there.
+class SameRecordFinder {
+public:
+    explicit SameRecordFinder(const QSqlDatabase &database) : m_query(database, QString::fromUtf8(kSameRecord)) {}
+    bool ok() const { return m_query.ok(); }
+    QString errorMessage() const { return m_query.errorMessage(); }
+    // Nothing when the lookup fails.
+    std::optional<bool> contains(const FaultRecord &record)
+    {
+        m_query.bind(1, dateText(record.date));
+        m_query.bind(2, record.shift);
+        m_query.bind(3, record.equipment);
+        m_query.bind(4, record.faultName);
+        m_query.bind(5, record.faultTime);
+        m_query.bind(6, record.count);
+        const db::RawStatement::Step step = m_query.step();
+        m_query.reset();
+        if (step == db::RawStatement::Step::Error)
+            return std::nullopt;
+        return step == db::RawStatement::Step::Row;
+    }
+
+private:
+    db::RawStatement m_query;
+};
 
 struct Newcomers {
     QStringList equipment;
@@ -176,11 +220,25 @@ std::optional<ImportAnalysis> analyseImport(const QSqlDatabase &database, const 
     if (!catalogue)
         return std::nullopt;
     const Newcomers found = findNewcomers(plan, *registered, *catalogue);
-    return ImportAnalysis{found.equipment, found.rowsWithNewEquipment, found.faultNames};
+    ImportAnalysis analysis{found.equipment, found.rowsWithNewEquipment, found.faultNames, 0};
+    SameRecordFinder same(database);
+    if (!same.ok()) {
+        message = same.errorMessage();
+        return std::nullopt;
+    }
+    for (const ImportRow &row : plan.rows) {
+        const std::optional<bool> there = same.contains(row.record);
+        if (!there) {
+            message = same.errorMessage();
+            return std::nullopt;
+        }
+        analysis.sameAsExisting += *there ? 1 : 0;
+    }
+    return analysis;
 }
 
 ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, UnregisteredEquipment choice,
-                         const QString &source)
+                         const QString &source, SameAsExisting same)
 {
     ImportResult result;
     db::Transaction transaction(database);
@@ -206,26 +264,54 @@ ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, U
         }
         for (const QString &text : texts) {
             insert.bind(1, text);
-            if (insert.step() == db::RawStatement::Step::Error) {
+            const db::RawStatement::Step step = insert.step();
+            if (step == db::RawStatement::Step::Error) {
                 result.message = insert.errorMessage();
                 return false;
             }
+            if (step == db::RawStatement::Step::Row)
+                ++added;
             insert.reset();
-            ++added;
         }
         return true;
     };
-    if (!insertEach(kInsertFaultType, found.faultNames, result.faultTypesAdded))
-        return {false, 0, 0, 0, 0, result.message};
-    if (choice == UnregisteredEquipment::Add && !insertEach(kInsertEquipment, found.equipment, result.equipmentAdded))
-        return {false, 0, 0, 0, 0, result.message};
+    if (!insertEach(kInsertFaultType, found.faultNames, result.faultTypesAdded)
+        || (choice == UnregisteredEquipment::Add && !insertEach(kInsertEquipment, found.equipment, result.equipmentAdded))) {
+        ImportResult failure;
+        failure.message = result.message;
+        return failure;
+    }
 
+    const auto failed = [](const QString &message) {
+        ImportResult failure;
+        failure.message = message;
+        return failure;
+    };
     db::RawStatement insert(database, QString::fromUtf8(kInsertRecord));
     if (!insert.ok())
-        return {false, 0, 0, 0, 0, insert.errorMessage()};
-    for (const ImportRow &row : plan.rows) {
+        return failed(insert.errorMessage());
+    // Looked up inside the write lock, before this import's own rows go in: two identical rows of
+    // the file are both kept, as two events of one day may be.
+    std::vector<bool> alreadyThere(size_t(plan.rows.size()), false);
+    if (same == SameAsExisting::Skip) {
+        SameRecordFinder finder(database);
+        if (!finder.ok())
+            return failed(finder.errorMessage());
+        for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+            const std::optional<bool> there = finder.contains(plan.rows.at(i).record);
+            if (!there)
+                return failed(finder.errorMessage());
+            alreadyThere[size_t(i)] = *there;
+        }
+    }
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        const ImportRow &row = plan.rows.at(i);
         if (choice == UnregisteredEquipment::Refuse && !registered->contains(foldAsciiCase(row.record.equipment))) {
             ++result.rowsLeftOut;
+            continue;
+        }
+        if (alreadyThere[size_t(i)]) {
+            ++result.sameSkipped;
             continue;
         }
         const FaultRecord &record = row.record;
@@ -236,7 +322,7 @@ ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, U
         insert.bind(5, record.faultTime);
         insert.bind(6, record.count);
         if (insert.step() == db::RawStatement::Step::Error)
-            return {false, 0, 0, 0, 0, insert.errorMessage()};
+            return failed(insert.errorMessage());
         insert.reset();
         ++result.recordsWritten;
     }
@@ -245,7 +331,7 @@ ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, U
     if (!db::recordImportBatch(database, *highestBefore, source.isEmpty() ? QStringLiteral("（未命名）") : source,
                                result.recordsWritten, importResultText(result), message)
         || !transaction.commit(message))
-        return {false, 0, 0, 0, 0, message};
+        return failed(message);
     return result;
 }
 
@@ -255,6 +341,8 @@ QString importReport(const ImportPlan &plan, const ImportAnalysis &analysis, int
     if (!plan.fileError.isEmpty())
         return text + plan.fileError + u'\n';
     text += QStringLiteral("正确记录: %1 行\n错误记录: %2 行\n").arg(plan.rows.size()).arg(plan.refusals.size());
+    if (analysis.sameAsExisting > 0)
+        text += QStringLiteral("与已有记录相同：%1行（不导入，除非选择保留）\n").arg(analysis.sameAsExisting);
     if (!analysis.newFaultNames.isEmpty())
         text += QStringLiteral("新故障名称(%1): %2\n")
                     .arg(analysis.newFaultNames.size())
@@ -290,6 +378,8 @@ QString importResultText(const ImportResult &result)
         text += QStringLiteral("，新增设备 %1 台（名称待填）").arg(result.equipmentAdded);
     if (result.rowsLeftOut > 0)
         text += QStringLiteral("，%1 行因设备编号未登记而未导入").arg(result.rowsLeftOut);
+    if (result.sameSkipped > 0)
+        text += QStringLiteral("，%1 行与已有记录相同而未导入").arg(result.sameSkipped);
     return text;
 }
 

@@ -18,8 +18,7 @@ namespace quorin::entry {
 // 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数 in any order. Every row passes the entry
 // window's checks before anything is written.
 
-// UTF-8 with a byte-order mark, valid UTF-8, or else GB18030 (what Chinese Excel saves): the
-// program's one CSV decoding.
+// The program's one CSV decoding (db/CsvTable).
 using db::DecodedText;
 using db::decodeCsvBytes;
 
@@ -57,6 +56,7 @@ struct ImportAnalysis {
     QStringList unregisteredEquipment; // first spelling seen, in order of first appearance
     qint64 rowsWithUnregisteredEquipment = 0;
     QStringList newFaultNames;
+    qint64 sameAsExisting = 0; // rows with the six values of a record already in the log
 };
 std::optional<ImportAnalysis> analyseImport(const QSqlDatabase &database, const ImportPlan &plan, QString &message);
 
@@ -65,9 +65,17 @@ enum class UnregisteredEquipment {
     Refuse, // their rows are left out
 };
 
+// Rows identical to a record already in the log (all six values): most often the same file
+// imported a second time. Left out unless the user keeps them.
+enum class SameAsExisting {
+    Skip,
+    Keep,
+};
+
 struct ImportResult {
     bool ok = false;
     qint64 recordsWritten = 0;
+    qint64 sameSkipped = 0; // rows left out as identical to records already in the log
     qint64 faultTypesAdded = 0;
     qint64 equipmentAdded = 0;
     qint64 rowsLeftOut = 0; // rows of refused equipment
@@ -79,7 +87,7 @@ struct ImportResult {
 // The import is one batch (its records can be taken back together, see db/ImportBatches.h) and one
 // row of the audit log, both in the same transaction; `source` names the file in them.
 ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, UnregisteredEquipment choice,
-                         const QString &source = {});
+                         const QString &source = {}, SameAsExisting same = SameAsExisting::Skip);
 
 // The report a preview and a dry run give: encoding, counts, the first rows, each refused row.
 QString importReport(const ImportPlan &plan, const ImportAnalysis &analysis, int firstRows);

@@ -1,5 +1,7 @@
 #include "reports/ReportPainter.h"
 
+#include "db/WholeFile.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
@@ -7,7 +9,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -193,9 +194,9 @@ bool printReport(const LaidOutReport &report, QPrinter &printer, QString *error)
 
 bool writeReportPdf(const LaidOutReport &report, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString()));
+    db::WholeFile file(path);
+    if (!file.open()) {
+        setError(error, QStringLiteral("无法写入文件 %1: %2").arg(path, file.failureReason()));
         return false;
     }
     {
@@ -209,7 +210,7 @@ bool writeReportPdf(const LaidOutReport &report, const QString &path, QString *e
         QPainter painter;
         if (!painter.begin(&writer)) {
             setError(error, QStringLiteral("无法写入文件 %1").arg(path));
-            file.cancelWriting();
+            file.cancel();
             return false;
         }
         beginTwips(painter, writer.resolution());
@@ -221,7 +222,7 @@ bool writeReportPdf(const LaidOutReport &report, const QString &path, QString *e
         painter.end();
     }
     if (!file.commit()) {
-        setError(error, QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString()));
+        setError(error, QStringLiteral("无法写入文件 %1: %2").arg(path, file.failureReason()));
         return false;
     }
     return true;

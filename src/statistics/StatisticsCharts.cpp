@@ -1,6 +1,7 @@
 #include "statistics/StatisticsCharts.h"
 
 #include "charts/ChartPrimitives.h"
+#include "db/WholeFile.h"
 #include "db/TextHelpers.h"
 #include "reports/ReportPainter.h"
 #include "statistics/StatisticsQueries.h"
@@ -12,7 +13,6 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -462,10 +462,10 @@ bool printChart(const ChartData &chart, QPrinter &printer, QString *error)
 
 bool writeChartPdf(const ChartData &chart, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    db::WholeFile file(path);
+    if (!file.open()) {
         if (error)
-            *error = QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("无法写入文件 %1: %2").arg(path, file.failureReason());
         return false;
     }
     {
@@ -478,7 +478,7 @@ bool writeChartPdf(const ChartData &chart, const QString &path, QString *error)
         if (!painter.begin(&writer)) {
             if (error)
                 *error = QStringLiteral("无法写入文件 %1").arg(path);
-            file.cancelWriting();
+            file.cancel();
             return false;
         }
         paintOnPage(painter, QRectF(QPointF(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size()), chart);
@@ -486,7 +486,7 @@ bool writeChartPdf(const ChartData &chart, const QString &path, QString *error)
     }
     if (!file.commit()) {
         if (error)
-            *error = QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("无法写入文件 %1: %2").arg(path, file.failureReason());
         return false;
     }
     return true;
@@ -515,14 +515,13 @@ bool writeChartImage(const ChartData &chart, const QString &path, QString *error
         painter.setRenderHint(QPainter::TextAntialiasing);
         paintOnPage(painter, QRectF(QPointF(0, 0), QSizeF(image.size())), chart);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    db::WholeFile file(path);
+    if (file.open() && image.save(&file, "PNG") && file.commit())
+        return true;
+    file.cancel();
+    if (error)
+        *error = QStringLiteral("无法写入文件 %1: %2").arg(path, file.failureReason());
+    return false;
 }
 
 bool writeChartFile(const ChartData &chart, const QString &path, QString *error)

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 struct CliRun {
@@ -128,7 +131,7 @@ TEST_F(DataSafetyCli, ImportDryRunWritesNothingAndTheChoiceIsTheUsers)
     ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
     EXPECT_TRUE(dry.out.startsWith(QStringLiteral("文件编码: GB18030\n正确记录: 2 行\n错误记录: 1 行\n"))) << dry.out.toStdString();
     EXPECT_TRUE(dry.out.contains(QStringLiteral("未登记的设备编号(1, 涉及 2 行): NEW-1")));
-    EXPECT_TRUE(dry.out.contains(QStringLiteral("第4行: 请输入正确故障时间")));
+    EXPECT_TRUE(dry.out.contains(QStringLiteral("第4行: 故障时间应为0到9999之间的数字（小时）")));
     EXPECT_EQ(fileBytes(path) + fileBytes(path + QStringLiteral("-wal")), before);
 
     const CliRun undecided = runCli({QStringLiteral("import"), QStringLiteral("--db"), path, QStringLiteral("--from"), log});
@@ -166,5 +169,122 @@ TEST(SecretsCli, APasswordInTheSettingFileIsNeverPrinted)
         const CliRun init = runCli({QStringLiteral("init")}, environment);
         EXPECT_NE(init.exitCode, 0);
         EXPECT_TRUE(init.err.contains(QStringLiteral("不能写密码"))) << init.err.toStdString();
+    }
+}
+
+namespace {
+
+CliRun runCliInto(const QStringList &args, const QString &standardOutput, qint64 fileSizeLimit = 0)
+{
+    QProcess process;
+    process.setStandardOutputFile(standardOutput);
+    if (fileSizeLimit > 0) {
+        // A disk that fills up half-way: writes past the limit fail (EFBIG) instead of killing the program.
+        process.setChildProcessModifier([fileSizeLimit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    process.start(QStringLiteral(QUORIN_CLI_PATH), args);
+    process.waitForFinished(120000);
+    return {process.exitCode(), QString(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+class OutputCli : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        path = dir->filePath(QStringLiteral("data.mdb"));
+        ASSERT_EQ(runCli({QStringLiteral("sample"), QStringLiteral("--db"), path, QStringLiteral("--records"),
+                          QStringLiteral("20000"), QStringLiteral("--equipment"), QStringLiteral("300"),
+                          QStringLiteral("--types"), QStringLiteral("120")})
+                      .exitCode,
+                  0);
+        // A rollback journal: a reader then needs no side file, and any size limit below holds.
+        QString error;
+        auto store = quorin::db::DataStore::open(path, quorin::db::DataStore::OpenMode::ExistingOnly, error);
+        ASSERT_TRUE(store);
+        QSqlQuery(store->database()).exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    }
+    static void TearDownTestSuite() { delete dir; }
+    static QStringList withDatabase(QStringList args)
+    {
+        return args << QStringLiteral("--db") << path;
+    }
+    static inline QTemporaryDir *dir = nullptr;
+    static inline QString path;
+};
+
+} // namespace
+
+TEST_F(OutputCli, EveryWriterOfStandardOutputReportsAFullDisk)
+{
+    const QStringList period = {QStringLiteral("--from"), QStringLiteral("2000-01-01"), QStringLiteral("--to"),
+                                QStringLiteral("2030-12-31")};
+    const std::vector<QStringList> commands = {
+        {QStringLiteral("cycle")},
+        {QStringLiteral("due"), QStringLiteral("--today"), QStringLiteral("2024-06-15")},
+        {QStringLiteral("reliability")},
+        QStringList{QStringLiteral("stats"), QStringLiteral("records")} + period,
+        QStringList{QStringLiteral("stats"), QStringLiteral("totals")} + period,
+        QStringList{QStringLiteral("stats"), QStringLiteral("types")} + period,
+        {QStringLiteral("stats"), QStringLiteral("annual"), QStringLiteral("--year"), QStringLiteral("2023")},
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        const CliRun run = runCliInto(withDatabase(command), QStringLiteral("/dev/full"));
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("写入失败：标准输出"))) << run.err.toStdString();
+    }
+    const CliRun version = runCliInto({QStringLiteral("--version")}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(version.exitCode, 3);
+    EXPECT_TRUE(version.err.startsWith(QStringLiteral("写入失败：标准输出"))) << version.err.toStdString();
+    // The same commands into a file that takes the bytes succeed.
+    const CliRun fine = runCliInto(withDatabase({QStringLiteral("cycle")}), dir->filePath(QStringLiteral("cycle.csv")));
+    EXPECT_EQ(fine.exitCode, 0) << fine.err.toStdString();
+}
+
+TEST_F(OutputCli, AnOutputFileCutByAFullDiskNeverAppears)
+{
+    const QStringList period = {QStringLiteral("--from"), QStringLiteral("2000-01-01"), QStringLiteral("--to"),
+                                QStringLiteral("2030-12-31")};
+    const QString folder = dir->filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        QStringList args;
+        QString file;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {QStringList{QStringLiteral("stats"), QStringLiteral("records")} + period, QStringLiteral("records.csv"), 3},
+        {{QStringLiteral("due")}, QStringLiteral("due.csv"), 3},
+        {{QStringLiteral("cycle")}, QStringLiteral("cycle.pdf"), 3},
+        {{QStringLiteral("reliability")}, QStringLiteral("reliability.pdf"), 3},
+        {QStringList{QStringLiteral("stats"), QStringLiteral("pareto")} + period, QStringLiteral("pareto.png"), 3},
+        {QStringList{QStringLiteral("stats"), QStringLiteral("pareto")} + period, QStringLiteral("pareto.pdf"), 3},
+        {{QStringLiteral("backup")}, QStringLiteral("copy.mdb"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString target = folder + u'/' + c.file;
+        QString option = QStringLiteral("--output");
+        if (c.file.endsWith(QStringLiteral(".pdf")))
+            option = QStringLiteral("--pdf");
+        if (c.args.contains(QStringLiteral("pareto")))
+            option = QStringLiteral("--chart");
+        if (c.file.endsWith(QStringLiteral(".mdb")))
+            option = QStringLiteral("--to");
+        const CliRun run = runCliInto(withDatabase(c.args) << option << target, QStringLiteral("/dev/null"), 6000);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0) << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+        // An earlier file of that name stays as it was.
+        writeFile(target, "earlier");
+        runCliInto(withDatabase(c.args) << option << target, QStringLiteral("/dev/null"), 6000);
+        EXPECT_EQ(fileBytes(target), QByteArray("earlier"));
+        QFile::remove(target);
     }
 }

@@ -109,6 +109,7 @@ TEST(TextHelpers, WholeNumberOfATypedBox)
     } cases[] = {
         {"12", 12}, {" -3 ", -3}, {"+4", 4}, {"2.0", 2}, {"0", 0}, {"1.5", std::nullopt}, {"1x", std::nullopt},
         {"", std::nullopt}, {"  ", std::nullopt}, {"1e400", std::nullopt}, {"nan", std::nullopt},
+        {"1e3", std::nullopt}, {"1,0", std::nullopt}, {"1 0", std::nullopt}, {"0x10", std::nullopt},
         {"9223372036854775807", std::numeric_limits<qint64>::max()}, {"9223372036854775808", std::nullopt},
     };
     for (const auto &c : cases) {

@@ -2,6 +2,7 @@
 #include "db/SqlExecutor.h"
 #include "db/Transaction.h"
 #include "entry/FaultEntry.h"
+#include "entry/LogImport.h"
 #include "masterdata/EquipmentDeletion.h"
 #include "support/TestDatabase.h"
 
@@ -102,6 +103,36 @@ TEST_F(ServerConcurrencyTest, TwoWorkstationsAddingTheSameNewFaultNameBothSuccee
     EXPECT_EQ(saved.outcome, entry::SaveOutcome::Saved) << saved.message.toStdString();
     EXPECT_FALSE(saved.catalogueGrew);
     EXPECT_EQ(fixture.count(QStringLiteral("故障字段表")), 1);
+    EXPECT_EQ(fixture.count(QStringLiteral("故障登记表")), 2);
+}
+
+TEST_F(ServerConcurrencyTest, AnImportAddingANameAnotherWorkstationAddsMeanwhileStillImportsWhole)
+{
+    const QSqlDatabase mine = db::applicationDatabase();
+    // This workstation has added the fault type and the equipment and not yet committed when the
+    // other one imports a log that names both.
+    db::Transaction transaction(mine);
+    QString message;
+    ASSERT_TRUE(transaction.begin(message)) << message.toStdString();
+    ASSERT_TRUE(execute(mine, QStringLiteral("insert into 故障字段表 (故障字段) values (?)"), {QStringLiteral("Gear 打齿")}));
+    ASSERT_TRUE(execute(mine, QStringLiteral("insert into 设备信息表 (设备编号, 设备名称) values (?, ?)"),
+                        {QStringLiteral("C003"), QStringLiteral("冲床")}));
+    auto other = onSecondWorkstation<entry::ImportResult>(fixture.path(), [](const QSqlDatabase &database) {
+        const entry::ImportPlan plan = entry::parseFaultLog(
+            QStringLiteral("日期,班次,设备编号,故障名称,故障时间,故障次数\n2024-05-06,白班,c003,GEAR 打齿,1,1\n"
+                           "2024-05-07,白班,C003,Gear 打齿,2,1\n")
+                .toUtf8());
+        return entry::writeImport(database, plan, entry::UnregisteredEquipment::Add);
+    });
+    ASSERT_TRUE(someoneWaitsForALock(observer->database()));
+    ASSERT_TRUE(transaction.commit(message)) << message.toStdString();
+    const entry::ImportResult imported = other.get();
+    ASSERT_TRUE(imported.ok) << imported.message.toStdString();
+    EXPECT_EQ(imported.recordsWritten, 2);
+    EXPECT_EQ(imported.faultTypesAdded, 0);
+    EXPECT_EQ(imported.equipmentAdded, 0);
+    EXPECT_EQ(fixture.count(QStringLiteral("故障字段表")), 1);
+    EXPECT_EQ(fixture.count(QStringLiteral("设备信息表")), 1);
     EXPECT_EQ(fixture.count(QStringLiteral("故障登记表")), 2);
 }
 

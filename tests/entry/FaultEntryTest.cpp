@@ -30,7 +30,19 @@ TEST(FaultEntryRules, TimeAndCountLimitsAsOneTable)
     } cases[] = {
         {"0.01", "1", {}, 0.01, 1},
         {"9999", "9999", {}, 9999, 9999},
-        {"2.5小时", "2.0", {}, 2.5, 2},
+        {"2.5", "2.0", {}, 2.5, 2},
+        {".5", "+4", {}, 0.5, 4},
+        // Only the whole text is the number: none of these is kept as the number it begins with.
+        {"2.5小时", "1", EntryField::FaultTime},
+        {"1e9", "1", EntryField::FaultTime},
+        {"1e3", "1", EntryField::FaultTime},
+        {"1,5", "1", EntryField::FaultTime},
+        {"1 000", "1", EntryField::FaultTime},
+        {"1.2.3", "1", EntryField::FaultTime},
+        {"0x10", "1", EntryField::FaultTime},
+        {"１２", "1", EntryField::FaultTime},
+        {"1", "1e3", EntryField::Count},
+        {"1", "1,0", EntryField::Count},
         {" 3 ", " 12 ", {}, 3, 12},
         {"0", "1", EntryField::FaultTime, 0, 0},
         {"-1", "1", EntryField::FaultTime, 0, 0},
@@ -62,8 +74,8 @@ TEST(FaultEntryRules, TimeAndCountLimitsAsOneTable)
         }
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->field, *c.refused);
-        EXPECT_EQ(refusal->message, *c.refused == EntryField::FaultTime ? QStringLiteral("请输入正确故障时间")
-                                                                        : QStringLiteral("请输入正确故障次数"));
+        EXPECT_EQ(refusal->message, *c.refused == EntryField::FaultTime ? QStringLiteral("故障时间应为0到9999之间的数字（小时）")
+                                                                        : QStringLiteral("故障次数应为1到9999之间的整数"));
     }
 }
 

@@ -49,7 +49,7 @@ TEST(ImportPreviewWindow, ShowsTheReportAndWritesOnlyWhenTheUserHasChosen)
     auto *refusals = window.findChild<ui::Grid *>(QStringLiteral("grid_refusals"));
     ASSERT_EQ(refusals->rows(), 2);
     EXPECT_EQ(refusals->text(1, 0), QStringLiteral("4"));
-    EXPECT_EQ(refusals->text(1, 1), QStringLiteral("请输入正确故障次数"));
+    EXPECT_EQ(refusals->text(1, 1), QStringLiteral("故障次数应为1到9999之间的整数"));
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lbl_unregistered"))->text(), QStringLiteral("Z9"));
 
     auto *importButton = window.findChild<QPushButton *>(QStringLiteral("cmd_import"));

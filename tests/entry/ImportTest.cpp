@@ -44,16 +44,20 @@ TEST(Import, EachRowIsCheckedWithTheEntryRules)
         {"ISO date", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1.5,2"), {}, QDate(2024, 1, 5)},
         {"slashes without zeros", QStringLiteral("2024/3/7,夜班,A001,轴承磨损,1,1"), {}, QDate(2024, 3, 7)},
         {"Chinese date", QStringLiteral("2024年12月31日,夜班,A001,轴承磨损,1,1"), {}, QDate(2024, 12, 31)},
-        {"time with a unit, as the window reads it", QStringLiteral("2024-01-05,白班,A001,轴承磨损,2.5小时,1"), {}, QDate(2024, 1, 5)},
+        {"time with a unit", QStringLiteral("2024-01-05,白班,A001,轴承磨损,2.5小时,1"), QStringLiteral("故障时间应为0到9999之间的数字（小时）")},
+        {"time with an exponent", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1e3,1"), QStringLiteral("故障时间应为0到9999之间的数字（小时）")},
+        {"time with a decimal comma", QStringLiteral("2024-01-05,白班,A001,轴承磨损,\"1,5\",1"), QStringLiteral("故障时间应为0到9999之间的数字（小时）")},
+        {"time with a thousands blank", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1 000,1"), QStringLiteral("故障时间应为0到9999之间的数字（小时）")},
+        {"count with an exponent", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1e3"), QStringLiteral("故障次数应为1到9999之间的整数")},
         {"quoted field with a comma", QStringLiteral("2024-01-05,白班,A001,\"轴承,磨损\",1,1"), {}, QDate(2024, 1, 5)},
         {"a day that does not exist", QStringLiteral("2024-02-30,白班,A001,轴承磨损,1,1"), QStringLiteral("日期无法识别: 2024-02-30")},
         {"a bad date", QStringLiteral("05.01.2024,白班,A001,轴承磨损,1,1"), QStringLiteral("日期无法识别: 05.01.2024")},
-        {"a negative time", QStringLiteral("2024-01-05,白班,A001,轴承磨损,-1,1"), QStringLiteral("请输入正确故障时间")},
-        {"a zero time", QStringLiteral("2024-01-05,白班,A001,轴承磨损,0,1"), QStringLiteral("请输入正确故障时间")},
-        {"time above 9999 hours", QStringLiteral("2024-01-05,白班,A001,轴承磨损,10000,1"), QStringLiteral("请输入正确故障时间")},
-        {"a count of 0", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,0"), QStringLiteral("请输入正确故障次数")},
-        {"a count with a fraction", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1.5"), QStringLiteral("请输入正确故障次数")},
-        {"a count above 9999", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,10000"), QStringLiteral("请输入正确故障次数")},
+        {"a negative time", QStringLiteral("2024-01-05,白班,A001,轴承磨损,-1,1"), QStringLiteral("故障时间应为0到9999之间的数字（小时）")},
+        {"a zero time", QStringLiteral("2024-01-05,白班,A001,轴承磨损,0,1"), QStringLiteral("故障时间应为0到9999之间的数字（小时）")},
+        {"time above 9999 hours", QStringLiteral("2024-01-05,白班,A001,轴承磨损,10000,1"), QStringLiteral("故障时间应为0到9999之间的数字（小时）")},
+        {"a count of 0", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,0"), QStringLiteral("故障次数应为1到9999之间的整数")},
+        {"a count with a fraction", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1.5"), QStringLiteral("故障次数应为1到9999之间的整数")},
+        {"a count above 9999", QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,10000"), QStringLiteral("故障次数应为1到9999之间的整数")},
         {"an empty equipment", QStringLiteral("2024-01-05,白班, ,轴承磨损,1,1"), QStringLiteral("请输入正确设备编号")},
         {"an empty fault name", QStringLiteral("2024-01-05,白班,A001,,1,1"), QStringLiteral("请输入故障名称")},
         {"an empty shift", QStringLiteral("2024-01-05,,A001,轴承磨损,1,1"), QStringLiteral("请输入班别")},
@@ -161,7 +165,7 @@ TEST_F(ImportWriting, AnalysisNamesNewcomersAndWritesNothing)
     EXPECT_TRUE(report.contains(QStringLiteral("  第4行: 2024-01-07, 白班, A001, 新故障, 1, 1\n"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("正确记录: 6 行")));
     EXPECT_TRUE(report.contains(QStringLiteral("  第3行: 2024-01-06, %7, a001, LEAK, 1, 1\n"))); // typed text stays text
-    EXPECT_TRUE(report.contains(QStringLiteral("第8行: 请输入正确故障时间")));
+    EXPECT_TRUE(report.contains(QStringLiteral("第8行: 故障时间应为0到9999之间的数字（小时）")));
     EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 0);
     EXPECT_EQ(database.count(QStringLiteral("故障字段表")), 2);
 }
@@ -213,4 +217,95 @@ TEST_F(ImportWriting, AFailureInTheMiddleLeavesNothing)
     EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 0);
     EXPECT_EQ(database.count(QStringLiteral("故障字段表")), 2);
     EXPECT_EQ(database.count(QStringLiteral("设备信息表")), 1);
+}
+
+TEST(Import, HostileFilesAreRefusedOrReadAsTheyAre)
+{
+    QStringEncoder toUtf16Le(QStringEncoder::Utf16LE);
+    QStringEncoder toUtf16Be(QStringEncoder::Utf16BE);
+    const QString good = kHeading + QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1\n2024-01-06,白班,A001,轴承磨损,2,1\n");
+    QByteArray badUtf8 = utf8(kHeading + QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1\n"
+                                                        "2024-01-06,白班,A001,轴承X磨损,1,1\n"
+                                                        "2024-01-07,白班,A001,轴承磨损,1,1\n"));
+    badUtf8.replace("X", "\xC3\x28"); // a broken two-byte character on line 3
+    QStringEncoder toGb18030("GB18030");
+    QByteArray badGb = toGb18030(kHeading + QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1\n2024-01-06,白班,A001,X,1,1\n"));
+    badGb.replace("X", "\x81\x20"); // a lead byte without its partner on line 3
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        qsizetype rows;     // read
+        QString fileError;  // or the file is refused with this
+        QString encoding;
+        QString faultName = {}; // of the last row read, when rows > 0
+    };
+    const Case cases[] = {
+        {"a quote inside an unquoted field is text",
+         utf8(kHeading + QStringLiteral("2024-01-05,白班,A001,12\" 轴承,1,1\n2024-01-06,白班,A001,轴承,1,1\n"
+                                        "2024-01-07,白班,A001,轴承,1,1\n2024-01-08,白班,A001,轴承,1,1\n")),
+         4, {}, QStringLiteral("UTF-8"), QStringLiteral("轴承")},
+        {"a quoted field keeps its quotes and commas",
+         utf8(kHeading + QStringLiteral("2024-01-05,白班,A001,\"12\"\" 轴承, 左\",1,1\n")), 1, {}, QStringLiteral("UTF-8"),
+         QStringLiteral("12\" 轴承, 左")},
+        {"an unterminated quote refuses the file naming its line",
+         utf8(kHeading + QStringLiteral("2024-01-05,白班,A001,轴承,1,1\n2024-01-06,白班,A001,\"轴承,1,1\n"
+                                        "2024-01-07,白班,A001,轴承,1,1\n")),
+         0, QStringLiteral("第3行的引号没有结束：从这里到文件末尾都会被当作一个字段，文件未导入"), QStringLiteral("UTF-8")},
+        {"bad bytes in UTF-8 refuse the file naming the first bad line", badUtf8, 0,
+         QStringLiteral("文件第3行含有无法按UTF-8读取的字节，请另存为UTF-8或GB18030后再导入"), QStringLiteral("UTF-8")},
+        {"bad bytes after a UTF-8 BOM", QByteArray("\xEF\xBB\xBF") + badUtf8, 0,
+         QStringLiteral("文件第3行含有无法按UTF-8（带BOM）读取的字节，请另存为UTF-8或GB18030后再导入"),
+         QStringLiteral("UTF-8（带BOM）")},
+        {"bad bytes in GB18030", badGb, 0,
+         QStringLiteral("文件第3行含有无法按GB18030读取的字节，请另存为UTF-8或GB18030后再导入"), QStringLiteral("GB18030")},
+        {"UTF-16LE with its BOM is read", QByteArray("\xFF\xFE") + toUtf16Le(good), 2, {}, QStringLiteral("UTF-16LE（带BOM）"),
+         QStringLiteral("轴承磨损")},
+        {"UTF-16BE with its BOM is read", QByteArray("\xFE\xFF") + toUtf16Be(good), 2, {}, QStringLiteral("UTF-16BE（带BOM）"),
+         QStringLiteral("轴承磨损")},
+        {"UTF-16 without a BOM is refused as UTF-16", toUtf16Le(good), 0,
+         QStringLiteral("文件是没有字节顺序标记（BOM）的UTF-16编码，无法确定字节顺序；请另存为带BOM的UTF-16、UTF-8或GB18030后再导入"),
+         QStringLiteral("UTF-16")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportPlan plan = parseFaultLog(c.bytes);
+        EXPECT_EQ(plan.encoding, c.encoding);
+        EXPECT_EQ(plan.fileError, c.fileError);
+        ASSERT_EQ(plan.rows.size(), c.rows);
+        if (c.rows > 0)
+            EXPECT_EQ(plan.rows.last().record.faultName, c.faultName);
+        for (const ImportRow &row : plan.rows)
+            EXPECT_FALSE(row.record.faultName.contains(QChar::ReplacementCharacter));
+    }
+}
+
+TEST_F(ImportWriting, RowsAlreadyInTheLogAreCountedAndLeftOutUnlessKept)
+{
+    const ImportPlan plan = parseFaultLog(utf8(text));
+    const ImportResult first = writeImport(database.database(), plan, UnregisteredEquipment::Add);
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    EXPECT_EQ(first.recordsWritten, 6);
+    EXPECT_EQ(first.sameSkipped, 0);
+
+    // The same file again, with one row changed.
+    QString again = text;
+    again.replace(QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1"), QStringLiteral("2024-01-05,白班,A001,轴承磨损,1.5,1"));
+    const ImportPlan second = parseFaultLog(utf8(again));
+    QString message;
+    const std::optional<ImportAnalysis> analysis = analyseImport(database.database(), second, message);
+    ASSERT_TRUE(analysis) << message.toStdString();
+    EXPECT_EQ(analysis->sameAsExisting, 5);
+    EXPECT_TRUE(importReport(second, *analysis, 3).contains(QStringLiteral("与已有记录相同：5行")));
+
+    const ImportResult skipped = writeImport(database.database(), second, UnregisteredEquipment::Add);
+    ASSERT_TRUE(skipped.ok) << skipped.message.toStdString();
+    EXPECT_EQ(skipped.recordsWritten, 1);
+    EXPECT_EQ(skipped.sameSkipped, 5);
+    EXPECT_TRUE(importResultText(skipped).contains(QStringLiteral("5 行与已有记录相同而未导入")));
+    EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 7);
+
+    const ImportResult kept = writeImport(database.database(), second, UnregisteredEquipment::Add, QString(), SameAsExisting::Keep);
+    ASSERT_TRUE(kept.ok);
+    EXPECT_EQ(kept.recordsWritten, 6);
+    EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 13);
 }

@@ -6,6 +6,7 @@
 #include "db/DataStore.h"
 #include "db/TextHelpers.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -48,6 +49,8 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
                        .arg(m_plan.rows.size())
                        .arg(m_plan.refusals.size())
                        .arg(m_analysis->newFaultNames.size());
+    if (m_analysis && m_analysis->sameAsExisting > 0)
+        summary += QStringLiteral("\n与已有记录相同：%1行").arg(m_analysis->sameAsExisting);
     m_summary->setText(summary);
 
     layout->addWidget(new QLabel(QStringLiteral("前%1行:").arg(kPreviewRows), this));
@@ -98,6 +101,13 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
         connect(m_refuseEquipment, &QRadioButton::toggled, this, &ImportPreviewWindow::updateImportButton);
     }
 
+    if (m_analysis && m_analysis->sameAsExisting > 0) {
+        // Most often the same file a second time: left out unless the user says otherwise.
+        m_keepSame = new QCheckBox(QStringLiteral("仍导入与已有记录相同的行（%1行）").arg(m_analysis->sameAsExisting), this);
+        m_keepSame->setObjectName(QStringLiteral("chk_keep_same"));
+        layout->addWidget(m_keepSame);
+    }
+
     auto *buttons = new QDialogButtonBox(this);
     m_import = buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::AcceptRole);
     m_import->setObjectName(QStringLiteral("cmd_import"));
@@ -130,7 +140,9 @@ void ImportPreviewWindow::importRows()
     const entry::UnregisteredEquipment choice = m_addEquipment && m_addEquipment->isChecked()
         ? entry::UnregisteredEquipment::Add
         : entry::UnregisteredEquipment::Refuse;
-    m_result = entry::writeImport(db::applicationDatabase(), m_plan, choice, m_source);
+    m_result = entry::writeImport(db::applicationDatabase(), m_plan, choice, m_source,
+                                  m_keepSame && m_keepSame->isChecked() ? entry::SameAsExisting::Keep
+                                                                        : entry::SameAsExisting::Skip);
     dialogs().message(this, entry::importResultText(m_result));
     if (m_result.ok)
         accept();

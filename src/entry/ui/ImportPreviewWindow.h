@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -38,6 +39,7 @@ private:
     Grid *m_refusals = nullptr;
     QRadioButton *m_addEquipment = nullptr;
     QRadioButton *m_refuseEquipment = nullptr;
+    QCheckBox *m_keepSame = nullptr;
     QPushButton *m_import = nullptr;
 };
 
