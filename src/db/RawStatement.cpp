@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 
 namespace quorin::db {
@@ -232,8 +233,12 @@ bool RawStatement::isNull(int column) const
 double RawStatement::real(int column) const
 {
     if (serverOk()) {
+        // The server's text form has a "." point whatever the process locale says (strtod would
+        // follow a comma-decimal locale and read 2.5 as 2).
         const QByteArrayView bytes = textBytes(column);
-        return bytes.isEmpty() ? 0.0 : std::strtod(bytes.data(), nullptr); // the value is NUL-terminated
+        double value = 0;
+        std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+        return value;
     }
     return sqlite3_column_double(m_statement, column);
 }
@@ -242,7 +247,9 @@ qint64 RawStatement::integer(int column) const
 {
     if (serverOk()) {
         const QByteArrayView bytes = textBytes(column);
-        return bytes.isEmpty() ? 0 : std::strtoll(bytes.data(), nullptr, 10);
+        qint64 value = 0;
+        std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+        return value;
     }
     return sqlite3_column_int64(m_statement, column);
 }

@@ -129,6 +129,30 @@ TEST(DataSafety, StartupChecksBackUpOnceADayAndSayWhenDone)
     ProgressPanel::instance().setText(QString());
 }
 
+TEST(DataSafety, AZeroByteDataFileAtStartIsCompletedBeforeItIsChecked)
+{
+    test::TestDatabase database;
+    db::closeApplicationDatabase();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(database.path() + QLatin1String(suffix));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(database.path()).absolutePath()));
+    {
+        QFile empty(database.path());
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(QFileInfo(database.path()).size(), 0);
+    test::RecordingDialogs::Installed dialogs;
+    MainWindow window;
+    window.dataSafety()->startStartupChecks();
+    window.dataSafety()->waitForStartupChecks();
+    QCoreApplication::sendPostedEvents(window.dataSafety());
+    for (const auto &entry : dialogs->entries)
+        EXPECT_FALSE(entry.text.contains(QStringLiteral("数据文件检查发现错误"))) << entry.text.toStdString();
+    EXPECT_TRUE(db::checkDataFile(database.path(), db::CheckDepth::Quick).ok);
+    EXPECT_EQ(records(), 0);
+    ProgressPanel::instance().setText(QString());
+}
+
 TEST(DataSafety, ADamagedFileAtStartOffersTheNewestGoodBackup)
 {
     test::TestDatabase database;

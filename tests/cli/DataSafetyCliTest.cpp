@@ -264,7 +264,7 @@ TEST_F(OutputCli, AnOutputFileCutByAFullDiskNeverAppears)
         {{QStringLiteral("reliability")}, QStringLiteral("reliability.pdf"), 3},
         {QStringList{QStringLiteral("stats"), QStringLiteral("pareto")} + period, QStringLiteral("pareto.png"), 3},
         {QStringList{QStringLiteral("stats"), QStringLiteral("pareto")} + period, QStringLiteral("pareto.pdf"), 3},
-        {{QStringLiteral("backup")}, QStringLiteral("copy.mdb"), 1},
+        {{QStringLiteral("backup")}, QStringLiteral("copy.mdb"), 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());

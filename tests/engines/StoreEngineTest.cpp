@@ -1,10 +1,19 @@
 #include "db/DataStore.h"
+#include "db/RawStatement.h"
 #include "db/Schema.h"
 #include "db/SqlExecutor.h"
 #include "db/Transaction.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
 
 namespace quorin::db {
 namespace {
@@ -134,3 +143,43 @@ INSTANTIATE_TEST_SUITE_P(BothEngines, StoreEngineTest, ::testing::Values(Engine:
 
 } // namespace
 } // namespace quorin::db
+
+namespace quorin {
+namespace {
+
+// A process running under a comma-decimal locale (de_DE) reads the server's numbers as they are:
+// 2.5 hours stay 2.5, not the 2 that the C library's reader makes of them there.
+TEST(ServerNumbers, ReadAlikeUnderACommaDecimalLocale)
+{
+    test::TestDatabase fixture{db::Engine::PostgreSQL};
+    QTemporaryDir locales;
+    QProcess build;
+    build.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                              QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+    ASSERT_TRUE(build.waitForFinished(300000));
+    ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
+    qputenv("LOCPATH", QFile::encodeName(locales.path()));
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    EXPECT_EQ(std::strtod("2.5", nullptr), 2.0); // the locale really reads a point otherwise
+
+    db::RawStatement query(fixture.database(), QStringLiteral("select 2.5::float8, 1234567.125::float8, 1e20::float8, "
+                                                              "cast(? as double precision), 9007199254740993::bigint"));
+    query.bind(1, 0.25);
+    ASSERT_EQ(query.step(), db::RawStatement::Step::Row) << query.errorMessage().toStdString();
+    const double real0 = query.real(0);
+    const double real1 = query.real(1);
+    const double real2 = query.real(2);
+    const double real3 = query.real(3);
+    const qint64 whole = query.integer(4);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    qunsetenv("LOCPATH");
+    EXPECT_EQ(real0, 2.5);
+    EXPECT_EQ(real1, 1234567.125);
+    EXPECT_EQ(real2, 1e20);
+    EXPECT_EQ(real3, 0.25);
+    EXPECT_EQ(whole, 9007199254740993LL);
+}
+
+} // namespace
+} // namespace quorin

@@ -148,6 +148,10 @@ void DataSafetyActions::startStartupChecks()
     if (m_startupThread)
         return;
     const QString dataFile = db::applicationDataFile();
+    // The store opens the file first and completes one left without tables (0 bytes, as an
+    // interrupted creation leaves): the check then sees the file the program uses, never one
+    // half-way to being made. A file that cannot be opened is still checked, and says why.
+    db::applicationDatabase();
     m_startupThread = QThread::create([this, dataFile] {
         const db::StartupReport report = db::runStartupChecks(dataFile, QDateTime::currentDateTime());
         QMetaObject::invokeMethod(this, [this, report] { showStartupReport(report); }, Qt::QueuedConnection);
