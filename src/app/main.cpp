@@ -4,6 +4,7 @@
 #include "app/shell/ProgramLocale.h"
 
 #include "widgets/BusyWaitIndicator.h"
+#include "widgets/WindowMemory.h"
 
 #include "QuorinVersion.h"
 
@@ -32,7 +33,13 @@ int main(int argc, char *argv[])
             qCritical("quorin: %s", qPrintable(fault));
         return 1;
     }
-    window.showMaximized();
+    // As the user left it; maximised the first time.
+    const bool placedBefore = quorin::ui::programSettings().contains(QStringLiteral("geometry/main"));
+    quorin::ui::rememberGeometry(&window, QStringLiteral("geometry/main"));
+    if (placedBefore)
+        window.show();
+    else
+        window.showMaximized();
     // After the window is up: the checks and today's backup never delay it.
     window.dataSafety()->startStartupChecks();
     // Once the window is up and shown: the due inspections of today, when anything needs doing.

@@ -11,6 +11,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
+
+#include "widgets/CellStyle.h"
 #include <QToolTip>
 
 namespace quorin::ui {
@@ -27,8 +31,13 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const QColor background = m_grid->cellBackground(index.row() + 1, index.column());
-        if (background.isValid())
+        if (background.isValid()) {
             option->backgroundBrush = background;
+            // The theme's text colour may be light: on a fixed colour, the one that reads.
+            option->palette.setColor(QPalette::Text, readableTextOn(background));
+        }
+        if (isFigureText(option->text))
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
     }
 
 private:
@@ -119,6 +128,18 @@ int Grid::headingWidth(const QString &heading) const
     const QFontMetrics metrics(horizontalHeader()->font());
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
     return metrics.horizontalAdvance(heading) + 2 * margin + 2;
+}
+
+void Grid::widenColumnsToTexts()
+{
+    const QFontMetrics cellMetrics(font());
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    for (int column = 0; column < cols(); ++column) {
+        int width = std::max(columnWidth(column), headingWidth(text(0, column)));
+        for (int row = 1; row < rows(); ++row)
+            width = std::max(width, cellMetrics.horizontalAdvance(text(row, column)) + margin);
+        setColumnWidth(column, width);
+    }
 }
 
 void Grid::setFormatString(const QString &format)

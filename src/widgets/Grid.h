@@ -45,6 +45,9 @@ public:
     void setFormatString(const QString &format);
     // Width a column needs for a heading text, blanks included.
     int headingWidth(const QString &heading) const;
+    // Widens every column to the widest text it holds (a grid filled cell by cell with a few rows:
+    // a preview, a list of reasons), so that no value is cut.
+    void widenColumnsToTexts();
 
     int rows() const;
     // The cell setters below change a grid of cells. On a grid bound to a query they change

@@ -33,6 +33,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "widgets/PrintShortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -69,19 +76,20 @@ TEST(MainWindow, CaptionMenuTreeAndStatusBar)
             tree << QStringLiteral("  ") + command->objectName() + u'=' + (command->isSeparator() ? QStringLiteral("-") : command->text());
     }
     const QStringList expected = {
-        "mnu_sb=设备信息", "  mnu_add=添加设备", "  mnu_delsb=删除设备", "  hs=-", "  mnu_hsz=回收站", "  mnu_czrz=操作日志",
-        "  sep_data=-", "  mnu_backup=数据备份…", "  mnu_restore=数据恢复…",
-        "mnu_1=故障记录", "  mnu_addjl=添加故障记录", "  mnu_deljl=删除故障记录", "  cl=-", "  mnu_gzedit=删除故障类型",
+        "mnu_sb=设备信息(&S)", "  mnu_add=添加设备", "  mnu_delsb=删除设备", "  hs=-", "  mnu_hsz=回收站", "  mnu_czrz=操作日志",
+        "  sep_data=-", "  mnu_backup=数据备份…", "  mnu_restore=数据恢复…", "  sep_exit=-", "  mnu_exit=退出",
+        "mnu_1=故障记录(&J)", "  mnu_addjl=添加故障记录", "  mnu_deljl=删除故障记录", "  cl=-", "  mnu_gzedit=删除故障类型",
         "  mnu_import=导入故障记录…",
-        "mnu_tj0=故障统计", "  mnu_tj=故障统计",
-        "mnu_fx=故障分析", "  mnu_yuce=点检周期预测", "  mnu_kkx=可靠性分析", "  mnu_djbb=点检项目报表", "  mnu_zydj=维修作业登记",
+        "mnu_tj0=故障统计(&T)", "  mnu_tj=故障统计",
+        "mnu_fx=故障分析(&F)", "  mnu_yuce=点检周期预测", "  mnu_kkx=可靠性分析", "  mnu_djbb=点检项目报表", "  mnu_zydj=维修作业登记",
         "  mnu_djts=点检提示",
-        "mnu_hlp=帮助", "  mnuhelp=使用帮助", "  mnu_about=关于",
+        "mnu_hlp=帮助(&H)", "  mnuhelp=使用帮助", "  mnu_about=关于",
     };
     EXPECT_EQ(tree, expected);
     EXPECT_TRUE(window.findChild<QAction *>(QStringLiteral("mnu_djbb"))->isEnabled());
     EXPECT_TRUE(window.findChild<QAction *>(QStringLiteral("mnu_djts"))->isEnabled());
     EXPECT_EQ(window.findChild<QAction *>(QStringLiteral("mnuhelp"))->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    EXPECT_EQ(window.findChild<QAction *>(QStringLiteral("mnu_exit"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
 
     EXPECT_EQ(window.panelText(1), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(window.panelText(2), weekdayText(QDate::currentDate()));
@@ -329,4 +337,89 @@ TEST(MainWindow, StatusBarNamesTheDatabaseInUse)
         EXPECT_EQ(panel->text(), QString::fromUtf8(c.shown));
     }
     db::setApplicationDataFile(QString());
+}
+
+TEST(MainWindow, CtrlQLeavesAndMenusOpenWithAltKeys)
+{
+    test::TestDatabase database;
+    MainWindow window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    // Every menu title carries an access key of its own.
+    QSet<QChar> keys;
+    for (QAction *top : window.menuBar()->actions()) {
+        const qsizetype at = top->text().indexOf(u'&');
+        ASSERT_GE(at, 0) << top->text().toStdString();
+        keys.insert(top->text().at(at + 1));
+    }
+    EXPECT_EQ(keys.size(), window.menuBar()->actions().size());
+}
+
+TEST(MainWindow, WindowsRememberTheirLastInputs)
+{
+    test::TestDatabase database;
+    test::RecordingDialogs::Installed dialogs;
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    const QDate start(2023, 4, 5);
+    {
+        QWidget *statistics = window.openChildWindow(QStringLiteral("frm故障统计"));
+        const auto dates = statistics->findChildren<QDateEdit *>();
+        ASSERT_FALSE(dates.isEmpty());
+        dates.first()->setDate(start);
+        auto *ranked = statistics->findChild<QLineEdit *>(QStringLiteral("Text3"));
+        ASSERT_NE(ranked, nullptr);
+        ranked->setText(QStringLiteral("7"));
+        QWidget *analysis = window.openChildWindow(QStringLiteral("frmanalogy"));
+        auto *minFrequency = analysis->findChild<QLineEdit *>(QStringLiteral("txt_minfrq"));
+        ASSERT_NE(minFrequency, nullptr);
+        minFrequency->setText(QStringLiteral("5"));
+    }
+    QWidget *statistics = window.openChildWindow(QStringLiteral("frm故障统计"));
+    EXPECT_EQ(statistics->findChildren<QDateEdit *>().first()->date(), start);
+    EXPECT_EQ(statistics->findChild<QLineEdit *>(QStringLiteral("Text3"))->text(), QStringLiteral("7"));
+    QWidget *analysis = window.openChildWindow(QStringLiteral("frmanalogy"));
+    EXPECT_EQ(analysis->findChild<QLineEdit *>(QStringLiteral("txt_minfrq"))->text(), QStringLiteral("5"));
+    // The entry window opened by the shell still starts at 添加.
+    QWidget *entry = window.openChildWindow(QStringLiteral("frm故障登记"));
+    QApplication::processEvents();
+    EXPECT_EQ(entry->focusWidget(), entry->findChild<QPushButton *>(QStringLiteral("Command1")));
+}
+
+TEST(PrintShortcut, PressesThePrintButtonTheUserSees)
+{
+    QWidget window;
+    auto *tabs = new QTabWidget(&window);
+    auto *first = new QWidget;
+    auto *second = new QWidget;
+    auto *printFirst = new QPushButton(QStringLiteral("打印"), first);
+    auto *printSecond = new QPushButton(QStringLiteral("打印报表"), second);
+    tabs->addTab(first, QStringLiteral("一"));
+    tabs->addTab(second, QStringLiteral("二"));
+    installPrintShortcut(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int pressedFirst = 0, pressedSecond = 0;
+    QObject::connect(printFirst, &QPushButton::clicked, [&] { ++pressedFirst; });
+    QObject::connect(printSecond, &QPushButton::clicked, [&] { ++pressedSecond; });
+    tabs->setFocus();
+    const struct {
+        int tab;
+        bool enabled;
+        int first, second;
+    } cases[] = {{0, true, 1, 0}, {1, true, 1, 1}, {1, false, 1, 1}};
+    for (const auto &c : cases) {
+        tabs->setCurrentIndex(c.tab);
+        printSecond->setEnabled(c.enabled);
+        QTest::keyClick(window.windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(pressedFirst, c.first);
+        EXPECT_EQ(pressedSecond, c.second);
+    }
 }

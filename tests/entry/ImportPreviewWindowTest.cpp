@@ -5,6 +5,7 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,6 +51,14 @@ TEST(ImportPreviewWindow, ShowsTheReportAndWritesOnlyWhenTheUserHasChosen)
     ASSERT_EQ(refusals->rows(), 2);
     EXPECT_EQ(refusals->text(1, 0), QStringLiteral("4"));
     EXPECT_EQ(refusals->text(1, 1), QStringLiteral("故障次数应为1到9999之间的整数"));
+    // Every value is shown whole: each column is at least as wide as its widest text.
+    for (ui::Grid *grid : {preview, refusals}) {
+        const QFontMetrics metrics(grid->font());
+        for (int column = 0; column < grid->cols(); ++column)
+            for (int row = 1; row < grid->rows(); ++row)
+                EXPECT_GT(grid->columnWidth(column), metrics.horizontalAdvance(grid->text(row, column)))
+                    << grid->text(row, column).toStdString();
+    }
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lbl_unregistered"))->text(), QStringLiteral("Z9"));
 
     auto *importButton = window.findChild<QPushButton *>(QStringLiteral("cmd_import"));

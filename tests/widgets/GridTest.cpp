@@ -1,10 +1,12 @@
 #include "widgets/Grid.h"
+#include "widgets/CellStyle.h"
 
 #include "db/SqlExecutor.h"
 
 #include "support/TestDatabase.h"
 
 #include <QHeaderView>
+#include <QImage>
 
 #include <functional>
 
@@ -125,4 +127,55 @@ TEST(Grid, RecordSetAndLazyQuery)
     EXPECT_FALSE(grid.bindQuery(QStringLiteral("select nothing from 故障登记表"), {}, message, fixture.database()));
     EXPECT_TRUE(message.startsWith(QStringLiteral("查询错误: ")));
     EXPECT_EQ(grid.rows(), 1);
+}
+
+TEST(CellStyle, TextReadsOnEveryFixedColourAndFiguresAreRecognised)
+{
+    const struct {
+        QColor background;
+        QColor text;
+    } colours[] = {{QColor(128, 255, 128), Qt::black}, {Qt::white, Qt::black}, {QColor(128, 255, 255), Qt::black},
+                   {QColor(255, 160, 160), Qt::black}, {QColor(160, 0, 0), Qt::white}, {QColor(40, 40, 40), Qt::white}};
+    for (const auto &c : colours)
+        EXPECT_EQ(readableTextOn(c.background), c.text) << c.background.name().toStdString();
+    const struct {
+        const char *text;
+        bool figure;
+    } cells[] = {{"37.5", true}, {"-3", true}, {"9天", true}, {"3小时", true}, {"41次", true}, {"2T", true},
+                 {"12%", true},  {"2024-01-01", false}, {"A01", false}, {"轴承磨损", false}, {"", false}, {"1.2.3", false}};
+    for (const auto &c : cells)
+        EXPECT_EQ(isFigureText(QString::fromUtf8(c.text)), c.figure) << c.text;
+}
+
+// Under a dark theme (light text) a striped row still shows dark text, and figures stand at the right.
+TEST(Grid, StripedRowsReadInADarkThemeAndFiguresAlignRight)
+{
+    Grid grid;
+    QPalette dark = grid.palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    grid.setPalette(dark);
+    grid.setFormatString(QStringLiteral("名称|数量"));
+    grid.setRows(2);
+    grid.setText(1, 0, QStringLiteral("W"));
+    grid.setText(1, 1, QStringLiteral("8"));
+    grid.setColumnWidth(0, 120);
+    grid.setColumnWidth(1, 120);
+    grid.setStriped(true);
+    grid.resize(320, 120);
+    grid.show();
+    const QImage image = grid.viewport()->grab().toImage();
+    const int rowTop = grid.rowViewportPosition(0);
+    const int rowHeight = grid.rowHeight(0);
+    const auto darkPixels = [&](int left, int right) {
+        int count = 0;
+        for (int y = rowTop + 1; y < rowTop + rowHeight - 1; ++y)
+            for (int x = left; x < right; ++x)
+                count += qGray(image.pixel(x, y)) < 90;
+        return count;
+    };
+    EXPECT_GT(darkPixels(2, 115), 0) << "the name reads on its green stripe";
+    const int numberLeft = grid.columnViewportPosition(1);
+    EXPECT_EQ(darkPixels(numberLeft + 2, numberLeft + 60), 0) << "a figure keeps to the right of its cell";
+    EXPECT_GT(darkPixels(numberLeft + 60, numberLeft + 115), 0);
 }

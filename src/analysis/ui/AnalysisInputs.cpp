@@ -1,5 +1,6 @@
 #include "analysis/ui/AnalysisInputs.h"
 
+#include "widgets/WindowMemory.h"
 #include "analysis/AnalysisLists.h"
 #include "db/DataStore.h"
 #include "widgets/Dialogs.h"
@@ -26,6 +27,7 @@ QLineEdit *numberBox(const QString &name, const QString &text, QWidget *parent)
     auto *box = new QLineEdit(text, parent);
     box->setObjectName(name);
     box->setMaximumWidth(70);
+    markRemembered(box); // N, the interval, T, the cost ratio
     return box;
 }
 

@@ -4,6 +4,7 @@
 #include "analysis/ui/AnalysisInputs.h"
 #include "db/TextHelpers.h"
 #include "widgets/ProgressPanel.h"
+#include "widgets/WindowMemory.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -50,6 +51,7 @@ CycleInputFrames::CycleInputFrames(QWidget *window, const Hints &hints)
     m_endDatePicker = new QDateEdit(QDate::currentDate(), m_parameters);
     m_endDatePicker->setObjectName(QString::fromUtf8(kEndDatePicker));
     for (QDateEdit *picker : {m_startDatePicker, m_endDatePicker}) {
+        markRemembered(picker); // the period, as the user left it
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
     }

@@ -45,6 +45,7 @@ MainWindow::MainWindow(const QList<Menu> &menus, QWidget *parent) : QMainWindow(
     setCentralWidget(m_area);
     buildMenus(menus);
     m_dataSafety = new DataSafetyActions(this, m_area);
+    addExitCommand();
     buildStatusBar();
     resize(1024, 720);
 }
@@ -52,7 +53,8 @@ MainWindow::MainWindow(const QList<Menu> &menus, QWidget *parent) : QMainWindow(
 void MainWindow::buildMenus(const QList<Menu> &menus)
 {
     for (const Menu &menu : menus) {
-        QMenu *entry = menuBar()->addMenu(menu.caption);
+        QMenu *entry = menuBar()->addMenu(menu.accessKey ? QStringLiteral("%1(&%2)").arg(menu.caption, QChar::fromLatin1(menu.accessKey))
+                                                         : menu.caption);
         entry->setObjectName(menu.name);
         for (const MenuCommand &command : menu.commands) {
             QAction *action = command.caption.isEmpty() ? entry->addSeparator() : entry->addAction(command.caption);
@@ -73,6 +75,20 @@ void MainWindow::buildMenus(const QList<Menu> &menus)
         help->setShortcutContext(Qt::ApplicationShortcut);
         connect(help, &QAction::triggered, this, [this] { openHelp(this); });
     }
+}
+
+void MainWindow::addExitCommand()
+{
+    // Last in the first menu, below the commands the data safety added there.
+    QMenu *first = menuBar()->actions().isEmpty() ? nullptr : menuBar()->actions().constFirst()->menu();
+    if (!first)
+        return;
+    first->addSeparator()->setObjectName(QStringLiteral("sep_exit"));
+    QAction *exit = first->addAction(QStringLiteral("退出"));
+    exit->setObjectName(QStringLiteral("mnu_exit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    exit->setShortcutContext(Qt::ApplicationShortcut);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
 }
 
 void MainWindow::buildStatusBar()

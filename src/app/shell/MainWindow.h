@@ -48,6 +48,7 @@ protected:
 private:
     void buildMenus(const QList<Menu> &menus);
     void buildStatusBar();
+    void addExitCommand();
 
     QMdiArea *m_area = nullptr;
     QLabel *m_datePanel = nullptr;

@@ -18,6 +18,7 @@ struct Menu {
     QString caption;
     QString name; // the menu's objectName
     QList<MenuCommand> commands;
+    char accessKey = 0; // Alt+key opens the menu: "设备信息(&S)"
 };
 
 // The main window's menus, in menu-bar order.

@@ -1,6 +1,8 @@
 #include "app/shell/ShowChildForm.h"
 
+#include "widgets/PrintShortcut.h"
 #include "widgets/Twips.h"
+#include "widgets/WindowMemory.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -62,11 +64,19 @@ QMdiSubWindow *ShowChildForm(QMdiArea *area, QWidget *window, const TwipRect &ma
     }
     if (fixedSize)
         frame->setFixedSize(frame->size());
+    else if (!placement.frameless) // a frameless window is laid out from the main window each time
+        rememberGeometry(frame, QStringLiteral("geometry/") + window->objectName());
+    rememberInputs(window);
+    installPrintShortcut(window);
     if (placement.maximized && !fixedSize)
         frame->showMaximized();
     else
         frame->show();
-    window->setFocus();
+    // Where the window put the keyboard itself (添加 in the entry window), else on the window.
+    if (QWidget *first = window->focusWidget())
+        first->setFocus();
+    else
+        window->setFocus();
     return frame;
 }
 

@@ -65,6 +65,7 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
                               row.record.equipment, row.record.faultName, formatTotal(row.record.faultTime),
                               formatWholeNumber(row.record.count)});
     }
+    m_preview->widenColumnsToTexts();
     layout->addWidget(m_preview, 2);
 
     layout->addWidget(new QLabel(QStringLiteral("错误记录（不导入）:"), this));
@@ -77,6 +78,7 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
     if (m_plan.refusals.size() > kListedRefusals)
         m_refusals->insertRow(m_refusals->rows(),
                               {QString(), QStringLiteral("…另有 %1 行").arg(m_plan.refusals.size() - kListedRefusals)});
+    m_refusals->widenColumnsToTexts();
     layout->addWidget(m_refusals, 1);
 
     if (m_analysis && !m_analysis->unregisteredEquipment.isEmpty()) {

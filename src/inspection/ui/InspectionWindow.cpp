@@ -1,4 +1,5 @@
 #include "inspection/ui/InspectionWindow.h"
+#include "widgets/WindowMemory.h"
 #include "inspection/ui/WorkEntryForm.h"
 
 #include "analysis/AnalysisLists.h"
@@ -49,6 +50,7 @@ QSpinBox *daysBox(const QString &name, qint64 value, qint64 maximum, QWidget *pa
     box->setRange(0, int(maximum));
     box->setValue(int(value));
     box->setSuffix(QStringLiteral(" 天"));
+    markRemembered(box);
     return box;
 }
 

@@ -1,5 +1,6 @@
 #include "statistics/ui/PeriodTab.h"
 
+#include "widgets/WindowMemory.h"
 #include "db/TextHelpers.h"
 #include "statistics/ui/ExcelExport.h"
 #include "widgets/Dialogs.h"
@@ -33,6 +34,7 @@ PeriodTab::PeriodTab(StatisticsContext &context, QWidget *parent) : QWidget(pare
     m_endDatePicker = new QDateEdit(today, conditions);
     m_endDatePicker->setObjectName(QStringLiteral("dp_end"));
     for (QDateEdit *picker : {m_startDatePicker, m_endDatePicker}) {
+        markRemembered(picker);
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
         picker->setMinimumWidth(120);
@@ -40,6 +42,7 @@ PeriodTab::PeriodTab(StatisticsContext &context, QWidget *parent) : QWidget(pare
     m_shiftCombo = editableCombo(QStringLiteral("Combo2"), shiftChoices(), QStringLiteral("夜班"), conditions);
     m_rankedCountBox = new QLineEdit(QStringLiteral("20"), conditions);
     m_rankedCountBox->setObjectName(QStringLiteral("Text3"));
+    markRemembered(m_rankedCountBox);
     m_rankedCountBox->setMaximumWidth(60);
     m_queryButton = button(QStringLiteral("Command1"), QStringLiteral("确定"), conditions);
     m_queryButton->setDefault(true);

@@ -3,6 +3,7 @@
 #include "statistics/StatisticsQueries.h"
 #include "widgets/Dialogs.h"
 #include "widgets/EditableCombo.h"
+#include "widgets/WindowMemory.h"
 #include "widgets/Grid.h"
 #include "widgets/ProgressPanel.h"
 #include "db/TextHelpers.h"
@@ -28,6 +29,7 @@ QComboBox *editableCombo(const QString &name, const QStringList &items, const QS
     // Offers the list as the user types, never extends the typed text on its own.
     auto *box = new EditableCombo(name, items, text, parent);
     box->setMinimumWidth(90);
+    markRemembered(box); // the shift, the year
     return box;
 }
 
