@@ -8,7 +8,7 @@ packages=(
   libgl-dev libvulkan-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei poppler-utils xdg-utils
-  dpkg-dev desktop-file-utils appstream lintian shared-mime-info
+  dpkg-dev desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin
 )
 missing=()
 for package in "${packages[@]}"; do

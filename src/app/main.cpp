@@ -1,8 +1,10 @@
+#include "app/shell/CommandLine.h"
 #include "app/shell/DataSafetyActions.h"
 #include "app/shell/InspectionActions.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ProgramLocale.h"
 
+#include "db/DataStore.h"
 #include "widgets/BusyWaitIndicator.h"
 #include "widgets/WindowMemory.h"
 
@@ -25,6 +27,9 @@ int main(int argc, char *argv[])
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     quorin::ui::applyProgramLocale();
+    // `quorin FILE` (a double-clicked data file) works on that file instead of the default one.
+    if (const std::optional<QString> file = quorin::ui::dataFileArgument(QApplication::arguments()))
+        quorin::db::setApplicationDataFile(*file);
     quorin::ui::installBusyWaitIndicator();
     quorin::ui::MainWindow window;
     // A menu naming a window that does not exist is a fault of the build: refuse to start.

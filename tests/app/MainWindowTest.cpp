@@ -1,4 +1,5 @@
 #include "app/shell/ChildPlacement.h"
+#include "app/shell/CommandLine.h"
 #include "app/shell/HelpLauncher.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/MenuTable.h"
@@ -421,5 +422,24 @@ TEST(PrintShortcut, PressesThePrintButtonTheUserSees)
         QApplication::processEvents();
         EXPECT_EQ(pressedFirst, c.first);
         EXPECT_EQ(pressedSecond, c.second);
+    }
+}
+
+TEST(CommandLine, TheDataFileNamedOnTheCommandLine)
+{
+    const QString here = QDir::currentPath();
+    const struct {
+        QStringList arguments;
+        std::optional<QString> file;
+    } cases[] = {
+        {{"quorin"}, std::nullopt},
+        {{"quorin", "/srv/q/data.mdb"}, QStringLiteral("/srv/q/data.mdb")},
+        {{"quorin", "工厂.mdb"}, here + QStringLiteral("/工厂.mdb")},
+        {{"quorin", "file:///srv/q/厂%20区.mdb"}, QStringLiteral("/srv/q/厂 区.mdb")},
+        {{"quorin", "--unknown", "/srv/q/a.mdb"}, QStringLiteral("/srv/q/a.mdb")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        EXPECT_EQ(dataFileArgument(c.arguments), c.file);
     }
 }

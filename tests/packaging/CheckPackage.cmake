@@ -31,7 +31,11 @@ foreach(file
     usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
     usr/share/metainfo/${APP_ID}.metainfo.xml
     usr/share/quorin/quorinhelp.html
-    usr/share/doc/quorin/copyright)
+    usr/share/doc/quorin/copyright
+    usr/share/doc/quorin/changelog.gz
+    usr/share/man/man1/quorin.1.gz
+    usr/share/man/man1/quorin-cli.1.gz
+    usr/share/mime/packages/quorin.xml)
   string(REPLACE "." "\\." pattern "${file}")
   if(NOT listing MATCHES "\n-rw-r--r-- [^\n]* \\./${pattern}\n")
     fault("no ${file}")
@@ -75,7 +79,7 @@ if(EXISTS "${desktop}" AND EXISTS "${metainfo_file}")
     fault("appstreamcli validate: ${output}")
   endif()
   file(STRINGS "${desktop}" entry)
-  foreach(expected "Exec=quorin" "Icon=${APP_ID}" "Categories=Office;")
+  foreach(expected "Exec=quorin %f" "Icon=${APP_ID}" "Categories=Office;" "MimeType=application/x-quorin-data;")
     if(NOT expected IN_LIST entry)
       fault("the desktop entry lacks ${expected}")
     endif()
@@ -93,6 +97,38 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${data_home} "${ro
                 RESULT_VARIABLE result OUTPUT_VARIABLE version)
 if(NOT result EQUAL 0 OR NOT version STREQUAL "Quorin ${VERSION}\n数据文件：${data_home}/Quorin/data/data.mdb\n")
   fault("the installed quorin-cli --version said (exit ${result}): ${version}")
+endif()
+
+# Debian's own check of the package: an error fails (warnings are listed with the outcome).
+find_program(LINTIAN lintian)
+if(NOT LINTIAN)
+  fault("lintian is not installed (scripts/install-deps.sh installs it)")
+else()
+  execute_process(COMMAND "${LINTIAN}" --no-tag-display-limit "${debs}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  message(STATUS "lintian (exit ${result}):\n${output}")
+  if(NOT result EQUAL 0 OR output MATCHES "(^|\n)E: ")
+    fault("lintian finds errors:\n${output}")
+  endif()
+endif()
+
+# A new data file, made by the installed quorin-cli, is a "Quorin 数据文件" for the desktop once the
+# package's MIME type is installed (here into a private prefix), whatever its .mdb ending suggests.
+set(mime_prefix "${WORK_DIR}/mime-prefix")
+file(MAKE_DIRECTORY "${mime_prefix}/mime/packages")
+file(COPY "${root}/usr/share/mime/packages/quorin.xml" DESTINATION "${mime_prefix}/mime/packages")
+execute_process(COMMAND update-mime-database "${mime_prefix}/mime" RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+set(new_file "${WORK_DIR}/new/data.mdb")
+execute_process(COMMAND "${root}/usr/bin/quorin-cli" init --db "${new_file}" RESULT_VARIABLE init_result OUTPUT_QUIET)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_DIRS=${mime_prefix}:/usr/share" "XDG_DATA_HOME=${mime_prefix}"
+                        gio info -a standard::content-type "${new_file}"
+                RESULT_VARIABLE gio_result OUTPUT_VARIABLE gio_output ERROR_VARIABLE gio_output)
+if(NOT result EQUAL 0 OR NOT init_result EQUAL 0 OR NOT gio_output MATCHES "standard::content-type: application/x-quorin-data")
+  fault("a new data file is not seen as a Quorin data file (update-mime-database ${result}, init ${init_result}): ${gio_output}")
+endif()
+file(READ "${root}/usr/share/mime/packages/quorin.xml" mime_xml)
+if(NOT mime_xml MATCHES "<comment xml:lang=\"zh_CN\">Quorin 数据文件</comment>")
+  fault("the MIME type is not named Quorin 数据文件")
 endif()
 
 if(faults)
