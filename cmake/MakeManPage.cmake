@@ -25,6 +25,12 @@ endif()
 get_filename_component(page "${OUTPUT}" NAME_WLE)
 set(plain "${CMAKE_CURRENT_BINARY_DIR}/${page}")
 configure_file("${TEMPLATE}" "${plain}" @ONLY)
+# Chinese runs have no blanks: a break point (\:) after each punctuation mark lets troff wrap them.
+file(READ "${plain}" text)
+foreach(mark "，" "、" "；" "：" "。" "）")
+  string(REPLACE "${mark}" "${mark}\\:" text "${text}")
+endforeach()
+file(WRITE "${plain}" "${text}")
 # -n: no name or time stamp in the archive, so the same page gives the same bytes.
 execute_process(COMMAND gzip -9 -n -c "${plain}" OUTPUT_FILE "${OUTPUT}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -57,8 +57,8 @@ set(CPACK_PACKAGE_NAME quorin)
 set(CPACK_PACKAGE_VENDOR "Quorin")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${QUORIN_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "设备维修管理：设备台账、故障登记、统计与预防维修周期分析")
-set(CPACK_PACKAGE_DESCRIPTION "设备台账、故障类型目录、故障登记、停机统计与排名、年度趋势、图表与打印报表，
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "设备维修管理 —— 设备台账、故障登记、故障统计与预防维修周期分析")
+set(CPACK_PACKAGE_DESCRIPTION "Quorin 是设备维修部门的桌面程序：设备台账、故障类型目录、故障登记、停机统计与排名、年度趋势、图表与打印报表，
 以及预防维修周期分析；数据保存在一个 SQLite 文件中。附命令行工具 quorin-cli。")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Shipped binaries carry no debug sections; the build tree keeps them.
