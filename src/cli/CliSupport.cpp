@@ -69,6 +69,14 @@ void printError(const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
+void printImportCheck(const QString &encoding, qsizetype goodRows, const QList<db::CsvRowRefusal> &refusals)
+{
+    QString report = QStringLiteral("文件编码: %1\n正确记录: %2 行\n错误记录: %3 行\n").arg(encoding).arg(goodRows).arg(refusals.size());
+    for (const db::CsvRowRefusal &refusal : refusals)
+        report += QStringLiteral("第%1行: %2\n").arg(refusal.line).arg(refusal.reason);
+    printOut(report);
+}
+
 int finishStandardOutput(int exitCode)
 {
     errno = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/CsvTable.h"
 #include "db/DataStore.h"
 
 #include <QCommandLineParser>
@@ -21,6 +22,9 @@ void installQtTranslation();
 
 void printOut(const QString &text); // UTF-8 to standard output
 void printError(const QString &text); // one line to standard error
+
+// What every import prints after reading its file: the encoding, the counts, each refused row.
+void printImportCheck(const QString &encoding, qsizetype goodRows, const QList<db::CsvRowRefusal> &refusals);
 
 // The exit code once the command is done: standard output is flushed and its error state read, so
 // that a cut result (a full disk, /dev/full, a closed pipe) is never reported as success; such a

@@ -68,13 +68,7 @@ int importEquipment(const QCommandLineParser &parser, const QCommandLineOption &
         printError(QStringLiteral("quorin-cli equipment import：%1").arg(plan.fileError));
         return kExitUsage;
     }
-    QString report = QStringLiteral("文件编码: %1\n正确记录: %2 行\n错误记录: %3 行\n")
-                         .arg(plan.encoding)
-                         .arg(plan.rows.size())
-                         .arg(plan.refusals.size());
-    for (const masterdata::EquipmentImportRefusal &refusal : plan.refusals)
-        report += QStringLiteral("第%1行: %2\n").arg(refusal.line).arg(refusal.reason);
-    printOut(report);
+    printImportCheck(plan.encoding, plan.rows.size(), plan.refusals);
     if (!plan.refusals.isEmpty()) {
         // The register is one list: half of a file would leave it in a state nobody wrote.
         printError(QStringLiteral("quorin-cli equipment import：请改正以上各行；什么都没有写入。"));

@@ -124,13 +124,7 @@ int importWork(const QCommandLineParser &parser, const WorkOptions &options)
         printError(QStringLiteral("quorin-cli work import：%1").arg(plan.fileError));
         return kExitUsage;
     }
-    QString report = QStringLiteral("文件编码: %1\n正确记录: %2 行\n错误记录: %3 行\n")
-                         .arg(plan.encoding)
-                         .arg(plan.rows.size())
-                         .arg(plan.refusals.size());
-    for (const inspection::WorkImportRefusal &refusal : plan.refusals)
-        report += QStringLiteral("第%1行: %2\n").arg(refusal.line).arg(refusal.reason);
-    printOut(report);
+    printImportCheck(plan.encoding, plan.rows.size(), plan.refusals);
     if (parser.isSet(options.dryRun)) {
         printOut(QStringLiteral("试运行: 未写入任何数据\n"));
         return kExitOk;

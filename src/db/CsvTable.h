@@ -11,6 +11,12 @@ namespace quorin::db {
 
 // Tables that departments keep in spreadsheets, saved as CSV: read the same way by every import.
 
+// A row an import refuses: its line in the file and why, in the user's words.
+struct CsvRowRefusal {
+    qint64 line = 0;
+    QString reason;
+};
+
 struct DecodedText {
     QString text;
     QString encoding; // "UTF-8", "UTF-8（带BOM）", "UTF-16LE（带BOM）", "UTF-16BE（带BOM）" or "GB18030"

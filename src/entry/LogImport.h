@@ -36,10 +36,7 @@ struct ImportRow {
     FaultRecord record;
 };
 
-struct ImportRefusal {
-    qint64 line = 0;
-    QString reason;
-};
+using ImportRefusal = db::CsvRowRefusal;
 
 struct ImportPlan {
     QString encoding;

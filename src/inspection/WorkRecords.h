@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/CsvTable.h"
 #include "db/CsvWriter.h"
 #include "db/OrderedSelection.h"
 
@@ -62,10 +63,7 @@ QList<CsvRow> workCells(const QList<WorkRecord> &records);
 
 // A work log kept as CSV, the columns of workHeadings() (序号 ignored, 结果 执行人 备注 optional), every
 // row checked as `work add` checks it.
-struct WorkImportRefusal {
-    qint64 line = 0;
-    QString reason;
-};
+using WorkImportRefusal = db::CsvRowRefusal;
 struct WorkImportPlan {
     QString encoding;
     QString fileError;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/CsvTable.h"
 #include "db/RecordSet.h"
 
 #include <QDate>
@@ -51,10 +52,7 @@ AddEquipmentResult updateEquipment(const EquipmentDetails &details);
 // The equipment register as a spreadsheet keeps it: 设备编号,设备名称,型号,位置,投用日期.
 QStringList equipmentCsvHeadings();
 
-struct EquipmentImportRefusal {
-    qint64 line = 0;
-    QString reason;
-};
+using EquipmentImportRefusal = db::CsvRowRefusal;
 struct EquipmentImportPlan {
     QString encoding;
     QString fileError;

@@ -272,8 +272,9 @@ TEST(Import, HostileFilesAreRefusedOrReadAsTheyAre)
         EXPECT_EQ(plan.encoding, c.encoding);
         EXPECT_EQ(plan.fileError, c.fileError);
         ASSERT_EQ(plan.rows.size(), c.rows);
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_EQ(plan.rows.last().record.faultName, c.faultName);
+        }
         for (const ImportRow &row : plan.rows)
             EXPECT_FALSE(row.record.faultName.contains(QChar::ReplacementCharacter));
     }
