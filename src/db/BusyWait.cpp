@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace quorin::db {
 
 namespace {
@@ -20,7 +22,27 @@ BusyWaitObserver &observer()
     return instance;
 }
 
-int waitStep(void *, int attempt)
+// The connection whose wait the observer is serving (main thread only; nullptr outside a wait).
+std::atomic<sqlite3 *> waitingConnection{nullptr};
+
+sqlite3 *connectionOf(const QSqlDatabase &database)
+{
+    if (!database.isValid() || !database.driver())
+        return nullptr;
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// The backstop for code that does not ask isWaitingForLock: no statement is even prepared on a
+// connection that is inside its own wait.
+int refuseWhileWaiting(void *connection, int, const char *, const char *, const char *, const char *)
+{
+    return waitingConnection.load(std::memory_order_relaxed) == connection ? SQLITE_DENY : SQLITE_OK;
+}
+
+int waitStep(void *connection, int attempt)
 {
     thread_local QElapsedTimer waited;
     if (attempt == 0)
@@ -29,8 +51,14 @@ int waitStep(void *, int attempt)
         return 0; // give up: the statement fails as busy
     QThread::msleep(kStepMs);
     const QCoreApplication *application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread() && observer())
+    if (application && QThread::currentThread() == application->thread() && observer()) {
+        sqlite3 *outer = waitingConnection.exchange(static_cast<sqlite3 *>(connection));
+        struct Restore {
+            sqlite3 *outer;
+            ~Restore() { waitingConnection.store(outer); }
+        } restore{outer};
         observer()();
+    }
     return 1;
 }
 
@@ -38,13 +66,16 @@ int waitStep(void *, int attempt)
 
 void installBusyWait(const QSqlDatabase &database)
 {
-    if (!database.isValid() || !database.driver())
-        return;
-    const QVariant handle = database.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData()))
-        sqlite3_busy_handler(connection, waitStep, nullptr);
+    if (sqlite3 *connection = connectionOf(database)) {
+        sqlite3_busy_handler(connection, waitStep, connection);
+        sqlite3_set_authorizer(connection, refuseWhileWaiting, connection);
+    }
+}
+
+bool isWaitingForLock(const QSqlDatabase &database)
+{
+    sqlite3 *waiting = waitingConnection.load(std::memory_order_relaxed);
+    return waiting && connectionOf(database) == waiting;
 }
 
 BusyWaitObserver setBusyWaitObserver(BusyWaitObserver replacement)

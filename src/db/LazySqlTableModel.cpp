@@ -1,5 +1,6 @@
 #include "db/LazySqlTableModel.h"
 
+#include "db/BusyWait.h"
 #include "db/RecordSet.h"
 #include "db/SqlExecutor.h"
 
@@ -160,6 +161,14 @@ const QList<QVariantList> *LazySqlTableModel::page(int pageIndex) const
     if (found != m_pages.constEnd())
         return &found.value();
 
+    static const QList<QVariantList> unread;
+    if (isWaitingForLock(m_database)) {
+        // Asked by a repaint while this connection waits for another process's lock: it may not
+        // be used now. The cells stay blank and are shown once the wait is over.
+        showPagesAfterWait();
+        return &unread;
+    }
+
     const qint64 first = qint64(pageIndex) * kPageSize;
     const qint64 last = std::min<qint64>(first + kPageSize, m_rowCount) - 1;
     const PageRead read = planRead(first, last);
@@ -193,7 +202,6 @@ const QList<QVariantList> *LazySqlTableModel::page(int pageIndex) const
         // Not kept: a page that could not be read (say, another process held the file past the
         // busy timeout) is read again when next shown instead of staying blank.
         m_fetchError = queryErrorMessage(query.lastError());
-        static const QList<QVariantList> unread;
         return &unread;
     }
     if (read.backward)
@@ -204,6 +212,23 @@ const QList<QVariantList> *LazySqlTableModel::page(int pageIndex) const
         m_pages.remove(m_pageOrder.takeFirst());
     m_pageOrder << pageIndex;
     return &m_pages.insert(pageIndex, std::move(rows)).value();
+}
+
+void LazySqlTableModel::showPagesAfterWait() const
+{
+    if (m_refreshAfterWait)
+        return;
+    m_refreshAfterWait = true;
+    // Queued: a wait lets only painting run, so this comes when the statement that waited is done.
+    auto *self = const_cast<LazySqlTableModel *>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->m_refreshAfterWait = false;
+            if (self->rowCount() > 0 && self->columnCount() > 0)
+                emit self->dataChanged(self->index(0, 0), self->index(self->rowCount() - 1, self->columnCount() - 1));
+        },
+        Qt::QueuedConnection);
 }
 
 QVariant LazySqlTableModel::cellValue(int row, int column) const

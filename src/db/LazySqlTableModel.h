@@ -66,6 +66,7 @@ private:
     const QList<QVariantList> *page(int pageIndex) const;
     void rememberKeys(qint64 firstRow, const QList<QVariantList> &rows) const;
     void forgetResult();
+    void showPagesAfterWait() const;
 
     QSqlDatabase m_database;
     OrderedSelection m_selection;
@@ -80,6 +81,7 @@ private:
     mutable int m_pagesFetched = 0;
     mutable qint64 m_largestSkip = 0;
     mutable QString m_fetchError;
+    mutable bool m_refreshAfterWait = false;
 };
 
 } // namespace quorin::db

@@ -30,8 +30,14 @@ public:
             ProgressPanel::instance().setText(QString::fromUtf8(kBusyWaitText));
         }
         m_end.start();
-        // Paint and timers only: no click may start another action in the middle of this one.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (m_painting)
+            return;
+        m_painting = true;
+        // Painting only. A click, a timer or a queued call could run a statement on the connection
+        // that is waiting, which SQLite forbids inside its busy handler: they all come after the wait.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        m_painting = false;
     }
 
 private:
@@ -46,6 +52,7 @@ private:
 
     QTimer m_end;
     bool m_shown = false;
+    bool m_painting = false;
     QString m_previousText;
 };
 

@@ -1,5 +1,6 @@
 #include "entry/ui/FaultEntryWindow.h"
 
+#include "db/BusyWait.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 #include "widgets/BusyWaitIndicator.h"
@@ -15,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QWindow>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -460,6 +462,10 @@ TEST(FaultEntryWindow, ASaveWaitingForAnotherProcessShowsThatItWaitsAndStaysPain
     ui::installBusyWaitIndicator();
     ui::ProgressPanel::instance().setText(QStringLiteral("就绪"));
     f.window->show();
+    QElapsedTimer shown;
+    shown.start();
+    while (!(f.window->windowHandle() && f.window->windowHandle()->isExposed()) && shown.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
 
     // Another process holds the write lock for a while.
     const QString name = QStringLiteral("other-process");
@@ -485,17 +491,24 @@ TEST(FaultEntryWindow, ASaveWaitingForAnotherProcessShowsThatItWaitsAndStaysPain
             }
         } counter(&paints);
         f.time->installEventFilter(&counter);
-        QTimer::singleShot(400, [&] {
-            busyPointer = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-            panel = ui::ProgressPanel::instance().text();
-            f.time->update();
-            QApplication::processEvents();
-            QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
-            released = true;
+        // Only painting runs during a wait (no timer), so the other process lets go from a step.
+        const db::BusyWaitObserver indicatorStep = db::setBusyWaitObserver(nullptr);
+        int steps = 0;
+        db::setBusyWaitObserver([&] {
+            if (++steps == 1)
+                f.time->update();
+            indicatorStep();
+            if (steps == 8) {
+                busyPointer = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+                panel = ui::ProgressPanel::instance().text();
+                QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+                released = true;
+            }
         });
         f.enter({"夜班", "A01", "漏油", "1.5", "1"});
         f.save->click();
 
+        db::setBusyWaitObserver(indicatorStep);
         EXPECT_TRUE(released);
         EXPECT_TRUE(busyPointer);
         EXPECT_EQ(panel, QStringLiteral("数据库忙，正在等待…"));
