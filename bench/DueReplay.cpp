@@ -12,7 +12,6 @@
 #include "inspection/DueComputation.h"
 #include "reliability/WeibullFit.h"
 #include "inspection/TypeLifeModel.h"
-#include "reliability/RenewalLives.h"
 #include "reliability/FailureSeries.h"
 
 #include <QCoreApplication>
@@ -119,11 +118,11 @@ QSet<QString> riskRule(const std::vector<Failure> &log, const inspection::DuePar
         if (f.date <= parameters.today && f.date >= parameters.lookBackStart())
             pairs[f.type + u'|' + f.equipment].push_back(f.date);
     }
-    std::map<QString, reliability::RenewalLives> lives;
+    std::map<QString, reliability::FailureSeries> lives;
     QHash<QString, std::pair<std::vector<double>, std::vector<double>>> samples;
     for (auto &[key, dates] : pairs) {
         std::sort(dates.begin(), dates.end());
-        lives[key] = reliability::buildRenewalLives(dates, {}, parameters.minIntervalDays, parameters.today);
+        lives[key] = reliability::buildFailureSeries(dates, parameters.minIntervalDays, parameters.today);
         auto &sample = samples[key.section(u'|', 0, 0)];
         sample.first.insert(sample.first.end(), lives[key].completeDays.begin(), lives[key].completeDays.end());
         sample.second.insert(sample.second.end(), lives[key].suspensionDays.begin(), lives[key].suspensionDays.end());

@@ -88,14 +88,14 @@ void scheduleFrom(DueRow &row, double intervalDays, const PairHistory &pair, con
 
 std::optional<DueRow> dueRowFor(const PairHistory &pair, const TypeLifeModel &model, const DueParameters &parameters)
 {
-    const reliability::RenewalLives &lives = pair.lives;
-    if (!lives.lastRenewal.isValid() || lives.failureStarts.empty())
+    const reliability::FailureSeries &lives = pair.lives;
+    if (!lives.lastRenewal.isValid() || lives.failureDates.empty())
         return std::nullopt;
     DueRow row;
     row.equipmentNo = pair.equipmentNo;
     row.faultType = pair.faultType;
-    row.failureCount = qint64(lives.failureStarts.size());
-    row.lastFailure = lives.failureStarts.back();
+    row.failureCount = qint64(lives.failureDates.size());
+    row.lastFailure = lives.failureDates.back();
     row.lastRenewal = lives.lastRenewal;
 
     if (model.recommendedCycleDays) {
@@ -127,7 +127,7 @@ std::optional<DueRow> dueRowFor(const PairHistory &pair, const TypeLifeModel &mo
     if (failures < parameters.minFailures || failures < 2)
         return std::nullopt;
     // The mean of the gaps between consecutive failures telescopes to first-to-last over n − 1.
-    const double mean = double(lives.failureStarts.front().daysTo(row.lastFailure)) / double(failures - 1);
+    const double mean = double(lives.failureDates.front().daysTo(row.lastFailure)) / double(failures - 1);
     row.basis = model.fit ? DueBasis::NotWearingOut : DueBasis::MeanInterval;
     scheduleFrom(row, mean, pair, parameters);
     return row;

@@ -2,7 +2,7 @@
 
 #include "inspection/DueParameters.h"
 #include "inspection/TypeLifeModel.h"
-#include "reliability/RenewalLives.h"
+#include "reliability/FailureSeries.h"
 
 #include <QDate>
 #include <QList>
@@ -18,7 +18,7 @@ namespace quorin::inspection {
 struct PairHistory {
     QString equipmentNo;
     QString faultType;
-    reliability::RenewalLives lives;
+    reliability::FailureSeries lives;
     QDate lastSoundInspection;
 };
 

@@ -242,8 +242,8 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
     for (qsizetype i = 0; i < records.size(); ++i) {
         const PairWork done = work.value(i);
         PairHistory pair{records[i].equipmentNo, records[i].faultType,
-                         reliability::buildRenewalLives(records[i].records, done.renewals, parameters.minIntervalDays,
-                                                        parameters.today),
+                         reliability::buildFailureSeries(records[i].records, parameters.minIntervalDays,
+                                                         parameters.today, done.renewals),
                          done.lastSoundInspection};
         TypeSample &sample = samples[foldAsciiCase(pair.faultType)];
         sample.complete.insert(sample.complete.end(), pair.lives.completeDays.cbegin(), pair.lives.completeDays.cend());

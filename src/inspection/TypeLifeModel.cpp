@@ -17,16 +17,9 @@ double TypeLifeModel::meanLifeDays() const
 TypeLifeModel typeLifeModel(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
                             double minIntervalDays, double costRatio)
 {
-    const double d = reliability::effectiveMinimumInterval(minIntervalDays);
     reliability::FaultTypeSample sample;
-    for (double life : completeDays) {
-        if (life >= d)
-            sample.completeDays.push_back(life);
-    }
-    for (double suspension : suspensionDays) {
-        if (suspension >= d)
-            sample.suspensionDays.push_back(suspension);
-    }
+    sample.completeDays = completeDays;
+    sample.suspensionDays = suspensionDays;
     reliability::ReliabilitySettings settings;
     settings.costRatio = costRatio;
     settings.minimumIntervalDays = minIntervalDays;

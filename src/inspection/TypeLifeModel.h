@@ -25,8 +25,8 @@ inline constexpr double kDueCostRatio = 5; // Cu/Cp the due list plans with, the
 inline constexpr double kDueMinInterval = 3; // the repeat rule's default d
 
 // The analysis's own figures of the type (truncated fit, verdict from β's 90% bounds, a cycle only
-// where wear-out saves at least 5%). Lives and suspensions shorter than d say nothing the truncated
-// fit can use (a renewal a day before a failure can leave one) and are left out, as the analysis leaves them.
+// where wear-out saves at least 5%), from lives and suspensions as reliability::buildFailureSeries
+// gives them (each at least d days, the same lives the analysis fits).
 TypeLifeModel typeLifeModel(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
                             double minIntervalDays = kDueMinInterval, double costRatio = kDueCostRatio);
 

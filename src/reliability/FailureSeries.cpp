@@ -14,50 +14,89 @@ double truncationPoint(double minIntervalDays)
     return effectiveMinimumInterval(minIntervalDays) - 0.5;
 }
 
-FailureSeries buildFailureSeries(const std::vector<FaultRecord> &records, double minIntervalDays,
-                                 const QDate &periodEnd, const std::vector<QDate> &renewals)
+namespace {
+
+QDate dateOf(const FaultRecord &record)
+{
+    return record.date;
+}
+QDate dateOf(const QDate &date)
+{
+    return date;
+}
+double hoursOf(const FaultRecord &record)
+{
+    return record.hours;
+}
+double hoursOf(const QDate &)
+{
+    return 0;
+}
+
+template<typename Record>
+FailureSeries buildSeries(const std::vector<Record> &records, double minIntervalDays, const QDate &end,
+                          const std::vector<QDate> &renewals, const QDate &knownLifeStart)
 {
     const double d = effectiveMinimumInterval(minIntervalDays);
     FailureSeries series;
-    series.recordCount = qint64(records.size());
-
-    QDate lifeStart; // the start of the running life: the last record, or a later renewal
+    QDate lifeStart = knownLifeStart.isValid() && knownLifeStart <= end ? knownLifeStart : QDate();
+    const auto keep = [d](std::vector<double> &lives, const QDate &from, const QDate &to) {
+        const double days = double(from.daysTo(to));
+        if (days >= d)
+            lives.push_back(days);
+    };
     auto renewal = renewals.cbegin();
-    const auto suspendAt = [&](const QDate &date) {
-        if (lifeStart.isValid() && double(lifeStart.daysTo(date)) >= d)
-            series.suspensionDays.push_back(double(lifeStart.daysTo(date)));
-    };
-    const auto renewBefore = [&](const QDate &date) { // renewals strictly before `date`
-        for (; renewal != renewals.cend() && *renewal < date; ++renewal) {
-            if (lifeStart.isValid() && *renewal > lifeStart) {
-                suspendAt(*renewal);
-                lifeStart = *renewal;
-            }
+    // Renewals before `day` (through it when inclusive) end the running life and start the next one.
+    const auto renewUpTo = [&](const QDate &day, bool inclusive) {
+        for (; renewal != renewals.cend() && *renewal <= end && (inclusive ? *renewal <= day : *renewal < day); ++renewal) {
+            if (lifeStart.isValid() && *renewal <= lifeStart)
+                continue; // renewed on a day the part was renewed anyway
+            if (lifeStart.isValid())
+                keep(series.suspensionDays, lifeStart, *renewal);
+            lifeStart = *renewal;
         }
     };
 
-    const FaultRecord *previous = nullptr;
-    for (const FaultRecord &record : records) {
-        series.downtimeHours += record.hours;
-        renewBefore(record.date);
-        bool newFailure = previous == nullptr;
-        if (previous)
-            newFailure = double(previous->date.daysTo(record.date)) >= d;
-        if (newFailure) {
-            if (lifeStart.isValid()) {
-                const double life = double(lifeStart.daysTo(record.date));
-                // A renewal a few days before the failure leaves a life shorter than d: it is truncated away.
-                if (life >= d)
-                    series.completeDays.push_back(life);
-            }
-            series.failureDates.push_back(record.date);
+    QDate previous;
+    for (const Record &record : records) {
+        const QDate date = dateOf(record);
+        if (date > end)
+            break;
+        ++series.recordCount;
+        series.downtimeHours += hoursOf(record);
+        const bool repeat = previous.isValid() && double(previous.daysTo(date)) < d;
+        if (repeat) {
+            // The failure goes on, and work done meanwhile was its repair: it renews nothing more.
+            while (renewal != renewals.cend() && *renewal <= date)
+                ++renewal;
+        } else {
+            renewUpTo(date, false);
+            if (lifeStart.isValid())
+                keep(series.completeDays, lifeStart, date);
+            series.failureDates.push_back(date);
         }
-        lifeStart = record.date;
-        previous = &record;
+        lifeStart = date;
+        previous = date;
     }
-    renewBefore(periodEnd.addDays(1));
-    suspendAt(periodEnd);
+    renewUpTo(end, true);
+    if (lifeStart.isValid())
+        keep(series.suspensionDays, lifeStart, end);
+    series.lastRenewal = lifeStart;
     return series;
+}
+
+} // namespace
+
+FailureSeries buildFailureSeries(const std::vector<FaultRecord> &records, double minIntervalDays, const QDate &end,
+                                 const std::vector<QDate> &renewals, const QDate &knownLifeStart)
+{
+    return buildSeries(records, minIntervalDays, end, renewals, knownLifeStart);
+}
+
+FailureSeries buildFailureSeries(const std::vector<QDate> &recordDates, double minIntervalDays, const QDate &end,
+                                 const std::vector<QDate> &renewals, const QDate &knownLifeStart)
+{
+    return buildSeries(recordDates, minIntervalDays, end, renewals, knownLifeStart);
 }
 
 } // namespace quorin::reliability

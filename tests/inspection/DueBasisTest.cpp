@@ -5,7 +5,7 @@
 #include "inspection/DueComputation.h"
 #include "inspection/DueInspections.h"
 #include "inspection/TypeLifeModel.h"
-#include "reliability/RenewalLives.h"
+#include "reliability/FailureSeries.h"
 #include "reliability/WeibullFit.h"
 
 #include <cmath>
@@ -28,7 +28,7 @@ inspection::PairHistory pairAged(int age, int failures = 3, QDate soundInspectio
     for (int k = failures - 1; k >= 0; --k)
         records.push_back(kToday.addDays(-age - 30 * k));
     return {QStringLiteral("A1"), QStringLiteral("轴承磨损"),
-            reliability::buildRenewalLives(records, {}, 3, kToday), soundInspection};
+            reliability::buildFailureSeries(records, 3, kToday), soundInspection};
 }
 
 inspection::TypeLifeModel model(double beta, double eta, std::optional<double> cycle)
@@ -131,7 +131,7 @@ TEST(DueBasis, TheChanceOverTheHorizonAndTheTypesModel)
     ASSERT_TRUE(wearing.recommendedCycleDays);
     EXPECT_LT(*wearing.recommendedCycleDays, 20);
     const inspection::TypeLifeModel random =
-        inspection::typeLifeModel({3, 120, 5, 200, 4, 150, 6, 90, 8, 300}, {2, 1});
+        inspection::typeLifeModel({3, 120, 5, 200, 4, 150, 6, 90, 8, 300}, {12, 40});
     ASSERT_TRUE(random.fit);
     EXPECT_FALSE(random.wearOut);
     EXPECT_FALSE(random.recommendedCycleDays);

@@ -61,20 +61,75 @@ TEST(FailureSeries, HandWorkedTable)
     }
 }
 
-// A renewal (preventive replacement) ends the running life as a suspension and starts a new one:
-// failures on days 0 and 20, renewals on days 30 and 31 (1 day: too short, left out), end day 50:
-// lives 20; suspensions 30 − 20 = 10, then 31 → 50 = 19.
-TEST(FailureSeries, RenewalsEndLivesAsSuspensions)
+namespace {
+
+QDate day(int month, int dayOfMonth)
 {
-    const std::vector<FaultRecord> records{{kDay0, 1}, {kDay0.addDays(20), 1}};
-    const FailureSeries series =
-        buildFailureSeries(records, 3, kDay0.addDays(50), {kDay0.addDays(30), kDay0.addDays(31)});
-    EXPECT_EQ(series.completeDays, (std::vector<double>{20}));
-    EXPECT_EQ(series.suspensionDays, (std::vector<double>{10, 19}));
-    // A renewal 2 days before a failure leaves a life shorter than d: truncated away.
-    const FailureSeries close = buildFailureSeries(records, 3, kDay0.addDays(20), {kDay0.addDays(18)});
-    EXPECT_EQ(close.completeDays, std::vector<double>{});
-    EXPECT_EQ(close.suspensionDays, (std::vector<double>{18}));
+    return QDate(2024, month, dayOfMonth);
+}
+
+struct RenewalCase {
+    const char *name;
+    std::vector<QDate> records;
+    std::vector<QDate> renewals;
+    QDate knownLifeStart;
+    std::vector<double> complete;
+    std::vector<double> suspensions;
+    QDate lastRenewal;
+    int failures;
+};
+
+} // namespace
+
+// Work records renew the part: a 预防更换 or 修复 ends the running life as a suspension and starts a
+// new one. Minimum interval 3 days, observation to 1 April 2024, worked by hand.
+TEST(FailureSeries, RenewalsByWork)
+{
+    const RenewalCase cases[] = {
+        {"no work: lives from each failure's last repeat",
+         {day(1, 1), day(1, 2), day(2, 1), day(3, 1)}, {}, {}, {30, 29}, {31}, day(3, 1), 3},
+        {"a replacement ends the running life as a suspension and starts a new one",
+         {day(1, 1), day(1, 2), day(2, 1), day(3, 1)}, {day(2, 15)}, {}, {30, 15}, {14, 31}, day(3, 1), 3},
+        {"a renewal after the last failure: two suspensions, the age counts from it",
+         {day(1, 1), day(2, 1)}, {day(3, 11)}, {}, {31}, {39, 21}, day(3, 11), 2},
+        {"the repair of a failure (between its records) renews nothing more",
+         {day(1, 1), day(1, 3)}, {day(1, 2)}, {}, {}, {89}, day(1, 3), 1},
+        {"work on a failure's last day is that failure's repair",
+         {day(1, 1), day(2, 1)}, {day(2, 1)}, {}, {31}, {60}, day(2, 1), 2},
+        {"a renewal before the first failure starts the first known life",
+         {day(2, 1)}, {day(1, 10)}, {}, {22}, {60}, day(2, 1), 1},
+        {"work and records after the end are not yet done",
+         {day(1, 1), day(4, 3)}, {day(4, 5)}, {}, {}, {91}, day(1, 1), 1},
+        {"work only: a life known from the renewal on", {}, {day(3, 2)}, {}, {}, {30}, day(3, 2), 0},
+        // Renewals 30 and 31 days after the second failure: the 1-day suspension between them is left out.
+        {"two renewals a day apart", {day(1, 1), day(1, 21)}, {day(1, 31), day(2, 1)}, {}, {20}, {10, 60},
+         day(2, 1), 2},
+        // A renewal 2 days before a failure leaves a life shorter than d: truncated away like the suspension.
+        {"a renewal just before a failure", {day(1, 1), day(1, 21)}, {day(1, 19)}, {}, {}, {18, 71}, day(1, 21), 2},
+        {"a machine observed without failure: one suspension over its observation",
+         {}, {}, day(1, 15), {}, {77}, day(1, 15), 0},
+        {"observed without failure, renewed once", {}, {day(2, 14)}, day(1, 15), {}, {30, 47}, day(2, 14), 0},
+        {"an observation that starts 2 days before the end says nothing", {}, {}, day(3, 30), {}, {}, day(3, 30), 0},
+    };
+    for (const RenewalCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FailureSeries lives = buildFailureSeries(c.records, 3, day(4, 1), c.renewals, c.knownLifeStart);
+        EXPECT_EQ(lives.completeDays, c.complete);
+        EXPECT_EQ(lives.suspensionDays, c.suspensions);
+        EXPECT_EQ(lives.lastRenewal, c.lastRenewal);
+        EXPECT_EQ(lives.failureCount(), c.failures);
+        EXPECT_EQ(lives.ageDays(day(4, 1)), c.lastRenewal.isValid() ? double(c.lastRenewal.daysTo(day(4, 1))) : 0.0);
+        // The dates-only form and the form with downtime build the same lives.
+        std::vector<FaultRecord> withHours;
+        for (const QDate &date : c.records)
+            withHours.push_back({date, 1.5});
+        const FailureSeries same = buildFailureSeries(withHours, 3, day(4, 1), c.renewals, c.knownLifeStart);
+        EXPECT_EQ(same.completeDays, c.complete);
+        EXPECT_EQ(same.suspensionDays, c.suspensions);
+        EXPECT_EQ(same.lastRenewal, c.lastRenewal);
+        EXPECT_EQ(same.failureDates, lives.failureDates);
+        EXPECT_DOUBLE_EQ(same.downtimeHours, 1.5 * double(same.recordCount));
+    }
 }
 
 TEST(FailureSeries, TruncationPoint)
