@@ -428,6 +428,22 @@ std::optional<QString> foreignProblem(Connection &connection, const char *schema
                 return QStringLiteral("所选文件的%1有本版本无法填写的列 %2").arg(table, column.name);
         }
     }
+    const QString schemaName = QLatin1String(schema);
+    for (const DateColumn &date : dateColumns()) {
+        const auto declared = connection.rows(
+            QStringLiteral("SELECT sql FROM %1.sqlite_schema WHERE type = 'table' AND name = ?1").arg(schemaName), {date.table});
+        if (!declared || declared->empty() || declaresIsoDateCheck(declared->front().value(0), date.column))
+            continue;
+        const bool hasColumn = std::ranges::any_of(columnsOf(connection, schema, date.table),
+                                                   [&](const Column &column) { return column.name == date.column; });
+        if (!hasColumn)
+            continue;
+        const auto bad = connection.rows(firstBadDateStatement(schemaName, date));
+        if (!bad)
+            return QStringLiteral("数据文件无法读取：%1").arg(connection.error());
+        if (!bad->empty())
+            return badDateText(date, bad->front().value(0), bad->front().value(2), bad->front().value(1));
+    }
     return std::nullopt;
 }
 

@@ -271,6 +271,9 @@ std::unique_ptr<DataStore> DataStore::openFile(const QString &filePath, OpenMode
         } else if (std::optional<QString> problem = db::schemaProblem(database)) {
             // Not ours: looked at only, never changed; the caller says what is missing.
             store->m_schemaProblem = std::move(*problem);
+        } else if (std::optional<QString> badDate = db::dateProblem(database)) {
+            // Refused the same way: read as it is, some parts would count those rows and others not.
+            store->m_schemaProblem = std::move(*badDate);
         } else if (!readOnly) {
             applyDurability(database, store->m_filePath, false);
             // Files of earlier versions get the current indexes once; failing that, they still work.

@@ -34,7 +34,8 @@ public:
     bool isServer() const { return m_location.isServer(); }
     // True when this open created the file, or completed a file that held no table at all.
     bool created() const { return m_created; }
-    // Why the file is not one of ours ("数据文件缺少：…"); empty when it is. Such a file is
+    // Why the file is not one of ours ("数据文件缺少：…", or a date that is not ISO: "数据文件的日期
+    // 无法读取：…"); empty when it is. Such a file is
     // opened only to look: nothing in it is changed.
     const QString &schemaProblem() const { return m_schemaProblem; }
     // "数据文件夹不可写：…" when the folder takes no new file, so that the file is open read-only;

@@ -181,6 +181,80 @@ std::optional<QString> schemaProblem(const QSqlDatabase &database)
     return QStringLiteral("数据文件缺少：%1").arg(missing.join(QStringLiteral("；")));
 }
 
+const std::vector<DateColumn> &dateColumns()
+{
+    static const std::vector<DateColumn> columns = {
+        {QStringLiteral("故障登记表"), QStringLiteral("日期"), true},
+        {QStringLiteral("维修作业表"), QStringLiteral("日期"), true},
+        {QStringLiteral("设备信息表"), QStringLiteral("投用日期"), false},
+    };
+    return columns;
+}
+
+bool declaresIsoDateCheck(const QString &createStatement, const QString &column)
+{
+    return createStatement.contains(
+        QStringLiteral("%1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(%1, '+0 days') = %1").arg(column));
+}
+
+QString firstBadDateStatement(const QString &schema, const DateColumn &date)
+{
+    // Names are this program's constants (and "main" or an attached name of ours), never input.
+    const QString missing = date.required ? QStringLiteral("%1 IS NULL OR ").arg(date.column) : QString();
+    return QStringLiteral("SELECT 序号, %3, typeof(%3) FROM %1.%2 WHERE %4(%3 IS NOT NULL AND NOT (typeof(%3) = 'text' "
+                          "AND %3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND date(%3, '+0 days') = %3)) "
+                          "ORDER BY 序号 LIMIT 1")
+        .arg(schema, date.table, date.column, missing);
+}
+
+QString badDateText(const DateColumn &date, const QString &row, const QString &type, const QString &value)
+{
+    QString what;
+    if (type == QLatin1String("null")) {
+        what = QStringLiteral("为空");
+    } else if (type == QLatin1String("blob")) {
+        what = QStringLiteral("不是文本");
+    } else {
+        // A foreign value as it can be shown on one line.
+        QString shown = value;
+        for (QChar &c : shown) {
+            if (c.category() == QChar::Other_Control)
+                c = u' ';
+        }
+        if (shown.size() > 40)
+            shown = shown.left(40) + QStringLiteral("…");
+        what = QStringLiteral("“%1”不是yyyy-MM-dd格式的日期").arg(shown);
+    }
+    return QStringLiteral("数据文件的日期无法读取：%1序号 %2 的%3%4").arg(date.table, row, date.column, what);
+}
+
+std::optional<QString> dateProblem(const QSqlDatabase &database)
+{
+    if (engineOf(database) == Engine::PostgreSQL)
+        return std::nullopt; // the server's columns are of type date
+    const QStringList tables = database.tables();
+    for (const DateColumn &date : dateColumns()) {
+        if (!tables.contains(date.table) || !database.record(date.table).contains(date.column))
+            continue;
+        QSqlQuery query(database);
+        query.prepare(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?"));
+        query.addBindValue(date.table);
+        // Our own tables refuse any other value on every write: only a table made elsewhere is read.
+        if (query.exec() && query.next() && declaresIsoDateCheck(query.value(0).toString(), date.column))
+            continue;
+        query.finish();
+        query.setForwardOnly(true);
+        if (!query.exec(firstBadDateStatement(QStringLiteral("main"), date))) {
+            const QSqlError failure = query.lastError();
+            return QStringLiteral("数据文件无法读取：%1")
+                .arg(failure.databaseText().isEmpty() ? failure.text() : failure.databaseText());
+        }
+        if (query.next())
+            return badDateText(date, query.value(0).toString(), query.value(2).toString(), query.value(1).toString());
+    }
+    return std::nullopt;
+}
+
 bool hasQuorinSchema(const QSqlDatabase &database)
 {
     return !schemaProblem(database);

@@ -38,6 +38,26 @@ const std::vector<RequiredTable> &requiredColumns();
 // lacks, named ("数据文件缺少：故障登记表的列 班次"). Nothing when all are there.
 std::optional<QString> schemaProblem(const QSqlDatabase &database);
 
+// The first row of a file made elsewhere whose date is not an ISO date (yyyy-MM-dd, a real day),
+// named ("数据文件的日期无法读取：故障登记表序号 17 的日期“2020/1/5”不是yyyy-MM-dd格式的日期"): such a
+// file is refused at opening, so that no part of the program reads those rows differently from
+// another. Nothing when every date is sound, and at once for our own tables, whose declaration
+// refuses any other value.
+std::optional<QString> dateProblem(const QSqlDatabase &database);
+
+// The same check on other connections (a restore reads an attached file): the date columns, whether
+// a table's CREATE statement refuses other values, the statement that finds the first bad row
+// (its 序号, the value and its type) in a schema, and the text naming it.
+struct DateColumn {
+    QString table;
+    QString column;
+    bool required; // NOT NULL in this program's tables
+};
+const std::vector<DateColumn> &dateColumns();
+bool declaresIsoDateCheck(const QString &createStatement, const QString &column);
+QString firstBadDateStatement(const QString &schema, const DateColumn &date);
+QString badDateText(const DateColumn &date, const QString &row, const QString &type, const QString &value);
+
 // True when the database holds the three tables of this program with all of their columns.
 bool hasQuorinSchema(const QSqlDatabase &database);
 

@@ -227,6 +227,71 @@ TEST(DataStore, AFileThatIsNotOursIsRefusedNamingWhatIsMissingAndLeftByteForByte
     }
 }
 
+TEST(DataStore, AFileMadeElsewhereWithADateThatIsNotIsoIsRefusedNamingTheFirstBadRow)
+{
+    // The three tables as another program declares them: no check on the dates.
+    const QStringList foreignTables = {
+        QStringLiteral("CREATE TABLE 设备信息表 (序号 INTEGER PRIMARY KEY, 设备编号 TEXT, 设备名称 TEXT, 投用日期 TEXT)"),
+        QStringLiteral("CREATE TABLE 故障字段表 (序号 INTEGER PRIMARY KEY, 故障字段 TEXT)"),
+        QStringLiteral("CREATE TABLE 故障登记表 (序号 INTEGER PRIMARY KEY, 日期, 班次 TEXT, 设备编号 TEXT, 故障名称 TEXT, "
+                       "故障时间 REAL, 故障次数 INTEGER)"),
+        QStringLiteral("INSERT INTO 设备信息表 (序号, 设备编号, 设备名称, 投用日期) VALUES (1, 'A01', '泵', NULL)"),
+        QStringLiteral("INSERT INTO 故障登记表 (序号, 日期) VALUES (1, '2024-01-31'), (2, '2024-02-29'), (9, '2023-12-01')"),
+    };
+    const auto withRows = [&](const QStringList &more) { return foreignTables + more; };
+    const auto refusal = [](const char *table, int row, const char *what) {
+        return QStringLiteral("数据文件的日期无法读取：%1序号 %2 的%3").arg(QString::fromUtf8(table)).arg(row).arg(QString::fromUtf8(what));
+    };
+    const struct {
+        const char *name;
+        QStringList statements;
+        QString problem; // empty: accepted
+    } cases[] = {
+        {"every date ISO (and an empty commissioning date)", foreignTables, QString()},
+        {"slashes, and the first bad row is named",
+         withRows({QStringLiteral("INSERT INTO 故障登记表 (序号, 日期) VALUES (7, '2020/1/5'), (5, '2020-1-5')")}),
+         refusal("故障登记表", 5, "日期“2020-1-5”不是yyyy-MM-dd格式的日期")},
+        {"a day that does not exist", withRows({QStringLiteral("INSERT INTO 故障登记表 (序号, 日期) VALUES (4, '2023-02-29')")}),
+         refusal("故障登记表", 4, "日期“2023-02-29”不是yyyy-MM-dd格式的日期")},
+        {"a time of day", withRows({QStringLiteral("INSERT INTO 故障登记表 (序号, 日期) VALUES (4, '2023-02-28 08:00')")}),
+         refusal("故障登记表", 4, "日期“2023-02-28 08:00”不是yyyy-MM-dd格式的日期")},
+        {"wide digits", withRows({QStringLiteral("INSERT INTO 故障登记表 (序号, 日期) VALUES (4, '２０２３-02-28')")}),
+         refusal("故障登记表", 4, "日期“２０２３-02-28”不是yyyy-MM-dd格式的日期")},
+        {"a number", withRows({QStringLiteral("INSERT INTO 故障登记表 (序号, 日期) VALUES (4, 20230228)")}),
+         refusal("故障登记表", 4, "日期“20230228”不是yyyy-MM-dd格式的日期")},
+        {"no date", withRows({QStringLiteral("INSERT INTO 故障登记表 (序号, 日期) VALUES (4, NULL)")}),
+         refusal("故障登记表", 4, "日期为空")},
+        {"bytes", withRows({QStringLiteral("INSERT INTO 故障登记表 (序号, 日期) VALUES (4, X'323032332D30322D3238')")}),
+         refusal("故障登记表", 4, "日期不是文本")},
+        {"a commissioning date", withRows({QStringLiteral("UPDATE 设备信息表 SET 投用日期 = '01.03.2019'")}),
+         refusal("设备信息表", 1, "投用日期“01.03.2019”不是yyyy-MM-dd格式的日期")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data/data.mdb"));
+        QDir().mkpath(dir.filePath(QStringLiteral("data")));
+        makeSqliteFile(path, c.statements);
+        const QByteArray before = fileBytes(path);
+
+        QString error;
+        auto store = DataStore::open(path, DataStore::OpenMode::ExistingOnly, error);
+        ASSERT_TRUE(store) << error.toStdString();
+        EXPECT_EQ(store->schemaProblem(), c.problem);
+        store.reset();
+        if (c.problem.isEmpty())
+            continue;
+
+        // Refused at open with the same words, and left as it was.
+        setApplicationDataFile(path);
+        QString message;
+        EXPECT_FALSE(ExecuteSql(QStringLiteral("select * from 故障登记表"), {}, message));
+        EXPECT_EQ(message, queryErrorMessage(c.problem));
+        setApplicationDataFile(QString());
+        EXPECT_EQ(fileBytes(path), before);
+    }
+}
+
 TEST(DataStore, ANewFileAppearsOnlyWithItsSchemaAndLeavesNoTemporaryFile)
 {
     QTemporaryDir dir;

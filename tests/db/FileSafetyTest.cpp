@@ -282,6 +282,13 @@ TEST(Restore, ForeignFilesAreRefusedNamingWhyAndAnotherPageSizeIsRestored)
           QStringLiteral("CREATE TABLE 设备信息表 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, 设备编号 TEXT NOT NULL, "
                          "设备名称 TEXT NOT NULL, 车间 TEXT NOT NULL)")},
          false, QStringLiteral("设备信息表有本版本无法填写的列 车间")},
+        {"a date that is not ISO in a table made elsewhere",
+         {QStringLiteral("ALTER TABLE 故障登记表 RENAME TO 旧表"),
+          QStringLiteral("CREATE TABLE 故障登记表 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, 日期 TEXT NOT NULL, 班次 TEXT, "
+                         "设备编号 TEXT, 故障名称 TEXT, 故障时间 REAL, 故障次数 INTEGER)"),
+          QStringLiteral("INSERT INTO 故障登记表 SELECT * FROM 旧表"), QStringLiteral("DROP TABLE 旧表"),
+          QStringLiteral("UPDATE 故障登记表 SET 日期 = '3/15/2021' WHERE 序号 IN (12, 30)")},
+         false, QStringLiteral("故障登记表序号 12 的日期“3/15/2021”不是yyyy-MM-dd格式的日期")},
         {"extra columns and tables are taken over",
          {QStringLiteral("ALTER TABLE 故障登记表 ADD COLUMN 备注 TEXT"),
           QStringLiteral("UPDATE 故障登记表 SET 备注 = 'kept'"),
