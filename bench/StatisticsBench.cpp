@@ -7,6 +7,7 @@
 //
 // Without QUORIN_BENCH_DATA the same million records are made in a temporary folder first.
 // The streamed export alone: add --benchmark_filter=StreamedExport.
+#include "FloorRatio.h"
 #include "SamplePlant.h"
 #include "db/DataStore.h"
 #include "db/LazySqlTableModel.h"
@@ -17,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -282,6 +285,12 @@ double residentBytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// The period of the export benchmarks: Arg years, ending with the data's last day.
+quorin::statistics::PeriodFilter exportPeriod(const benchmark::State &state)
+{
+    return {kTo.addYears(-int(state.range(0))).addDays(1), kTo, QString::fromUtf8(quorin::statistics::kAllShifts)};
+}
+
 // Arg: the period's years, ending with the data's last day (1: ~100 000 rows, 10: the million).
 // Counters: rows written, the file's size and the growth of resident memory over the run, sampled at
 // every whole percent.
@@ -289,8 +298,7 @@ void BM_StreamedExport(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    const quorin::statistics::PeriodFilter filter{kTo.addYears(-int(state.range(0))).addDays(1), kTo,
-                                                  QString::fromUtf8(quorin::statistics::kAllShifts)};
+    const quorin::statistics::PeriodFilter filter = exportPeriod(state);
     QString message;
     const auto totals = quorin::statistics::periodTotals(plant().store->database(), filter, message);
     if (!totals) {
@@ -321,6 +329,107 @@ void BM_StreamedExport(benchmark::State &state)
     QFile::remove(path);
 }
 
+// ---- The export's floors: the sqlite3 shell's CSV of the same statement, and a C writer. ----
+
+// The export's own statement with its dates written in (our constants, not outside input), for the shell.
+QString exportStatementText(const benchmark::State &state)
+{
+    const quorin::db::BoundStatement statement =
+        quorin::statistics::periodRecordsStatement(exportPeriod(state)).in(quorin::db::Engine::SQLite);
+    QString text = statement.text;
+    for (const QVariant &value : statement.values)
+        text.replace(text.indexOf(u'?'), 1, u'\'' + value.toString() + u'\'');
+    return text;
+}
+
+// `sqlite3 -readonly -csv -header FILE STATEMENT > out.csv`; its CPU time is the child's.
+void BM_Sqlite3ShellCsv(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        state.SkipWithError("no sqlite3 shell (apt-get install sqlite3)");
+        return;
+    }
+    const QString path = plant().dir.filePath(QStringLiteral("shell.csv"));
+    const QStringList arguments{QStringLiteral("-readonly"), QStringLiteral("-csv"), QStringLiteral("-header"), plant().path,
+                                exportStatementText(state)};
+    double childSeconds = 0;
+    for (auto _ : state) {
+        QProcess process;
+        process.setStandardOutputFile(path);
+        const double before = quorin::bench::childCpuSeconds();
+        process.start(shell, arguments);
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            state.SkipWithError("the sqlite3 shell failed");
+            return;
+        }
+        childSeconds += quorin::bench::childCpuSeconds() - before;
+    }
+    state.counters["cpu_s"] = benchmark::Counter(childSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
+    QFile::remove(path);
+}
+
+// The same statement walked through the SQLite C API, every column's text written with stdio, quoted
+// where a comma, quote or line break needs it: the least a CSV writer can do.
+void BM_C_CsvWriter(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const QByteArray path = plant().path.toUtf8();
+    const QByteArray out = plant().dir.filePath(QStringLiteral("c.csv")).toUtf8();
+    const quorin::db::BoundStatement statement =
+        quorin::statistics::periodRecordsStatement(exportPeriod(state)).in(quorin::db::Engine::SQLite);
+    const QByteArray sql = statement.text.toUtf8();
+    const QByteArray from = statement.values.value(0).toString().toUtf8();
+    const QByteArray to = statement.values.value(1).toString().toUtf8();
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *query = nullptr;
+        FILE *file = fopen(out.constData(), "wb");
+        if (!file || sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) != SQLITE_OK) {
+            state.SkipWithError("the C writer could not start");
+            return;
+        }
+        sqlite3_bind_text(query, 1, from.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(query, 2, to.constData(), -1, SQLITE_STATIC);
+        const int columns = sqlite3_column_count(query);
+        fputs("\xEF\xBB\xBF", file);
+        for (int c = 0; c < columns; ++c)
+            fprintf(file, c ? ",%s" : "%s", sqlite3_column_name(query, c));
+        fputs("\r\n", file);
+        while (sqlite3_step(query) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                if (c)
+                    fputc(',', file);
+                const char *text = (const char *)sqlite3_column_text(query, c);
+                const int length = sqlite3_column_bytes(query, c);
+                if (!text)
+                    continue;
+                if (strpbrk(text, ",\"\r\n")) {
+                    fputc('"', file);
+                    for (const char *p = text; *p; ++p) {
+                        if (*p == '"')
+                            fputc('"', file);
+                        fputc(*p, file);
+                    }
+                    fputc('"', file);
+                } else {
+                    fwrite(text, 1, (size_t)length, file);
+                }
+            }
+            fputs("\r\n", file);
+        }
+        sqlite3_finalize(query);
+        sqlite3_close(db);
+        fclose(file);
+    }
+    QFile::remove(QString::fromUtf8(out));
+}
+
 BENCHMARK(BM_C_ScanAndAggregate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PeriodListFirstScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PeriodListLastScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -335,6 +444,8 @@ BENCHMARK(BM_AnnualFigures)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AnnualFiguresNightShift)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_YearList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_StreamedExport)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Sqlite3ShellCsv)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_C_CsvWriter)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The plans the statements got on this file, so that a figure can be read with its plan.
 void printQueryPlans()
@@ -374,7 +485,11 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     printQueryPlans();
-    benchmark::RunSpecifiedBenchmarks();
+    quorin::bench::runWithFloorRatios({
+        {"BM_StreamedExport/10/iterations:2", "BM_Sqlite3ShellCsv/10/iterations:2"},
+        {"BM_StreamedExport/10/iterations:2", "BM_C_CsvWriter/10/iterations:2"},
+        {"BM_StreamedExport/1/iterations:2", "BM_Sqlite3ShellCsv/1/iterations:2"},
+    });
     benchmark::Shutdown();
     quorin::bench::releaseSamplePlant(); // closes the file and removes the temporary folder while Qt is still up
     return 0;

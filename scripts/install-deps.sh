@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libsqlite3-dev
   libqt6sql6-psql libpq-dev postgresql
   libgl-dev libvulkan-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei poppler-utils xdg-utils
   dpkg-dev desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin
 )

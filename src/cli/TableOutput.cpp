@@ -29,8 +29,9 @@ bool TableOutput::open()
 int TableOutput::finish()
 {
     if (!m_file) {
+        const bool written = m_streamWriter->flush();
         m_stdout.flush();
-        return m_streamWriter->ok() ? kExitOk : kExitFileError;
+        return written ? kExitOk : kExitFileError;
     }
     QString error;
     if (!m_file->commit(error)) {
@@ -42,10 +43,12 @@ int TableOutput::finish()
 
 void TableOutput::abandon()
 {
-    if (m_file)
+    if (m_file) {
         m_file->cancel();
-    else
+    } else {
+        m_streamWriter->flush();
         m_stdout.flush();
+    }
 }
 
 } // namespace quorin::cli

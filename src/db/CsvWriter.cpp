@@ -2,16 +2,15 @@
 
 
 #include "db/RecordSet.h"
+#include "db/TextHelpers.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 namespace quorin {
 
 CsvCell CsvCell::number(const QString &shown)
 {
-    static const QRegularExpression plainNumber(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    return {shown, plainNumber.match(shown).hasMatch()};
+    return {shown, isPlainNumberText(QStringView(shown))};
 }
 
 CsvCell CsvCell::fromValue(const QVariant &value)
@@ -69,8 +68,103 @@ QString csvLine(const CsvRow &row)
 
 CsvWriter::CsvWriter(QIODevice &device, CsvForm form) : m_device(device), m_form(form) {}
 
+namespace {
+// Gathered lines go to the device in blocks of this size.
+constexpr qsizetype kBlockSize = 64 * 1024;
+
+bool startsLikeFormula(char first)
+{
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+}
+
+bool needsQuotes(QByteArrayView utf8)
+{
+    for (const char c : utf8) {
+        if (c == ',' || c == '"' || c == '\n' || c == '\r')
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void CsvWriter::startCell()
+{
+    if (!m_started && m_form == CsvForm::Spreadsheet)
+        m_pending += QByteArray("\xEF\xBB\xBF");
+    m_started = true;
+    if (m_rowStarted)
+        m_pending += ',';
+    m_rowStarted = true;
+}
+
+void CsvWriter::addField(QByteArrayView utf8, bool isNumber)
+{
+    startCell();
+    const bool guard = !isNumber && !utf8.isEmpty() && startsLikeFormula(utf8.front());
+    if (!needsQuotes(utf8)) {
+        if (guard)
+            m_pending += '\'';
+        m_pending += utf8;
+        return;
+    }
+    m_pending += '"';
+    if (guard)
+        m_pending += '\'';
+    for (const char c : utf8) {
+        if (c == '"')
+            m_pending += '"';
+        m_pending += c;
+    }
+    m_pending += '"';
+}
+
+void CsvWriter::addNull()
+{
+    startCell();
+}
+
+void CsvWriter::addInteger(qint64 value)
+{
+    char text[kNumberTextCapacity];
+    addField(QByteArrayView(text, formatWholeNumberTo(text, value)), true);
+}
+
+void CsvWriter::addReal(double value)
+{
+    char text[kNumberTextCapacity];
+    const QByteArrayView shown(text, formatTotalTo(text, value));
+    addField(shown, isPlainNumberText(shown)); // "inf" is no number a spreadsheet can sum
+}
+
+void CsvWriter::addText(QByteArrayView utf8)
+{
+    addField(utf8, false);
+}
+
+bool CsvWriter::endRow()
+{
+    if (!m_rowStarted)
+        startCell(); // a row without cells is still a line
+    m_pending += "\r\n";
+    m_rowStarted = false;
+    if (m_pending.size() >= kBlockSize)
+        return flush();
+    return m_ok;
+}
+
+bool CsvWriter::flush()
+{
+    if (!m_pending.isEmpty()) {
+        if (m_ok && m_device.write(m_pending) != m_pending.size())
+            m_ok = false;
+        m_pending.resize(0); // keeps its block for the next lines
+    }
+    return m_ok;
+}
+
 bool CsvWriter::writeRow(const CsvRow &row)
 {
+    flush();
     QByteArray bytes;
     if (!m_started && m_form == CsvForm::Spreadsheet)
         bytes = QByteArray("\xEF\xBB\xBF");
@@ -95,7 +189,7 @@ bool CsvFile::open(QString &error)
 
 bool CsvFile::commit(QString &error)
 {
-    if (!m_writer || !m_writer->ok() || !m_file.commit()) {
+    if (!m_writer || !m_writer->flush() || !m_file.commit()) {
         m_file.cancel(); // when the commit was not even tried
         error = csvFileError(m_path, m_file.failureReason());
         return false;

@@ -46,14 +46,30 @@ public:
 
     bool writeRow(const CsvRow &row);
     bool writeTextRow(const QStringList &texts) { return writeRow(csvTextRow(texts)); }
+
+    // A row given cell by cell in UTF-8, for exports of a million rows: the same fields writeRow
+    // writes, without a QString per cell, gathered into blocks instead of a write per line.
+    // flush() (or the next writeRow) hands the gathered lines to the device.
+    void addNull();
+    void addInteger(qint64 value);       // as formatWholeNumber shows it
+    void addReal(double value);          // as formatTotal shows it
+    void addText(QByteArrayView utf8);   // valid UTF-8
+    bool endRow();
+    bool flush();
+
     // False once any byte could not be written.
     bool ok() const { return m_ok; }
 
 private:
+    void startCell();
+    void addField(QByteArrayView utf8, bool isNumber);
+
     QIODevice &m_device;
     CsvForm m_form;
     bool m_started = false;
     bool m_ok = true;
+    QByteArray m_pending;
+    bool m_rowStarted = false;
 };
 
 // A spreadsheet file written whole or not at all: the file appears (or replaces an earlier one) only

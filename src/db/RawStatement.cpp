@@ -206,6 +206,36 @@ void RawStatement::reset()
     sqlite3_reset(m_statement);
 }
 
+int RawStatement::columnCount() const
+{
+    if (serverOk())
+        return m_result ? PQnfields(m_result) : 0;
+    return m_statement ? sqlite3_column_count(m_statement) : 0;
+}
+
+QString RawStatement::columnName(int column) const
+{
+    if (serverOk())
+        return m_result ? QString::fromUtf8(PQfname(m_result, column)) : QString();
+    return m_statement ? QString::fromUtf8(sqlite3_column_name(m_statement, column)) : QString();
+}
+
+RawStatement::Kind RawStatement::kind(int column) const
+{
+    if (serverOk())
+        return isNull(column) ? Kind::Null : Kind::Text;
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return Kind::Null;
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Real;
+    default:
+        return Kind::Text; // text, or bytes read as text
+    }
+}
+
 QByteArrayView RawStatement::textBytes(int column) const
 {
     if (serverOk()) {

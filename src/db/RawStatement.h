@@ -46,6 +46,13 @@ public:
     // Ready to run again with new values.
     void reset();
 
+    // The result's columns (on a server, once the first step ran).
+    int columnCount() const;
+    QString columnName(int column) const;
+    // What a column of the current row holds; a server's values are text (or null).
+    enum class Kind { Null, Integer, Real, Text };
+    Kind kind(int column) const;
+
     // Columns of the current row count from 0. The text's bytes (UTF-8) live until the next step.
     QByteArrayView textBytes(int column) const;
     QString text(int column) const;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace quorin {
@@ -142,18 +143,87 @@ QString formatWholeNumber(qint64 value)
     return QString::number(value);
 }
 
-QString formatTotal(double value)
+int formatWholeNumberTo(char *buffer, qint64 value)
+{
+    return int(std::to_chars(buffer, buffer + kNumberTextCapacity, value).ptr - buffer);
+}
+
+namespace {
+
+// Qt's texts round a decimal tie away from zero, the standard conversion to the even digit; the
+// two differ only where the number is exactly half-way at the last digit shown.
+int qtNumberText(char *buffer, double value, char format, int precision)
+{
+    const QByteArray text = QString::number(value, format, precision).toLatin1();
+    std::memcpy(buffer, text.constData(), size_t(text.size()));
+    return int(text.size());
+}
+
+} // namespace
+
+int formatTotalTo(char *buffer, double value)
 {
     // Sums over thousands of records carry binary noise (10000.0000000188 for 100 000 × 0.1),
     // more than fifteen digits hide. Totals are kept to six decimals, far below anything entered.
     if (std::abs(value) < 1e12)
         value = std::round(value * 1e6) / 1e6;
-    if (value == 0 || std::isnan(value))
-        return QStringLiteral("0");
-    QString text = QString::number(value, 'g', 15);
-    if (text.contains(u'e'))
-        text = QString::number(value, 'f', 0);
-    return text;
+    if (value == 0 || std::isnan(value)) {
+        buffer[0] = '0';
+        return 1;
+    }
+    char *const end = buffer + kNumberTextCapacity;
+    auto shown = std::to_chars(buffer, end, value, std::chars_format::general, 15);
+    if (std::memchr(buffer, 'e', size_t(shown.ptr - buffer)) == nullptr) {
+        // An exact tie needs all of sixteen significant digits, the last a 5.
+        char shortest[32];
+        const auto exact = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+        const char *mantissaEnd = static_cast<const char *>(std::memchr(shortest, 'e', size_t(exact.ptr - shortest)));
+        const qsizetype mantissaLength = mantissaEnd - shortest;
+        const qsizetype digits = mantissaLength - (shortest[0] == '-' ? 1 : 0)
+                                 - (std::memchr(shortest, '.', size_t(mantissaLength)) ? 1 : 0);
+        if (digits >= 16 && mantissaEnd[-1] == '5')
+            return qtNumberText(buffer, value, 'g', 15);
+        return int(shown.ptr - buffer);
+    }
+    if (std::isfinite(value) && std::abs(value - std::trunc(value)) == 0.5)
+        return qtNumberText(buffer, value, 'f', 0);
+    shown = std::to_chars(buffer, end, value, std::chars_format::fixed, 0);
+    return int(shown.ptr - buffer);
+}
+
+QString formatTotal(double value)
+{
+    char buffer[kNumberTextCapacity];
+    return QString::fromLatin1(buffer, formatTotalTo(buffer, value));
+}
+
+bool isPlainNumberText(QByteArrayView text)
+{
+    qsizetype i = text.startsWith('-') ? 1 : 0;
+    const qsizetype wholeStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == wholeStart)
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != '.')
+        return false;
+    const qsizetype fractionStart = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i > fractionStart && i == text.size();
+}
+
+bool isPlainNumberText(QStringView text)
+{
+    // Only ASCII can be a plain number; anything else fails the byte test.
+    char bytes[kNumberTextCapacity];
+    if (text.size() > kNumberTextCapacity)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        bytes[i] = text[i].unicode() < 0x80 ? char(text[i].unicode()) : 'x';
+    return isPlainNumberText(QByteArrayView(bytes, text.size()));
 }
 
 QString dateText(const QDate &date)

@@ -50,6 +50,15 @@ qint64 roundHalfEvenToInteger(double value);
 // (37.5 -> "37.5", 2.0 -> "2", 0.1 + 0.2 -> "0.3": long sums show no binary noise).
 QString formatWholeNumber(qint64 value);
 QString formatTotal(double value);
+// The same texts as bytes (ASCII) into a buffer of kNumberTextCapacity, for exports that write a
+// million numbers; the length written.
+inline constexpr int kNumberTextCapacity = 400;
+int formatWholeNumberTo(char *buffer, qint64 value);
+int formatTotalTo(char *buffer, double value);
+// True for a plain decimal number as a number cell shows it: an optional "-", digits, and at most
+// one "." with digits after it ("37.5", "-3"; not "1e3", "inf", ".5" or "2小时").
+bool isPlainNumberText(QByteArrayView text);
+bool isPlainNumberText(QStringView text);
 
 // The one text form of a date, everywhere: ISO yyyy-MM-dd.
 inline constexpr const char *kDateFormat = "yyyy-MM-dd";

@@ -1,5 +1,7 @@
 #include "statistics/StatisticsExport.h"
 
+#include "db/DatabaseUrl.h"
+#include "db/RawStatement.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 
@@ -102,14 +104,108 @@ bool writeTable(CsvWriter &writer, const CsvTable &table, const QList<CsvRow> &t
     return writer.ok();
 }
 
-bool streamPeriodRecords(const QSqlDatabase &database, const PeriodFilter &filter, CsvWriter &writer,
-                         qint64 expectedRows, const ExportProgress &progress, QString &message)
+namespace {
+
+// Counts the rows written and reports whole percents as they grow.
+class RowProgress {
+public:
+    RowProgress(qint64 expectedRows, const ExportProgress &progress) : m_expected(expectedRows), m_progress(progress) {}
+    void rowWritten()
+    {
+        ++m_written;
+        if (!m_progress || m_expected <= 0)
+            return;
+        const int percent = int(std::min<qint64>(100, m_written * 100 / m_expected));
+        if (percent > m_reported) {
+            m_reported = percent;
+            m_progress(percent);
+        }
+    }
+    qint64 written() const { return m_written; }
+
+private:
+    qint64 m_expected;
+    const ExportProgress &m_progress;
+    qint64 m_written = 0;
+    int m_reported = -1;
+};
+
+void addCell(CsvWriter &writer, const QVariant &value)
 {
-    if (!database.isOpen()) {
-        message = db::unopenedDatabaseMessage(database);
+    if (!value.isValid() || value.isNull()) {
+        writer.addNull();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        writer.addReal(value.toDouble());
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        writer.addInteger(value.toLongLong());
+        break;
+    default:
+        writer.addText(value.toString().toUtf8());
+    }
+}
+
+// The data file's rows straight from SQLite: a million records are read and written without a
+// QVariant or QString per cell.
+bool streamFromFile(const QSqlDatabase &database, const BoundStatement &statement, CsvWriter &writer,
+                    RowProgress &rows, QString &message)
+{
+    db::RawStatement query(database, statement.text);
+    if (!query.ok()) {
+        message = query.errorMessage();
         return false;
     }
-    const BoundStatement statement = periodRecordsStatement(filter).in(database);
+    for (qsizetype i = 0; i < statement.values.size(); ++i)
+        query.bind(int(i) + 1, statement.values[i].toString());
+    const int columns = query.columnCount();
+    QStringList header;
+    for (int c = 0; c < columns; ++c)
+        header << query.columnName(c).remove(u'"'); // as the Qt driver names them
+    writer.writeTextRow(header);
+    db::RawStatement::Step step = db::RawStatement::Step::Done;
+    while (writer.ok() && (step = query.step()) == db::RawStatement::Step::Row) {
+        for (int c = 0; c < columns; ++c) {
+            switch (query.kind(c)) {
+            case db::RawStatement::Kind::Null:
+                writer.addNull();
+                break;
+            case db::RawStatement::Kind::Integer:
+                writer.addInteger(query.integer(c));
+                break;
+            case db::RawStatement::Kind::Real:
+                writer.addReal(query.real(c));
+                break;
+            case db::RawStatement::Kind::Text: {
+                const QByteArrayView bytes = query.textBytes(c);
+                if (bytes.isValidUtf8())
+                    writer.addText(bytes);
+                else // bytes another program stored: shown as the windows show them
+                    writer.addText(QString::fromUtf8(bytes).toUtf8());
+                break;
+            }
+            }
+        }
+        writer.endRow();
+        rows.rowWritten();
+    }
+    if (step == db::RawStatement::Step::Error) {
+        message = query.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+// A server's rows through the driver, which reads them one at a time instead of the whole result.
+bool streamFromServer(const QSqlDatabase &database, const BoundStatement &statement, CsvWriter &writer,
+                      RowProgress &rows, QString &message)
+{
     QSqlQuery query(database);
     query.setForwardOnly(true); // rows are stepped through, never gathered
     if (!query.prepare(statement.text)) {
@@ -127,33 +223,41 @@ bool streamPeriodRecords(const QSqlDatabase &database, const PeriodFilter &filte
     for (int c = 0; c < columns.count(); ++c)
         header << columns.fieldName(c);
     writer.writeTextRow(header);
-    qint64 written = 0;
-    int reported = -1;
-    QVariantList values;
-    values.reserve(columns.count());
     while (writer.ok() && query.next()) {
-        values.clear();
         for (int c = 0; c < columns.count(); ++c)
-            values << db::engineNeutralValue(query.value(c)); // a server's dates as the file's text
-        writer.writeRow(valueRow(values));
-        ++written;
-        if (progress && expectedRows > 0) {
-            const int percent = int(std::min<qint64>(100, written * 100 / expectedRows));
-            if (percent > reported) {
-                reported = percent;
-                progress(percent);
-            }
-        }
+            addCell(writer, db::engineNeutralValue(query.value(c))); // dates as the file's text
+        writer.endRow();
+        rows.rowWritten();
     }
     if (query.lastError().isValid()) {
         message = db::queryErrorMessage(query.lastError());
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool streamPeriodRecords(const QSqlDatabase &database, const PeriodFilter &filter, CsvWriter &writer,
+                         qint64 expectedRows, const ExportProgress &progress, QString &message)
+{
+    if (!database.isOpen()) {
+        message = db::unopenedDatabaseMessage(database);
+        return false;
+    }
+    const BoundStatement statement = periodRecordsStatement(filter).in(database);
+    RowProgress rows(expectedRows, progress);
+    const bool read = db::engineOf(database) == db::Engine::SQLite
+                          ? streamFromFile(database, statement, writer, rows, message)
+                          : streamFromServer(database, statement, writer, rows, message);
+    writer.flush();
+    if (!read)
+        return false;
     if (!writer.ok()) {
         message = QStringLiteral("写入失败");
         return false;
     }
-    message = formatWholeNumber(written);
+    message = formatWholeNumber(rows.written());
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quorin;
 
 TEST(CsvWriter, QuotingAndFormulaGuard)
@@ -59,6 +61,45 @@ TEST(CsvWriter, ByteOrderMarkOnlyForSpreadsheets)
     }
 }
 
+TEST(CsvWriter, CellByCellWritesWhatWriteRowWrites)
+{
+    // Each cell as a stored value and as the writer's typed call.
+    const QVariantList values{QStringLiteral("轴承磨损"), QStringLiteral("a,b"), QStringLiteral("say \"hi\""),
+                              QStringLiteral("two\nlines"), QStringLiteral("=1+2"), QStringLiteral("-1T"),
+                              QStringLiteral("\rx"), QStringLiteral("=HYPERLINK(\"x\",\"y\")"), QString(),
+                              QVariant(), qint64(-3), qint64(40000), 37.5, 2.0, 0.1 + 0.2, -2.5,
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const CsvForm form : {CsvForm::Stream, CsvForm::Spreadsheet}) {
+        QBuffer byRow;
+        QBuffer byCell;
+        ASSERT_TRUE(byRow.open(QIODevice::WriteOnly) && byCell.open(QIODevice::WriteOnly));
+        CsvWriter rowWriter(byRow, form);
+        CsvWriter cellWriter(byCell, form);
+        // Enough lines to pass a block boundary, then an empty line.
+        for (int line = 0; line < 2000; ++line) {
+            CsvRow row;
+            for (const QVariant &value : values) {
+                row << CsvCell::fromValue(value);
+                if (value.isNull())
+                    cellWriter.addNull();
+                else if (value.typeId() == QMetaType::LongLong)
+                    cellWriter.addInteger(value.toLongLong());
+                else if (value.typeId() == QMetaType::Double)
+                    cellWriter.addReal(value.toDouble());
+                else
+                    cellWriter.addText(value.toString().toUtf8());
+            }
+            ASSERT_TRUE(rowWriter.writeRow(row));
+            ASSERT_TRUE(cellWriter.endRow());
+        }
+        rowWriter.writeRow({});
+        cellWriter.endRow();
+        ASSERT_TRUE(cellWriter.flush());
+        EXPECT_GT(byCell.data().size(), 64 * 1024);
+        EXPECT_EQ(byCell.data(), byRow.data());
+    }
+}
+
 TEST(CsvWriter, ReportsADeviceThatTakesNothing)
 {
     QBuffer readOnly;
@@ -66,6 +107,12 @@ TEST(CsvWriter, ReportsADeviceThatTakesNothing)
     CsvWriter writer(readOnly, CsvForm::Stream);
     EXPECT_FALSE(writer.writeTextRow({QStringLiteral("x")}));
     EXPECT_FALSE(writer.ok());
+
+    CsvWriter cells(readOnly, CsvForm::Stream);
+    cells.addText("x");
+    cells.endRow();
+    EXPECT_FALSE(cells.flush());
+    EXPECT_FALSE(cells.ok());
 }
 
 TEST(CsvWriter, FileIsWholeOrUntouched)

@@ -56,6 +56,26 @@ TEST(TextHelpers, NumberTexts)
         longSum += 0.1;
     EXPECT_EQ(formatTotal(longSum), QStringLiteral("10000"));
     EXPECT_EQ(formatTotal(0.0000004), QStringLiteral("0"));
+    // Qt's rule for a decimal tie at the last shown digit (away from zero), kept by the byte form.
+    const struct {
+        double value;
+        const char *shown;
+    } cases[] = {
+        {1234567890.015625, "1234567890.01563"}, {-1234567890.015625, "-1234567890.01563"},
+        {123456789012345.5, "123456789012346"},  {1e15 + 0.5, "1000000000000001"},
+        {-1e15 - 0.5, "-1000000000000001"},      {1e15 + 2, "1000000000000002"},
+        {0.00012345, "0.000123"},                {1e-5, "0"},
+        {std::numeric_limits<double>::infinity(), "inf"}, {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "0"}, {999999999999999.9, "1000000000000000"},
+    };
+    for (const auto &c : cases) {
+        char bytes[kNumberTextCapacity];
+        EXPECT_EQ(QByteArrayView(bytes, formatTotalTo(bytes, c.value)), QByteArrayView(c.shown)) << c.value;
+        EXPECT_EQ(formatTotal(c.value), QString::fromLatin1(c.shown)) << c.value;
+    }
+    char bytes[kNumberTextCapacity];
+    EXPECT_EQ(QByteArrayView(bytes, formatWholeNumberTo(bytes, std::numeric_limits<qint64>::min())),
+              QByteArrayView("-9223372036854775808"));
     EXPECT_EQ(formatWholeNumber(40000), QStringLiteral("40000"));
     EXPECT_EQ(formatWholeNumber(-3), QStringLiteral("-3"));
 }
@@ -161,4 +181,18 @@ TEST(TextHelpers, AsciiCaseFoldLikeNocase)
         EXPECT_EQ(foldAsciiCase(c.left) == foldAsciiCase(c.right), c.same);
     }
     EXPECT_EQ(foldAsciiCase(u"泵A-Zz[@"), QStringLiteral("泵a-zz[@"));
+}
+
+TEST(TextHelpers, PlainNumberTexts)
+{
+    const struct {
+        const char *text;
+        bool plain;
+    } cases[] = {{"0", true},     {"-3", true},  {"37.5", true},  {"-0.25", true}, {"", false},
+                 {"-", false},    {".5", false}, {"5.", false},   {"1e3", false},  {"inf", false},
+                 {"1.2.3", false}, {"+1", false}, {" 1", false},  {"1\n", false},  {"2小时", false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(isPlainNumberText(QByteArrayView(c.text)), c.plain) << c.text;
+        EXPECT_EQ(isPlainNumberText(QStringView(QString::fromUtf8(c.text))), c.plain) << c.text;
+    }
 }
