@@ -13,6 +13,11 @@ namespace quorin::ui {
 // that the window keeps answering meanwhile. `work` must not touch the receiver or the window's
 // database connection (a connection belongs to the thread that opened it): it takes what it needs
 // by value and opens its own. When the receiver is gone before the work ends, `done` is not called.
+// For work nobody is waiting on at start (the start-up checks, the first due list, the window's
+// picture): the calling thread gives way to the window's thread whenever both want a processor,
+// so a click is answered first. Lasts as long as the thread.
+void yieldToTheWindow();
+
 template <typename Work, typename Done>
 void runInBackground(QObject *receiver, Work work, Done done)
 {

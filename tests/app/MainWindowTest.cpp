@@ -1,3 +1,4 @@
+#include "app/shell/BackgroundArea.h"
 #include "app/shell/ChildPlacement.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/HelpLauncher.h"
@@ -38,6 +39,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "widgets/PrintShortcut.h"
@@ -442,4 +444,23 @@ TEST(CommandLine, TheDataFileNamedOnTheCommandLine)
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         EXPECT_EQ(dataFileArgument(c.arguments), c.file);
     }
+}
+
+TEST(BackgroundArea, ThePictureArrivesForTheLatestSize)
+{
+    ui::BackgroundArea area;
+    area.resize(400, 300);
+    area.show();
+    QSignalSpy shown(&area, &ui::BackgroundArea::pictureShown);
+    area.resize(640, 480); // while the first picture is drawn
+    const QSize latest = area.viewport()->size();
+    QElapsedTimer limit;
+    limit.start();
+    while (area.pictureSize() != latest && limit.elapsed() < 60000)
+        shown.wait(1000);
+    ASSERT_EQ(area.pictureSize(), latest);
+    const QImage painted = area.background().texture().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(painted.size(), latest);
+    EXPECT_EQ(painted, ui::backgroundPicture(latest));
+    EXPECT_GE(shown.count(), 1);
 }

@@ -1,5 +1,7 @@
 #include "app/shell/DataSafetyActions.h"
 
+#include "widgets/BackgroundTask.h"
+
 #include "entry/ui/ImportPreviewWindow.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ProgressPanel.h"
@@ -153,6 +155,7 @@ void DataSafetyActions::startStartupChecks()
     // half-way to being made. A file that cannot be opened is still checked, and says why.
     db::applicationDatabase();
     m_startupThread = QThread::create([this, dataFile] {
+        yieldToTheWindow();
         const db::StartupReport report = db::runStartupChecks(dataFile, QDateTime::currentDateTime());
         QMetaObject::invokeMethod(this, [this, report] { showStartupReport(report); }, Qt::QueuedConnection);
     });

@@ -53,7 +53,11 @@ void openDueInspectionsAtStart(MainWindow &window, const QDate &today, std::func
     const QString location = db::applicationDataFile();
     const inspection::DueParameters parameters = inspection::rememberedParameters(today);
     runInBackground(
-        &window, [location, parameters] { return inspection::findDueInspectionsAt(location, parameters); },
+        &window,
+        [location, parameters] {
+            yieldToTheWindow();
+            return inspection::findDueInspectionsAt(location, parameters);
+        },
         [&window, today, tell](const inspection::DueResult &result) {
             // A file that cannot be read says so when a window first uses it; the start stays quiet.
             if (!result.ok || !result.needsAttention()) {
