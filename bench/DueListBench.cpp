@@ -2,6 +2,9 @@
 // reads (register, the look-back window's records, the work), the lives and the fits per fault type,
 // and the rows. The goal is at most one second. The work records are added to the plant once, spread
 // over its pairs and its last three years (a fifth replacements or repairs, the rest inspections).
+// Its floor: a C program reading the same rows (the window's records on the same covering index, the
+// work, the register) through the SQLite C API and touching every value; the ratio is printed.
+#include "FloorRatio.h"
 #include "SamplePlant.h"
 #include "db/RawStatement.h"
 #include "db/TextHelpers.h"
@@ -11,6 +14,7 @@
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <random>
 
@@ -70,7 +74,69 @@ void BM_DueListWholePlant(benchmark::State &state)
     }
 }
 
+// Reads every row of a statement, touching each column's bytes; the rows, or -1 on failure.
+long long readAll(sqlite3 *db, const char *sql, const char *from, const char *to, unsigned long *touched)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return -1;
+    if (from) {
+        sqlite3_bind_text(statement, 1, from, -1, SQLITE_STATIC);
+        sqlite3_bind_text(statement, 2, to, -1, SQLITE_STATIC);
+    }
+    long long rows = 0;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            const unsigned char *text = sqlite3_column_text(statement, c);
+            *touched += text ? text[0] + (unsigned long)sqlite3_column_bytes(statement, c) : 0;
+        }
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+void BM_C_DueListRead(benchmark::State &state)
+{
+    auto &plant = quorin::bench::samplePlant();
+    QString error;
+    if (!plant.store || !addWork(error)) {
+        state.SkipWithError((plant.store ? error : plant.error).toStdString().c_str());
+        return;
+    }
+    const quorin::inspection::DueParameters parameters = quorin::inspection::defaultDueParameters(quorin::bench::kPlantTo);
+    const QByteArray path = plant.path.toUtf8();
+    const QByteArray from = quorin::dateText(parameters.lookBackStart()).toUtf8();
+    const QByteArray to = quorin::dateText(parameters.today).toUtf8();
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            state.SkipWithError("the C read could not open the file");
+            return;
+        }
+        unsigned long touched = 0;
+        const long long records = readAll(db,
+                                          "SELECT 设备编号, 故障名称, 日期 FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? "
+                                          "ORDER BY 日期, 序号",
+                                          from.constData(), to.constData(), &touched);
+        const long long work =
+            readAll(db, "SELECT 设备编号, 故障名称, 日期, 作业, 结果 FROM 维修作业表", nullptr, nullptr, &touched);
+        const long long equipment =
+            readAll(db, "SELECT 设备编号, 设备名称, 型号, 位置 FROM 设备信息表", nullptr, nullptr, &touched);
+        sqlite3_close(db);
+        if (records < 0 || work < 0 || equipment < 0) {
+            state.SkipWithError("the C read failed");
+            return;
+        }
+        benchmark::DoNotOptimize(touched);
+        state.counters["records"] = double(records);
+    }
+}
+
 BENCHMARK(BM_DueListWholePlant)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_C_DueListRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
@@ -80,7 +146,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    quorin::bench::runWithFloorRatios({{"BM_DueListWholePlant/min_time:2.000", "BM_C_DueListRead/min_time:2.000"}});
     benchmark::Shutdown();
     quorin::bench::releaseSamplePlant();
     return 0;

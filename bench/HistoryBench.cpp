@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "FloorRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -173,7 +175,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // What the bin and the log add: each action over the same action without them.
+    quorin::bench::runWithFloorRatios({{"BM_DeleteEquipment112kIntoBin/iterations:3/real_time",
+                                        "BM_DeleteEquipment112kWithoutBin/iterations:3/real_time"},
+                                       {"BM_EntryWithAuditRow/iterations:300/real_time",
+                                        "BM_EntryWithoutAuditRow/iterations:300/real_time"}});
     benchmark::Shutdown();
     return 0;
 }

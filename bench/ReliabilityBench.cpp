@@ -4,6 +4,7 @@
 // and the trend per type. The goal is at most twice the cycle analysis.
 #include "analysis/AnalysisLists.h"
 #include "analysis/CycleAnalysisRun.h"
+#include "FloorRatio.h"
 #include "SamplePlant.h"
 #include "db/DataStore.h"
 #include "db/TextHelpers.h"
@@ -77,7 +78,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // The reliability run reads what the cycle analysis reads: its floor is the cycle analysis.
+    quorin::bench::runWithFloorRatios(
+        {{"BM_ReliabilityAnalysisAllTypes/min_time:2.000", "BM_CycleAnalysisAllTypes/min_time:2.000"}});
     benchmark::Shutdown();
     quorin::bench::releaseSamplePlant();
     return 0;

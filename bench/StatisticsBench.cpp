@@ -1,5 +1,7 @@
-// Every statistics action on ten years of a large plant, against a plain C program that scans the
-// fault log once through the SQLite C API and sums per fault name in its own hash table.
+// Every statistics action on ten years of a large plant, against plain C programs that walk the same
+// covering index through the SQLite C API: in key order for the grouped walk (a sum per run of
+// equal keys), or the date range with a hash table of fault names for a short period. The ratios
+// are printed after the runs.
 //
 //   build/bin/quorin-cli sample --db /tmp/s1m.mdb --equipment 500 --types 200 --records 1000000
 //       --from 2015-01-01 --to 2024-12-31 --seed 7     (one command)
@@ -88,9 +90,9 @@ Bucket *slotFor(HashMap *map, const unsigned char *name, int length)
     return &map->buckets[i];
 }
 
-// Sums hours and occurrences per fault name of the records in [from, to]; the number of names, or
-// -1 on failure.
-long long scanAndAggregate(const char *path, const char *from, const char *to, double *totalHours)
+// Sums hours and occurrences per fault name of the records in [from, to], read on the date index
+// (as the short plan reads them); the number of names, or -1 on failure.
+long long dateRangeAggregate(const char *path, const char *from, const char *to, double *totalHours)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -98,21 +100,21 @@ long long scanAndAggregate(const char *path, const char *from, const char *to, d
         return -1;
     }
     sqlite3_stmt *statement = nullptr;
-    const char *sql = "SELECT 日期, 故障名称, 故障时间, 故障次数 FROM 故障登记表 NOT INDEXED";
+    const char *sql = "SELECT 故障名称, 故障时间, 故障次数 FROM 故障登记表 INDEXED BY 故障登记表_日期_全部 "
+                      "WHERE 日期 BETWEEN ? AND ?";
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return -1;
     }
+    sqlite3_bind_text(statement, 1, from, -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, to, -1, SQLITE_STATIC);
     HashMap map = {(Bucket *)calloc(4096, sizeof(Bucket)), 4096, 0};
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        const char *date = (const char *)sqlite3_column_text(statement, 0);
-        if (!date || strcmp(date, from) < 0 || strcmp(date, to) > 0)
-            continue;
-        const unsigned char *name = sqlite3_column_text(statement, 1);
-        const int length = sqlite3_column_bytes(statement, 1);
+        const unsigned char *name = sqlite3_column_text(statement, 0);
+        const int length = sqlite3_column_bytes(statement, 0);
         Bucket *bucket = slotFor(&map, name ? name : (const unsigned char *)"", name ? length : 0);
-        bucket->hours += sqlite3_column_double(statement, 2);
-        bucket->count += sqlite3_column_int64(statement, 3);
+        bucket->hours += sqlite3_column_double(statement, 1);
+        bucket->count += sqlite3_column_int64(statement, 2);
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -128,22 +130,95 @@ long long scanAndAggregate(const char *path, const char *from, const char *to, d
     return (long long)map.size;
 }
 
-void BM_C_ScanAndAggregate(benchmark::State &state)
+// Walks a covering index in its key order (keys compared as the index compares them, ASCII case
+// ignored) and sums hours and occurrences per run of equal keys of the records in [from, to]: the
+// least the grouped walk can do. The number of keys, or -1 on failure.
+long long groupedIndexWalk(const char *path, const char *index, const char *key, const char *from, const char *to,
+                           double *totalHours)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    char sql[512];
+    snprintf(sql, sizeof sql, "SELECT %s, 日期, 故障时间, 故障次数 FROM 故障登记表 INDEXED BY %s ORDER BY %s", key,
+             index, key);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    char previous[256] = "";
+    int previousLength = -1;
+    long long keys = 0;
+    double hours = 0, keyHours = 0;
+    long long keyCount = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const char *date = (const char *)sqlite3_column_text(statement, 1);
+        if (!date || strcmp(date, from) < 0 || strcmp(date, to) > 0)
+            continue;
+        const char *name = (const char *)sqlite3_column_text(statement, 0);
+        const int length = sqlite3_column_bytes(statement, 0);
+        if (length != previousLength || sqlite3_strnicmp(name ? name : "", previous, length) != 0) {
+            hours += keyHours;
+            keyHours = 0;
+            keyCount = 0;
+            ++keys;
+            previousLength = length < (int)sizeof previous ? length : (int)sizeof previous - 1;
+            memcpy(previous, name ? name : "", (size_t)previousLength);
+        }
+        keyHours += sqlite3_column_double(statement, 2);
+        keyCount += sqlite3_column_int64(statement, 3);
+    }
+    hours += keyHours;
+    benchmark::DoNotOptimize(keyCount);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    *totalHours = hours;
+    return keys;
+}
+
+template <typename Walk> void measureC(benchmark::State &state, const QDate &from, Walk walk)
 {
     if (!ready(state))
         return;
     const QByteArray path = plant().path.toUtf8();
-    const QByteArray from = quorin::dateText(kFrom).toUtf8(), to = quorin::dateText(kTo).toUtf8();
+    const QByteArray first = quorin::dateText(from).toUtf8(), last = quorin::dateText(kTo).toUtf8();
     for (auto _ : state) {
         double hours = 0;
-        const long long names = scanAndAggregate(path.constData(), from.constData(), to.constData(), &hours);
-        if (names < 0) {
-            state.SkipWithError("the C scan failed");
+        const long long keys = walk(path.constData(), first.constData(), last.constData(), &hours);
+        if (keys < 0) {
+            state.SkipWithError("the C walk failed");
             return;
         }
         benchmark::DoNotOptimize(hours);
-        state.counters["names"] = double(names);
+        state.counters["keys"] = double(keys);
     }
+}
+
+// The ten-year type ranking's floor: the (name, equipment, date, …) covering index in name order.
+void BM_C_TypeRankingOnIndex(benchmark::State &state)
+{
+    measureC(state, kFrom, [](const char *path, const char *from, const char *to, double *hours) {
+        return groupedIndexWalk(path, "故障登记表_故障名称_设备编号_日期_时间_次数", "故障名称", from, to, hours);
+    });
+}
+
+// The equipment rankings' floor: the (equipment, date, …) covering index in equipment order.
+void BM_C_EquipmentRankingOnIndex(benchmark::State &state)
+{
+    measureC(state, kFrom, [](const char *path, const char *from, const char *to, double *hours) {
+        return groupedIndexWalk(path, "故障登记表_设备编号_日期_时间_次数", "设备编号", from, to, hours);
+    });
+}
+
+// The one-year type ranking's floor: the year's range of the date index, summed in a hash table.
+void BM_C_TypeRankingOneYear(benchmark::State &state)
+{
+    measureC(state, QDate(2020, 1, 1), [](const char *path, const char *, const char *, double *hours) {
+        return dateRangeAggregate(path, "2020-01-01", "2020-12-31", hours);
+    });
 }
 
 // ---- Every statistics action, as the window runs it. ----
@@ -271,6 +346,32 @@ void BM_YearList(benchmark::State &state)
     measure(state, [](const QSqlDatabase &db, QString &message) {
         return quorin::statistics::yearsWithRecords(db, message).has_value();
     });
+}
+
+// ---- The rankings' two plans across period lengths, to set periodReach's switch-over. ----
+
+// Args: plan (0 the date index and a sort, 1 the grouped walk of the whole log), ranking (0 fault
+// types, 1 equipment), the period's days ending with the data's last day.
+void BM_RankingPlan(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    using namespace quorin::statistics;
+    const PeriodReach reach = state.range(0) ? PeriodReach::Long : PeriodReach::Short;
+    const QDate start = kTo.addDays(1 - state.range(2));
+    const StatisticsStatement statement = state.range(1)
+                                              ? equipmentCountsStatement(start, kTo, reach)
+                                              : faultTypeCountsStatement({start, kTo, QStringLiteral("所有")}, reach);
+    for (auto _ : state) {
+        QString message;
+        const auto rows = runQuery(plant().store->database(), statement, message);
+        if (!rows) {
+            state.SkipWithError(message.toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(rows->recordCount());
+    }
+    state.counters["share_of_span"] = double(state.range(2)) / double(kFrom.daysTo(kTo) + 1);
 }
 
 // ---- 输出至Excel of a period's records: streamed, so memory stays flat however long the period. ----
@@ -430,7 +531,9 @@ void BM_C_CsvWriter(benchmark::State &state)
     QFile::remove(QString::fromUtf8(out));
 }
 
-BENCHMARK(BM_C_ScanAndAggregate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_C_TypeRankingOnIndex)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_C_EquipmentRankingOnIndex)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_C_TypeRankingOneYear)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PeriodListFirstScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PeriodListLastScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PeriodTotals)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -443,6 +546,10 @@ BENCHMARK(BM_EquipmentHistory)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AnnualFigures)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AnnualFiguresNightShift)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_YearList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RankingPlan)
+    ->ArgsProduct({{0, 1}, {0, 1}, {30, 182, 240, 300, 365, 730, 1461, 3653}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3);
 BENCHMARK(BM_StreamedExport)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Sqlite3ShellCsv)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_C_CsvWriter)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -486,6 +593,9 @@ int main(int argc, char **argv)
         return 1;
     printQueryPlans();
     quorin::bench::runWithFloorRatios({
+        {"BM_FaultTypeRanking/min_time:1.000", "BM_C_TypeRankingOnIndex/min_time:1.000"},
+        {"BM_EquipmentRankings/min_time:1.000", "BM_C_EquipmentRankingOnIndex/min_time:1.000"},
+        {"BM_FaultTypeRankingOneYear/min_time:1.000", "BM_C_TypeRankingOneYear/min_time:1.000"},
         {"BM_StreamedExport/10/iterations:2", "BM_Sqlite3ShellCsv/10/iterations:2"},
         {"BM_StreamedExport/10/iterations:2", "BM_C_CsvWriter/10/iterations:2"},
         {"BM_StreamedExport/1/iterations:2", "BM_Sqlite3ShellCsv/1/iterations:2"},

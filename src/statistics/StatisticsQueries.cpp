@@ -38,13 +38,13 @@ QString totalText(const QVariant &value)
 }
 
 // Where the period's records lie, for choosing the index a grouped statement reads.
-PeriodReach reachOf(const QSqlDatabase &database, const QDate &start, const QDate &end)
+PeriodReach reachOf(const QSqlDatabase &database, const QDate &start, const QDate &end, Grouping grouping)
 {
     QString ignored;
     const auto span = runQuery(database, {QString::fromUtf8(kDataSpan), {}}, ignored);
     if (!span || span->isEmpty())
         return PeriodReach::Short;
-    return periodReach(start, end, parseDateText(span->text(0, 0)), parseDateText(span->text(0, 1)));
+    return periodReach(start, end, parseDateText(span->text(0, 0)), parseDateText(span->text(0, 1)), grouping);
 }
 
 // A period query that fails because a sum of counts outgrows 64 bits (a file written by another
@@ -83,7 +83,8 @@ QString periodOverflowMessage(const QDate &start, const QDate &end)
         .arg(dateText(start), dateText(end));
 }
 
-PeriodReach periodReach(const QDate &start, const QDate &end, const QDate &dataFirst, const QDate &dataLast)
+PeriodReach periodReach(const QDate &start, const QDate &end, const QDate &dataFirst, const QDate &dataLast,
+                        Grouping grouping)
 {
     if (!dataFirst.isValid() || !dataLast.isValid() || dataLast < dataFirst || end < start)
         return PeriodReach::Short;
@@ -91,8 +92,10 @@ PeriodReach periodReach(const QDate &start, const QDate &end, const QDate &dataF
     const QDate to = std::min(end, dataLast);
     if (to < from)
         return PeriodReach::Short;
-    // Sorting a fifth of the records costs about as much as reading all of them in group order.
-    return from.daysTo(to) * 5 >= dataFirst.daysTo(dataLast) ? PeriodReach::Long : PeriodReach::Short;
+    // Measured: sorting 1/14 of the records by fault name (1/11 by equipment number) costs about as
+    // much as reading all of them in group order.
+    const qint64 share = grouping == Grouping::FaultTypes ? 14 : 11;
+    return (from.daysTo(to) + 1) * share >= dataFirst.daysTo(dataLast) + 1 ? PeriodReach::Long : PeriodReach::Short;
 }
 
 qint64 rankedCount(const QString &boxText)
@@ -201,7 +204,7 @@ std::optional<QList<TypeCount>> faultTypeCounts(const QSqlDatabase &database, co
                                                 QString &message)
 {
     const auto records =
-        runPeriodQuery(database, faultTypeCountsStatement(filter, reachOf(database, filter.start, filter.end)),
+        runPeriodQuery(database, faultTypeCountsStatement(filter, reachOf(database, filter.start, filter.end, Grouping::FaultTypes)),
                        filter.start, filter.end, message);
     if (!records)
         return std::nullopt;
@@ -259,7 +262,7 @@ std::optional<EquipmentRanking> equipmentRanking(const QSqlDatabase &database, c
                                                  QString &message)
 {
     const auto groups =
-        runPeriodQuery(database, equipmentCountsStatement(start, end, reachOf(database, start, end)), start, end, message);
+        runPeriodQuery(database, equipmentCountsStatement(start, end, reachOf(database, start, end, Grouping::Equipment)), start, end, message);
     if (!groups)
         return std::nullopt;
     struct Row {

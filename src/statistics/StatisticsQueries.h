@@ -167,9 +167,14 @@ struct PeriodFilter {
 // Which index a grouped statement reads: the date index for a short period, the grouping index for
 // one that spans much of the data.
 enum class PeriodReach { Short, Long };
-// Long when the period covers at least a fifth of the data's days (span from kDataSpan); short
-// when the data span is unknown or empty.
-PeriodReach periodReach(const QDate &start, const QDate &end, const QDate &dataFirst, const QDate &dataLast);
+// The grouped statement the choice is for: sorting equipment numbers costs less than fault names.
+enum class Grouping { FaultTypes, Equipment };
+// Long when the period covers at least the share of the data's days (span from kDataSpan) from
+// which walking the grouping index beats the date index and a sort: 1/14 for fault types, 1/11
+// for equipment (both plans timed across period lengths on 1M and 5M records); short when the data
+// span is unknown or empty.
+PeriodReach periodReach(const QDate &start, const QDate &end, const QDate &dataFirst, const QDate &dataLast,
+                        Grouping grouping);
 
 // The count box's text as N: the leading number, halves rounded to the even neighbour; 0 without one.
 qint64 rankedCount(const QString &boxText);

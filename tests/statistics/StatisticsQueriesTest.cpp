@@ -381,24 +381,32 @@ TEST_P(StatisticsQueriesOnBothEngines, ShortAndLongFormsAgree)
 
 TEST(StatisticsQueries, PeriodReachChoosesTheIndex)
 {
+    using statistics::Grouping;
+    using statistics::PeriodReach;
     const QDate first(2015, 1, 1), last(2024, 12, 31);
     const struct {
         const char *name;
         QDate start, end;
-        statistics::PeriodReach reach;
+        PeriodReach types, equipment;
     } cases[] = {
-        {"all the data", first, last, statistics::PeriodReach::Long},
-        {"beyond the data on both sides", QDate(2000, 1, 1), QDate(2030, 1, 1), statistics::PeriodReach::Long},
-        {"three years of ten", QDate(2020, 1, 1), QDate(2022, 12, 31), statistics::PeriodReach::Long},
-        {"one year of ten", QDate(2020, 1, 1), QDate(2020, 12, 31), statistics::PeriodReach::Short},
-        {"a month", QDate(2020, 1, 1), QDate(2020, 1, 31), statistics::PeriodReach::Short},
-        {"outside the data", QDate(2030, 1, 1), QDate(2031, 1, 1), statistics::PeriodReach::Short},
+        {"all the data", first, last, PeriodReach::Long, PeriodReach::Long},
+        {"beyond the data on both sides", QDate(2000, 1, 1), QDate(2030, 1, 1), PeriodReach::Long, PeriodReach::Long},
+        {"three years of ten", QDate(2020, 1, 1), QDate(2022, 12, 31), PeriodReach::Long, PeriodReach::Long},
+        {"one year of ten", QDate(2020, 1, 1), QDate(2020, 12, 31), PeriodReach::Long, PeriodReach::Long},
+        {"nine months: names sort dearer than numbers", QDate(2020, 1, 1), QDate(2020, 9, 30), PeriodReach::Long,
+         PeriodReach::Short},
+        {"half a year", QDate(2020, 1, 1), QDate(2020, 6, 30), PeriodReach::Short, PeriodReach::Short},
+        {"a month", QDate(2020, 1, 1), QDate(2020, 1, 31), PeriodReach::Short, PeriodReach::Short},
+        {"a year mostly outside the data", QDate(2024, 10, 1), QDate(2025, 9, 30), PeriodReach::Short, PeriodReach::Short},
+        {"outside the data", QDate(2030, 1, 1), QDate(2031, 1, 1), PeriodReach::Short, PeriodReach::Short},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(statistics::periodReach(c.start, c.end, first, last), c.reach);
+        EXPECT_EQ(statistics::periodReach(c.start, c.end, first, last, Grouping::FaultTypes), c.types);
+        EXPECT_EQ(statistics::periodReach(c.start, c.end, first, last, Grouping::Equipment), c.equipment);
     }
-    EXPECT_EQ(statistics::periodReach(first, last, QDate(), QDate()), statistics::PeriodReach::Short) << "no data";
+    EXPECT_EQ(statistics::periodReach(first, last, QDate(), QDate(), Grouping::FaultTypes), PeriodReach::Short)
+        << "no data";
 }
 
 TEST_P(StatisticsQueriesOnBothEngines, SummedHoursCarryNoBinaryNoise)
