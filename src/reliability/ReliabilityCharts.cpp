@@ -79,7 +79,7 @@ std::pair<double, double> weibullBand(const WeibullFit &fit, const LogCovariance
 ReliabilityPlotData plotDataOf(const ReliabilityRow &row)
 {
     ReliabilityPlotData data;
-    data.faultType = row.faultType;
+    data.faultType = row.label();
     data.fit = row.figures.shownFit();
     data.covariance = row.figures.covariance;
     const LifeData lives{row.completeDays, row.suspensionDays, row.figures.truncationDays};

@@ -17,8 +17,11 @@ void FaultTypeSample::add(const FailureSeries &series, const QDate &observationS
     suspensionDays.insert(suspensionDays.end(), series.suspensionDays.begin(), series.suspensionDays.end());
     std::vector<double> times;
     times.reserve(series.failureDates.size());
-    for (const QDate &date : series.failureDates)
-        times.push_back(double(observationStart.daysTo(date)) + 0.5);
+    for (const QDate &date : series.failureDates) {
+        // A record before the machine was put in service (a number given to a new machine) is not its failure.
+        if (date >= observationStart)
+            times.push_back(double(observationStart.daysTo(date)) + 0.5);
+    }
     trend.addEquipment(times, double(observationStart.daysTo(end) + 1));
 }
 

@@ -23,8 +23,8 @@ struct FaultTypeSample {
     double downtimeHours = 0;
     LaplaceTrend trend;
 
-    // One equipment's series, observed for the trend from `observationStart` (the later of the period
-    // start and the equipment's first record of any type) to `end`, both days included; a failure
+    // One equipment's series, observed for the trend from `observationStart` (the latest of the period
+    // start, its 投用日期 and its first record of any type) to `end`, both days included; a failure
     // counts at the middle of its day.
     void add(const FailureSeries &series, const QDate &observationStart, const QDate &end);
 };

@@ -131,7 +131,7 @@ ReliabilityPrintJob prepareReliabilityReport(const QList<ReliabilityRow> &rows, 
         footer->height = kFigureHeight + 600;
         footer->controls = {
             reports::label(QStringLiteral("varplot"), 0, 200, kReportWidth, 300,
-                           QStringLiteral("故障类型“%1”的威布尔概率图与可靠度曲线").arg(plotted->faultType),
+                           QStringLiteral("故障类型“%1”的威布尔概率图与可靠度曲线").arg(plotted->label()),
                            Alignment::Center),
             reports::figure(QStringLiteral("fig_reliability"), 0, 560, kReportWidth, kFigureHeight,
                             [data](QPainter &painter, const QSizeF &size) { paintReliabilityPlots(painter, size, data); }),

@@ -2,9 +2,10 @@
 
 #include "db/DataStore.h"
 #include "db/FaultTypeRecords.h"
-#include "db/RawStatement.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
+#include "reliability/EquipmentObservation.h"
+#include "reliability/WorkRenewals.h"
 
 #include <QSet>
 
@@ -13,14 +14,11 @@
 
 namespace quorin::reliability {
 
-namespace {
 
-// Each equipment's first record of any fault type in the whole log: where its observation for the
-// trend can start at the earliest (empty years before a machine was first logged are no failure-free time).
-constexpr auto kSelectFirstRecords = R"sql(
-SELECT 设备编号, MIN(日期) FROM 故障登记表 GROUP BY 设备编号)sql";
-
-} // namespace
+QString ReliabilityRow::label() const
+{
+    return model ? QStringLiteral("%1（%2）").arg(faultType, *model) : faultType;
+}
 
 std::optional<QString> checkReliabilityRequest(const ReliabilityRequest &request,
                                                analysis::AnalysisParameters &parameters,
@@ -64,28 +62,19 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
     if (const std::optional<QString> failure = reader.failure())
         return fail(*failure);
 
-    // The observation of each equipment starts at the later of the period start and its first record.
-    std::vector<QDate> observationStart(size_t(equipment.size()), parameters.startDate);
-    {
-        db::RawStatement first(database, QString::fromUtf8(kSelectFirstRecords));
-        if (!first.ok())
-            return fail(first.errorMessage());
-        for (db::RawStatement::Step step; (step = first.step()) != db::RawStatement::Step::Done;) {
-            if (step == db::RawStatement::Step::Error)
-                return fail(first.errorMessage());
-            const QByteArrayView bytes = first.textBytes(0);
-            const qsizetype position = equipment.positionOf(QString::fromUtf8(bytes.data(), bytes.size()));
-            if (position < 0)
-                continue;
-            const QDate date = parseStoredDate(first.textBytes(1));
-            QDate &start = observationStart[size_t(position)];
-            if (date.isValid() && date > start)
-                start = date;
-        }
-    }
+    WorkRenewalReader renewalReader(database, parameters.startDate, parameters.endDate, equipment);
+    if (const std::optional<QString> failure = renewalReader.failure())
+        return fail(*failure);
+    EquipmentObservation observation;
+    if (const std::optional<QString> failure =
+            readEquipmentObservation(database, equipment, parameters.startDate, observation))
+        return fail(*failure);
+    const qsizetype groups = request.byModel ? std::max<qsizetype>(1, observation.models.size()) : 1;
 
     db::FaultTypeRecords records;
+    std::vector<std::vector<QDate>> renewals;
     std::vector<FaultRecord> equipmentRecords;
+    std::vector<FaultTypeSample> samples;
     qint64 nextRowNumber = 1;
     db::ListProgress progress(list.size(), callbacks.progress);
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -93,27 +82,48 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
         if (selected.contains(faultType)) {
             if (const std::optional<QString> failure = reader.read(faultType, records))
                 return fail(*failure);
+            if (const std::optional<QString> failure = renewalReader.read(faultType, renewals))
+                return fail(*failure);
 
             // Every equipment with a failure of the type takes part: the minimum frequency is the cycle
             // analysis's rule, and dropping machines with one failure and a long suspension biases lives short.
-            FaultTypeSample sample;
+            samples.assign(size_t(groups), FaultTypeSample{});
             for (size_t e = 0; e < records.perEquipment.size(); ++e) {
                 const db::FaultTypeRecords::Run &run = records.perEquipment[e];
-                if (run.count == 0)
+                const qsizetype group = request.byModel ? observation.modelGroup[e] : 0;
+                // Within a model, every machine's first life runs from the start of its observation: a
+                // machine that did not fail of the type shows how long the model lasts, and counting its
+                // time without counting the time the others ran until their first failure would
+                // lengthen the model's lives.
+                const bool observedFromStart = request.byModel && group != observation.unfilledModel;
+                if (run.count == 0) {
+                    if (observedFromStart)
+                        samples[size_t(group)].add(buildFailureSeries(std::vector<QDate>{}, parameters.minIntervalDays,
+                                                                      parameters.endDate, renewals[e],
+                                                                      observation.start[e]),
+                                                   observation.start[e], parameters.endDate);
                     continue;
+                }
                 equipmentRecords.clear();
                 for (qsizetype r = run.first; r < run.first + run.count; ++r)
                     equipmentRecords.push_back({records.records[size_t(r)].date, records.records[size_t(r)].hours});
-                sample.add(buildFailureSeries(equipmentRecords, parameters.minIntervalDays, parameters.endDate),
-                           observationStart[e], parameters.endDate);
+                samples[size_t(group)].add(
+                    buildFailureSeries(equipmentRecords, parameters.minIntervalDays, parameters.endDate, renewals[e],
+                                       observedFromStart ? observation.start[e] : QDate()),
+                    observation.start[e], parameters.endDate);
             }
-            if (sample.failures > 0) {
+            for (qsizetype g = 0; g < groups; ++g) {
+                FaultTypeSample &sample = samples[size_t(g)];
+                if (sample.failures == 0)
+                    continue;
                 // Sorted once here rather than in each fit.
                 std::sort(sample.completeDays.begin(), sample.completeDays.end());
                 std::sort(sample.suspensionDays.begin(), sample.suspensionDays.end());
                 ReliabilityRow row;
                 row.number = nextRowNumber++;
                 row.faultType = faultType;
+                if (request.byModel)
+                    row.model = observation.models.value(g, unfilledModelText());
                 row.figures = computeReliabilityFigures(sample, result.settings);
                 row.completeDays = std::move(sample.completeDays);
                 row.suspensionDays = std::move(sample.suspensionDays);

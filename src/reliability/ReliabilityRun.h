@@ -16,6 +16,7 @@ namespace quorin::reliability {
 struct ReliabilityRequest {
     analysis::CycleAnalysisRequest cycle;
     QString costRatio = QString::fromLatin1(kDefaultCostRatioText);
+    bool byModel = false; // 按型号分组: one row per fault type and model
 
     static constexpr const char *kDefaultCostRatioText = "5";
 };
@@ -24,8 +25,12 @@ inline constexpr const char *kRefuseCostRatio = "费用比应为大于0的数！
 
 // One fault type's result: its figures and the lives they were fitted to (for the plots).
 struct ReliabilityRow {
+    // The fault type, with its model when grouped: "轴承磨损（XJ-200）".
+    QString label() const;
+
     qint64 number = 0; // 序号, in fault type list order
     QString faultType;
+    std::optional<QString> model; // with 按型号分组: the model, or "未填型号"
     ReliabilityFigures figures;
     std::vector<double> completeDays;
     std::vector<double> suspensionDays;
@@ -51,9 +56,14 @@ std::optional<QString> checkReliabilityRequest(const ReliabilityRequest &request
                                                ReliabilitySettings &settings);
 
 // Per selected fault type, in list order, the records of the selected equipment in the period (the
-// cycle analysis's statement, read once per type); every equipment with a record of the type takes
-// part (the minimum frequency is the cycle analysis's alone). A row for every fault type with at
-// least one failure.
+// cycle analysis's statement, read once per type) and the renewals by work of the period (预防更换,
+// 修复: each ends a life as a suspension); every equipment with a record of the type takes part (the
+// minimum frequency is the cycle analysis's alone). A row for every fault type with at least one
+// failure. Grouped by model, a row for every fault type and model with a failure; there every
+// machine of a model is observed from the latest of the period start, its 投用日期 and its first
+// record: one without a failure of the type adds a suspension over its observation, one with
+// failures a first life from that start to its first failure (machines without a model keep the
+// ungrouped rule: nothing says they are alike).
 ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, const QSqlDatabase &database,
                                          const ReliabilityCallbacks &callbacks = {});
 

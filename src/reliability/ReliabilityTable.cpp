@@ -129,7 +129,7 @@ QStringList reliabilityGridCells(const ReliabilityRow &row)
         recommended += QStringLiteral("（%1）").arg(lognormalNoteText());
     const std::optional<double> saving = savingPercent(f);
     return {formatWholeNumber(row.number),
-            row.faultType,
+            row.label(),
             formatWholeNumber(f.failures),
             formatWholeNumber(f.suspensions),
             fixed(f.mtbfDays, 1),
@@ -149,18 +149,22 @@ QStringList reliabilityGridCells(const ReliabilityRow &row)
             trend};
 }
 
-QStringList reliabilityCsvHeadings()
+QStringList reliabilityCsvHeadings(bool byModel)
 {
-    return QStringLiteral("序号,故障类型,失效次数,删失数,MTBF天,平均间隔天,MTTR小时,可用度,β,β下限,β上限,η天,η下限,η上限,"
-                          "p值,失效模式,最佳分布,ΔAIC,B10天,B10下限,B10上限,建议周期天,周期下限,周期上限,节省百分比,"
-                          "当前周期天,趋势,U,β_回归,η_回归")
-        .split(u',');
+    QStringList headings =
+        QStringLiteral("序号,故障类型,失效次数,删失数,MTBF天,平均间隔天,MTTR小时,可用度,β,β下限,β上限,η天,η下限,η上限,"
+                       "p值,失效模式,最佳分布,ΔAIC,B10天,B10下限,B10上限,建议周期天,周期下限,周期上限,节省百分比,"
+                       "当前周期天,趋势,U,β_回归,η_回归")
+            .split(u',');
+    if (byModel)
+        headings.insert(kCsvColumnModel, QStringLiteral("型号"));
+    return headings;
 }
 
 QStringList reliabilityCsvCells(const ReliabilityRow &row)
 {
     const ReliabilityFigures &f = row.figures;
-    return {formatWholeNumber(row.number),
+    QStringList cells{formatWholeNumber(row.number),
             row.faultType,
             formatWholeNumber(f.failures),
             formatWholeNumber(f.suspensions),
@@ -190,10 +194,14 @@ QStringList reliabilityCsvCells(const ReliabilityRow &row)
             fixed(f.laplaceU, 4),
             fixed(shape(f.regressionFit), 4),
             fixed(scale(f.regressionFit), 4)};
+    if (row.model)
+        cells.insert(kCsvColumnModel, *row.model);
+    return cells;
 }
 
 QList<CsvRow> reliabilityCsvRows(const QList<ReliabilityRow> &rows)
 {
+    // Columns of the ungrouped table; a row with a model has its 型号 after 故障类型.
     constexpr int kTextColumns[] = {1, 15, 16, 26};
     constexpr int kRecommendedColumn = 21; // a number, or the text saying why there is none
     QList<CsvRow> lines;
@@ -202,50 +210,58 @@ QList<CsvRow> reliabilityCsvRows(const QList<ReliabilityRow> &rows)
         const QStringList cells = reliabilityCsvCells(row);
         CsvRow line;
         line.reserve(cells.size());
-        for (int c = 0; c < cells.size(); ++c) {
+        for (int cell = 0; cell < cells.size(); ++cell) {
+            if (row.model && cell == kCsvColumnModel) {
+                line << CsvCell::text(cells[cell]);
+                continue;
+            }
+            const int c = row.model && cell > kCsvColumnModel ? cell - 1 : cell;
             bool text = std::find(std::begin(kTextColumns), std::end(kTextColumns), c) != std::end(kTextColumns);
             if (c == kRecommendedColumn && !row.figures.recommendedDays())
                 text = true;
-            line << (text ? CsvCell::text(cells[c]) : CsvCell::number(cells[c]));
+            line << (text ? CsvCell::text(cells[cell]) : CsvCell::number(cells[cell]));
         }
         lines << line;
     }
     return lines;
 }
 
-QByteArray reliabilityCsv(const QList<ReliabilityRow> &rows, CsvForm form)
+QByteArray reliabilityCsv(const QList<ReliabilityRow> &rows, bool byModel, CsvForm form)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     CsvWriter writer(buffer, form);
-    writer.writeTextRow(reliabilityCsvHeadings());
+    writer.writeTextRow(reliabilityCsvHeadings(byModel));
     for (const CsvRow &line : reliabilityCsvRows(rows))
         writer.writeRow(line);
     return bytes;
 }
 
 QList<CsvRow> reliabilityExportTitleRows(const analysis::AnalysisParameters &parameters,
-                                         const ReliabilitySettings &settings)
+                                         const ReliabilitySettings &settings, bool byModel)
 {
-    return {csvTextRow({QStringLiteral("可靠性分析")}),
+    QList<CsvRow> rows{csvTextRow({QStringLiteral("可靠性分析")}),
             csvTextRow({QStringLiteral("统计时间"),
                         dateText(parameters.startDate) + QStringLiteral(" 至 ") + dateText(parameters.endDate)}),
             csvTextRow({QStringLiteral("时间间隔不低于（天）"), formatTotal(parameters.minIntervalDays)}),
             csvTextRow({QStringLiteral("预防维修周期（天）"), formatTotal(settings.maintenanceCycleDays)}),
-            csvTextRow({QStringLiteral("费用比(故障/预防)"), formatTotal(settings.costRatio)}),
-            CsvRow{}};
+            csvTextRow({QStringLiteral("费用比(故障/预防)"), formatTotal(settings.costRatio)})};
+    if (byModel)
+        rows << csvTextRow({QStringLiteral("按型号分组")});
+    rows << CsvRow{};
+    return rows;
 }
 
 bool writeReliabilityCsvFile(const QString &path, const QList<CsvRow> &titleRows, const QList<ReliabilityRow> &rows,
-                             QString &error)
+                             bool byModel, QString &error)
 {
     CsvFile file(path);
     if (!file.open(error))
         return false;
     for (const CsvRow &row : titleRows)
         file.writer().writeRow(row);
-    file.writer().writeTextRow(reliabilityCsvHeadings());
+    file.writer().writeTextRow(reliabilityCsvHeadings(byModel));
     for (const CsvRow &line : reliabilityCsvRows(rows))
         file.writer().writeRow(line);
     return file.commit(error);

@@ -27,19 +27,22 @@ inline constexpr int kGridColumnRecommended = 14;
 
 // The CLI's table: every figure with its bounds, both fits and U, every number with four decimals
 // (whole counts as digits); an empty cell where a figure does not exist.
-QStringList reliabilityCsvHeadings();
+// Grouped by model, 型号 follows 故障类型 (and a row with a model has that cell).
+QStringList reliabilityCsvHeadings(bool byModel = false);
+inline constexpr int kCsvColumnModel = 2;
 QStringList reliabilityCsvCells(const ReliabilityRow &row);
 // The rows as cells of the common CSV writer: texts as text, every other cell as a number.
 QList<CsvRow> reliabilityCsvRows(const QList<ReliabilityRow> &rows);
-QByteArray reliabilityCsv(const QList<ReliabilityRow> &rows, CsvForm form = CsvForm::Spreadsheet);
+QByteArray reliabilityCsv(const QList<ReliabilityRow> &rows, bool byModel = false,
+                          CsvForm form = CsvForm::Spreadsheet);
 
 // The lines that open the window's spreadsheet file, as the statistics window's exports open: what it
 // holds, the period, the parameters of the run, and a blank line before the table.
 QList<CsvRow> reliabilityExportTitleRows(const analysis::AnalysisParameters &parameters,
-                                         const ReliabilitySettings &settings);
+                                         const ReliabilitySettings &settings, bool byModel = false);
 // Title lines, heading and rows in the spreadsheet form, written whole or not at all; false with the reason.
 bool writeReliabilityCsvFile(const QString &path, const QList<CsvRow> &titleRows, const QList<ReliabilityRow> &rows,
-                             QString &error);
+                             bool byModel, QString &error);
 
 // Sorts by a grid column in the cycle result's cell order (numbers by value, "14（当前周期偏短）" by
 // its leading number); equal keys keep the run's order in either direction.

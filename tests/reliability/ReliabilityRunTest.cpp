@@ -4,6 +4,9 @@
 #include "CycleFixture.h"
 #include "db/TextHelpers.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -140,7 +143,7 @@ TEST(ReliabilityRun, RefusesLikeTheCycleAnalysisAndABadCostRatio)
 
 TEST(ReliabilityRun, CsvHeader)
 {
-    const QByteArray csv = reliabilityCsv({}, CsvForm::Stream);
+    const QByteArray csv = reliabilityCsv({}, false, CsvForm::Stream);
     EXPECT_EQ(QString::fromUtf8(csv),
               QStringLiteral("序号,故障类型,失效次数,删失数,MTBF天,平均间隔天,MTTR小时,可用度,β,β下限,β上限,η天,η下限,η上限,"
                              "p值,失效模式,最佳分布,ΔAIC,B10天,B10下限,B10上限,建议周期天,周期下限,周期上限,节省百分比,"
@@ -163,4 +166,157 @@ TEST(ReliabilityRun, SortsByGridColumn)
     EXPECT_EQ(rows[0].number, 1);
     EXPECT_EQ(rows[1].number, 2);
     EXPECT_EQ(rows[2].number, 3);
+}
+
+namespace {
+
+void insert(const QSqlDatabase &database, const QString &statement, const QVariantList &values)
+{
+    QSqlQuery query(database);
+    ASSERT_TRUE(query.prepare(statement)) << query.lastError().text().toStdString();
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+}
+
+void addMachine(test::TestDatabase &database, const QString &number, const QString &model, const QDate &inService = {})
+{
+    insert(database.database(), QStringLiteral("INSERT INTO 设备信息表 (设备编号, 设备名称, 型号, 投用日期) VALUES (?, ?, ?, ?)"),
+           {number, number, model.isEmpty() ? QVariant() : QVariant(model),
+            inService.isValid() ? QVariant(dateText(inService)) : QVariant()});
+}
+
+void addWork(test::TestDatabase &database, const QDate &date, const QString &equipment, const QString &type,
+             const QString &action)
+{
+    insert(database.database(), QStringLiteral("INSERT INTO 维修作业表 (日期, 设备编号, 故障名称, 作业) VALUES (?, ?, ?, ?)"),
+           {dateText(date), equipment, type, action});
+}
+
+ReliabilityRequest requestFor(const QStringList &equipment, const QString &type, const QDate &start, const QDate &end)
+{
+    ReliabilityRequest request;
+    request.cycle.startDate = dateText(start);
+    request.cycle.endDate = dateText(end);
+    request.cycle.equipmentNumbers = equipment;
+    request.cycle.faultTypes = {type};
+    request.cycle.faultTypeList = {type};
+    return request;
+}
+
+} // namespace
+
+// Work records renew the part in the analysis as in the due list. P-1 fails on Jan 1 and Feb 1; a
+// 预防更换 on Mar 1 and a 修复 on May 1 each end the running life as a suspension; a 点检 renews
+// nothing; work before the period, on another type or on a machine not chosen is not read.
+// Lives: Jan 1 → Feb 1 = 31; suspensions Feb 1 → Mar 1 = 29, Mar 1 → May 1 = 61, May 1 → Jun 30 = 60.
+TEST(ReliabilityRun, WorkRecordsRenewTheLife)
+{
+    test::TestDatabase database;
+    const QString type = QStringLiteral("密封老化");
+    database.addFaultType(type);
+    database.addRecord(QDate(2024, 1, 1), QStringLiteral("P-1"), type, 1);
+    database.addRecord(QDate(2024, 2, 1), QStringLiteral("P-1"), type, 1);
+    addWork(database, QDate(2023, 12, 1), QStringLiteral("P-1"), type, QStringLiteral("预防更换"));
+    addWork(database, QDate(2024, 3, 1), QStringLiteral("p-1"), type, QStringLiteral("预防更换"));
+    addWork(database, QDate(2024, 3, 15), QStringLiteral("P-1"), type, QStringLiteral("点检"));
+    addWork(database, QDate(2024, 4, 1), QStringLiteral("P-1"), QStringLiteral("其他"), QStringLiteral("预防更换"));
+    addWork(database, QDate(2024, 4, 2), QStringLiteral("P-9"), type, QStringLiteral("预防更换"));
+    addWork(database, QDate(2024, 5, 1), QStringLiteral("P-1"), type, QStringLiteral("修复"));
+    addWork(database, QDate(2024, 7, 1), QStringLiteral("P-1"), type, QStringLiteral("修复"));
+
+    const ReliabilityResult result = runReliabilityAnalysis(
+        requestFor({QStringLiteral("P-1")}, type, QDate(2024, 1, 1), QDate(2024, 6, 30)), database.database());
+    ASSERT_TRUE(result.completed()) << result.message.toStdString();
+    ASSERT_EQ(result.rows.size(), 1);
+    EXPECT_EQ(result.rows[0].figures.failures, 2);
+    EXPECT_EQ(result.rows[0].completeDays, std::vector<double>{31});
+    EXPECT_EQ(result.rows[0].suspensionDays, (std::vector<double>{29, 60, 61}));
+    EXPECT_FALSE(result.rows[0].model);
+}
+
+// 按型号分组 over 2024 (interval 3), worked by hand; within a model each machine's first life runs
+// from the start of its observation (the latest of Jan 1, its 投用日期 and its first record):
+// - XJ-200: X-1 fails Feb 10 (its first record), Apr 10 (life 60, suspended 265); X-2 never fails of the type, is in
+//   service from Mar 1 (its first record, of another type, is Feb 1) and renewed on Jun 1:
+//   suspensions 92 and 213; X-3 ("xj-200", the same model) has no record at all: 365 from Jan 1.
+// - YZ: Y-1 in service from May 1 (a record of another type on Mar 1 belongs to the machine it
+//   replaced) fails Jun 1 and Sep 1: lives 31 (from May 1) and 92, suspended 121; its trend is observed from May 1 for
+//   245 days, failures at 31.5 and 123.5.
+// - 未填型号: N-1 fails Jul 7 and Aug 8 (32, suspended 145); N-2 has no model and no failure: it does
+//   not take part, nothing says it is like N-1.
+TEST(ReliabilityRun, GroupedByModelWithMachinesThatDidNotFail)
+{
+    test::TestDatabase database;
+    const QString type = QStringLiteral("密封老化");
+    const QString other = QStringLiteral("其他");
+    database.addFaultType(type);
+    database.addFaultType(other);
+    addMachine(database, QStringLiteral("X-1"), QStringLiteral("XJ-200"));
+    addMachine(database, QStringLiteral("X-2"), QStringLiteral("XJ-200"), QDate(2024, 3, 1));
+    addMachine(database, QStringLiteral("X-3"), QStringLiteral("xj-200"));
+    addMachine(database, QStringLiteral("Y-1"), QStringLiteral("YZ"), QDate(2024, 5, 1));
+    addMachine(database, QStringLiteral("N-1"), QString());
+    addMachine(database, QStringLiteral("N-2"), QString());
+    for (const QDate &date : {QDate(2024, 2, 10), QDate(2024, 4, 10)})
+        database.addRecord(date, QStringLiteral("X-1"), type, 1);
+    database.addRecord(QDate(2024, 2, 1), QStringLiteral("X-2"), other, 1);
+    addWork(database, QDate(2024, 6, 1), QStringLiteral("X-2"), type, QStringLiteral("预防更换"));
+    database.addRecord(QDate(2024, 3, 1), QStringLiteral("Y-1"), other, 1);
+    for (const QDate &date : {QDate(2024, 6, 1), QDate(2024, 9, 1)})
+        database.addRecord(date, QStringLiteral("Y-1"), type, 1);
+    for (const QDate &date : {QDate(2024, 7, 7), QDate(2024, 8, 8)})
+        database.addRecord(date, QStringLiteral("N-1"), type, 1);
+    database.addRecord(QDate(2024, 5, 5), QStringLiteral("N-2"), other, 1);
+
+    ReliabilityRequest request = requestFor({QStringLiteral("N-1"), QStringLiteral("N-2"), QStringLiteral("X-1"),
+                                             QStringLiteral("X-2"), QStringLiteral("X-3"), QStringLiteral("Y-1")},
+                                            type, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    const ReliabilityResult pooled = runReliabilityAnalysis(request, database.database());
+    ASSERT_TRUE(pooled.completed()) << pooled.message.toStdString();
+    ASSERT_EQ(pooled.rows.size(), 1);
+    EXPECT_EQ(pooled.rows[0].completeDays, (std::vector<double>{32, 60, 92}));
+    EXPECT_EQ(pooled.rows[0].suspensionDays, (std::vector<double>{121, 145, 265}));
+
+    request.byModel = true;
+    const ReliabilityResult grouped = runReliabilityAnalysis(request, database.database());
+    ASSERT_TRUE(grouped.completed()) << grouped.message.toStdString();
+    struct Expected {
+        const char *model;
+        std::vector<double> complete;
+        std::vector<double> suspensions;
+        qint64 failures;
+    };
+    const Expected expected[] = {
+        {"XJ-200", {60}, {92, 213, 265, 365}, 2},
+        {"YZ", {31, 92}, {121}, 2},
+        {"未填型号", {32}, {145}, 2},
+    };
+    ASSERT_EQ(grouped.rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].model);
+        const ReliabilityRow &row = grouped.rows[i];
+        EXPECT_EQ(row.number, i + 1);
+        ASSERT_TRUE(row.model);
+        EXPECT_EQ(*row.model, QString::fromUtf8(expected[i].model));
+        EXPECT_EQ(row.label(), type + QStringLiteral("（") + QString::fromUtf8(expected[i].model) + QStringLiteral("）"));
+        EXPECT_EQ(row.completeDays, expected[i].complete);
+        EXPECT_EQ(row.suspensionDays, expected[i].suspensions);
+        EXPECT_EQ(row.figures.failures, expected[i].failures);
+    }
+    const double u = (31.5 + 123.5 - 2 * 122.5) / std::sqrt(2 * 245.0 * 245 / 12);
+    ASSERT_TRUE(grouped.rows[1].figures.laplaceU);
+    EXPECT_NEAR(*grouped.rows[1].figures.laplaceU, u, 1e-12);
+
+    // The table names the model in a column of its own after the fault type.
+    const QStringList headings = reliabilityCsvHeadings(true);
+    EXPECT_EQ(headings.mid(0, 4), (QStringList{"序号", "故障类型", "型号", "失效次数"}));
+    EXPECT_EQ(headings.size(), reliabilityCsvHeadings().size() + 1);
+    const QStringList cells = reliabilityCsvCells(grouped.rows[0]);
+    EXPECT_EQ(cells.mid(0, 4), (QStringList{"1", type, "XJ-200", "2"}));
+    EXPECT_EQ(cells.size(), headings.size());
+    const QList<CsvRow> csvRows = reliabilityCsvRows(grouped.rows);
+    EXPECT_EQ(csvRows[0][2].value, QStringLiteral("XJ-200"));
+    EXPECT_FALSE(csvRows[0][2].isNumber);
+    EXPECT_TRUE(csvRows[0][3].isNumber);
 }

@@ -55,8 +55,9 @@ CycleInputFrames::CycleInputFrames(QWidget *window, const Hints &hints)
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QString::fromLatin1(kDateFormat));
     }
-    m_minFrequencyBox = numberBox(QString::fromUtf8(kMinFrequencyBox),
-                                  QString::fromLatin1(analysis::kDefaultMinFrequencyText), m_parameters);
+    if (hints.minFrequency)
+        m_minFrequencyBox = numberBox(QString::fromUtf8(kMinFrequencyBox),
+                                      QString::fromLatin1(analysis::kDefaultMinFrequencyText), m_parameters);
     m_minIntervalBox = numberBox(QString::fromUtf8(kMinIntervalBox),
                                  QString::fromLatin1(analysis::kDefaultMinIntervalText), m_parameters);
     m_maintenanceCycleBox = numberBox(QString::fromUtf8(kMaintenanceCycleBox),
@@ -67,8 +68,9 @@ CycleInputFrames::CycleInputFrames(QWidget *window, const Hints &hints)
     m_parameterGrid->addWidget(new QLabel(QStringLiteral("终止时间："), m_parameters), 1, 0);
     m_parameterGrid->addWidget(m_endDatePicker, 1, 1, 1, 2);
     m_nextParameterRow = 2;
-    addParameterRow(QStringLiteral("频次不低于："), QStringLiteral("故障发生的累积次数"), m_minFrequencyBox,
-                    QStringLiteral("次"));
+    if (m_minFrequencyBox)
+        addParameterRow(QStringLiteral("频次不低于："), QStringLiteral("故障发生的累积次数"), m_minFrequencyBox,
+                        QStringLiteral("次"));
     addParameterRow(QStringLiteral("时间间隔不低于："), hints.minInterval, m_minIntervalBox, QStringLiteral("天"));
     addParameterRow(QStringLiteral("预防维修周期："), hints.maintenanceCycle, m_maintenanceCycleBox, QStringLiteral("天"));
 
@@ -91,6 +93,17 @@ void CycleInputFrames::addParameterRow(const QString &label, const QString &hint
     m_lastParameterBox = box;
     if (!unit.isEmpty())
         m_parameterGrid->addWidget(new QLabel(unit, m_parameters), m_nextParameterRow, 2);
+    ++m_nextParameterRow;
+    m_parameterGrid->setRowStretch(m_nextParameterRow, 1);
+}
+
+void CycleInputFrames::addParameterCheckBox(QWidget *box)
+{
+    m_parameterGrid->setRowStretch(m_nextParameterRow, 0);
+    m_parameterGrid->addWidget(box, m_nextParameterRow, 0, 1, 3);
+    if (m_lastParameterBox)
+        QWidget::setTabOrder(m_lastParameterBox, box);
+    m_lastParameterBox = box;
     ++m_nextParameterRow;
     m_parameterGrid->setRowStretch(m_nextParameterRow, 1);
 }
@@ -119,6 +132,8 @@ QDate CycleInputFrames::endDate() const
 
 QString CycleInputFrames::minFrequencyText() const
 {
+    if (!m_minFrequencyBox)
+        return QString::fromLatin1(analysis::kDefaultMinFrequencyText);
     return m_minFrequencyBox->text();
 }
 

@@ -39,12 +39,16 @@ public:
     struct Hints {
         QString minInterval;
         QString maintenanceCycle;
+        // The 频次不低于 box, only where the lowest frequency decides who takes part (the cycle analysis).
+        bool minFrequency = true;
     };
     // The frames are children of the window; the lists are filled from the program's data.
     CycleInputFrames(QWidget *window, const Hints &hints);
 
     // A row below the cycle inputs in frame 1: the hinted label, the box and its unit (may be empty).
     void addParameterRow(const QString &label, const QString &hint, QLineEdit *box, const QString &unit = QString());
+    // A check box on a row of its own below them.
+    void addParameterCheckBox(QWidget *box);
 
     // The inputs as typed and picked, into a request (the period, the boxes, both lists).
     void fillRequest(analysis::CycleAnalysisRequest &request) const;
@@ -54,6 +58,7 @@ public:
     QGroupBox *faultTypeFrame() const { return m_typeFrame; }
     QDate startDate() const;
     QDate endDate() const;
+    // The box's text; the default where the window has no such box.
     QString minFrequencyText() const;
     QString minIntervalText() const;
     QString maintenanceCycleText() const;
@@ -62,7 +67,7 @@ private:
     QGroupBox *m_parameters = nullptr;
     QGridLayout *m_parameterGrid = nullptr;
     int m_nextParameterRow = 0;
-    QLineEdit *m_lastParameterBox = nullptr;
+    QWidget *m_lastParameterBox = nullptr;
     QDateEdit *m_startDatePicker = nullptr;
     QDateEdit *m_endDatePicker = nullptr;
     QLineEdit *m_minFrequencyBox = nullptr;

@@ -18,6 +18,7 @@
 #include "widgets/ProgressPanel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,12 +40,16 @@ ReliabilityWindow::ReliabilityWindow(QWidget *parent) : QWidget(parent)
     // 1. Parameters: the cycle analysis's, plus the cost ratio; 2. equipment, 3. fault types
     m_inputs = std::make_unique<CycleInputFrames>(
         this, CycleInputFrames::Hints{QStringLiteral("间隔短于此天数的记录算作同一次故障的重复登记。"),
-                                      QStringLiteral("当前执行的设备保养周期")});
+                                      QStringLiteral("当前执行的设备保养周期"), false});
     m_costRatio = numberBox(QString::fromUtf8(kCostRatioBox),
                             QString::fromLatin1(reliability::ReliabilityRequest::kDefaultCostRatioText),
                             m_inputs->parameterFrame());
     m_inputs->addParameterRow(QStringLiteral("费用比(故障/预防)："),
                               QStringLiteral("一次故障修理的全部损失是一次预防维修费用的几倍"), m_costRatio);
+    m_byModel = new QCheckBox(QStringLiteral("按型号分组"), m_inputs->parameterFrame());
+    m_byModel->setObjectName(QString::fromUtf8(kByModelBox));
+    m_byModel->setToolTip(QStringLiteral("同一故障类型按设备型号各出一行；该型号未发生此故障的设备计为删失"));
+    m_inputs->addParameterCheckBox(m_byModel);
 
     // 4. Output
     auto *output = new QGroupBox(QStringLiteral("4.输出设置"), this);
@@ -209,6 +214,7 @@ void ReliabilityWindow::runAnalysis()
     reliability::ReliabilityRequest request;
     m_inputs->fillRequest(request.cycle);
     request.costRatio = m_costRatio->text();
+    request.byModel = m_byModel->isChecked();
 
     analysis::AnalysisParameters parameters;
     reliability::ReliabilitySettings settings;
@@ -268,7 +274,8 @@ void ReliabilityWindow::exportResult()
     // lines naming the period and the parameters of the run.
     QString error;
     const bool written = reliability::writeReliabilityCsvFile(
-        path, reliability::reliabilityExportTitleRows(m_runInfo.parameters, m_runInfo.settings), m_rows, error);
+        path, reliability::reliabilityExportTitleRows(m_runInfo.parameters, m_runInfo.settings, m_request.byModel), m_rows,
+        m_request.byModel, error);
     reportExport(this, written, path, error);
 }
 

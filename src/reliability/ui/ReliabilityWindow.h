@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QProgressBar;
@@ -29,10 +30,10 @@ public:
     // The described names of its controls, for the tests that press them.
     static constexpr const char *kStartDatePicker = CycleInputFrames::kStartDatePicker;
     static constexpr const char *kEndDatePicker = CycleInputFrames::kEndDatePicker;
-    static constexpr const char *kMinFrequencyBox = CycleInputFrames::kMinFrequencyBox;
     static constexpr const char *kMinIntervalBox = CycleInputFrames::kMinIntervalBox;
     static constexpr const char *kMaintenanceCycleBox = CycleInputFrames::kMaintenanceCycleBox;
     static constexpr const char *kCostRatioBox = "txt_fyb";
+    static constexpr const char *kByModelBox = "chk_xh";
     static constexpr const char *kSelectAllEquipmentButton = CycleInputFrames::kSelectAllEquipmentButton;
     static constexpr const char *kEquipmentList = CycleInputFrames::kEquipmentList;
     static constexpr const char *kSelectAllFaultTypesButton = CycleInputFrames::kSelectAllFaultTypesButton;
@@ -73,6 +74,7 @@ private:
 
     std::unique_ptr<CycleInputFrames> m_inputs;
     QLineEdit *m_costRatio = nullptr;
+    QCheckBox *m_byModel = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_print = nullptr;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "db/FaultTypeRecords.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorin::db {
+class RawStatement;
+}
+
+namespace quorin::reliability {
+
+// The renewals by work (预防更换 and 修复 in 维修作业表) of one fault type after another, for the
+// chosen equipment in a period: each ends the running life as a suspension and starts a new one.
+// A 点检 renews nothing and is not read.
+class WorkRenewalReader {
+public:
+    WorkRenewalReader(const QSqlDatabase &database, const QDate &start, const QDate &end,
+                      const db::EquipmentChoice &equipment);
+    ~WorkRenewalReader();
+    WorkRenewalReader(const WorkRenewalReader &) = delete;
+    WorkRenewalReader &operator=(const WorkRenewalReader &) = delete;
+
+    // Nothing when the statement is ready; else the "查询错误: …" text.
+    std::optional<QString> failure() const;
+    // The renewal dates of one fault type by the equipment's position in the choice, each in date
+    // order. Nothing, or the failure message.
+    std::optional<QString> read(const QString &faultType, std::vector<std::vector<QDate>> &renewals);
+
+private:
+    std::unique_ptr<db::RawStatement> m_query;
+    QString m_start;
+    QString m_end;
+    const db::EquipmentChoice &m_equipment;
+};
+
+} // namespace quorin::reliability
