@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "FloorRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -283,7 +285,14 @@ int main(int argc, char **argv)
     } else {
         std::fprintf(stderr, "bench_engines: %s\n", plants().error.toUtf8().constData());
     }
-    benchmark::RunSpecifiedBenchmarks();
+    // Each action on the server over the same on the file, in wall time (the server's work is in
+    // another process).
+    std::vector<quorin::bench::FloorPair> pairs;
+    for (const auto &action : actions) {
+        const std::string name = action.name;
+        pairs.push_back({name + "/PostgreSQL/min_time:1.000", name + "/SQLite/min_time:1.000", true});
+    }
+    quorin::bench::runWithFloorRatios(pairs);
     benchmark::Shutdown();
     stopServer();
     holder().reset();

@@ -17,6 +17,8 @@ public:
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
+            m_wallSeconds[run.benchmark_name()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const auto child = run.counters.find("cpu_s");
             m_cpuSeconds[run.benchmark_name()] = child != run.counters.end()
                                                      ? double(child->second)
@@ -25,9 +27,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     const std::map<std::string, double> &cpuSeconds() const { return m_cpuSeconds; }
+    const std::map<std::string, double> &wallSeconds() const { return m_wallSeconds; }
 
 private:
     std::map<std::string, double> m_cpuSeconds;
+    std::map<std::string, double> m_wallSeconds;
 };
 
 } // namespace
@@ -36,19 +40,21 @@ void runWithFloorRatios(const std::vector<FloorPair> &pairs)
 {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &seconds = reporter.cpuSeconds();
     bool heading = false;
     for (const FloorPair &pair : pairs) {
+        const auto &seconds = pair.wallTime ? reporter.wallSeconds() : reporter.cpuSeconds();
         const auto action = seconds.find(pair.action);
         const auto floor = seconds.find(pair.floor);
         if (action == seconds.end() || floor == seconds.end() || floor->second <= 0)
             continue;
         if (!heading) {
             std::printf("\n%-44s %-44s %10s %10s %7s\n", "action", "floor", "action ms", "floor ms", "ratio");
+            std::printf("(CPU time per iteration unless marked wall)\n");
             heading = true;
         }
-        std::printf("%-44s %-44s %10.1f %10.1f %7.2f\n", pair.action.c_str(), pair.floor.c_str(), action->second * 1e3,
-                    floor->second * 1e3, action->second / floor->second);
+        std::printf("%-44s %-44s %10.1f %10.1f %7.2f%s\n", pair.action.c_str(), pair.floor.c_str(),
+                    action->second * 1e3, floor->second * 1e3, action->second / floor->second,
+                    pair.wallTime ? " wall" : "");
     }
     std::fflush(stdout);
 }

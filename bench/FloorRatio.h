@@ -12,6 +12,8 @@ namespace quorin::bench {
 struct FloorPair {
     std::string action;
     std::string floor;
+    // Wall time instead of CPU time: for work split between this process and a server's.
+    bool wallTime = false;
 };
 
 // Runs the selected benchmarks with the usual console report, then prints for each pair whose two

@@ -1,5 +1,7 @@
 // The fault log grid over a million records: time to the first painted screen, time to jump to the
-// last row, and the memory the grid adds above an empty one.
+// last row, and the memory the grid adds above an empty one. Its floor: a C program reading what the
+// first screen needs (the row count and the first page of rows) through the SQLite C API, plus an
+// empty grid painting the same area; the ratio is printed.
 #include "widgets/Grid.h"
 
 #include "db/DataStore.h"
@@ -11,7 +13,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "FloorRatio.h"
+
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -94,6 +99,43 @@ void BM_GridFirstScreen(benchmark::State &state)
 }
 BENCHMARK(BM_GridFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_FirstScreenFloor(benchmark::State &state)
+{
+    const QByteArray path = data().path.toUtf8();
+    for (auto _ : state) {
+        quorin::ui::Grid grid;
+        grid.resize(1200, 800);
+        grid.show();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *count = nullptr;
+        sqlite3_stmt *page = nullptr;
+        long long rows = 0;
+        unsigned long touched = 0;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "SELECT count(*) FROM 故障登记表", -1, &count, nullptr) == SQLITE_OK
+            && sqlite3_step(count) == SQLITE_ROW
+            && sqlite3_prepare_v2(db, "SELECT * FROM 故障登记表 LIMIT 256", -1, &page, nullptr) == SQLITE_OK) {
+            rows = sqlite3_column_int64(count, 0);
+            while (sqlite3_step(page) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(page); ++c)
+                    touched += (unsigned long)sqlite3_column_bytes(page, c) + (sqlite3_column_text(page, c) ? 1 : 0);
+            }
+        }
+        sqlite3_finalize(count);
+        sqlite3_finalize(page);
+        sqlite3_close(db);
+        const QPixmap screen = grid.grab(); // the empty grid's paint of the same area
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        benchmark::DoNotOptimize(screen);
+        benchmark::DoNotOptimize(touched);
+        state.counters["rows"] = double(rows);
+    }
+}
+BENCHMARK(BM_FirstScreenFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,7 +145,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     data();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    quorin::bench::runWithFloorRatios({{"BM_GridFirstScreen/iterations:5/manual_time",
+                                        "BM_FirstScreenFloor/iterations:5/manual_time", true}});
     benchmark::Shutdown();
     return 0;
 }
