@@ -1,5 +1,7 @@
 #include "charts/ChartPrimitives.h"
 
+#include "charts/ChartLayout.h"
+
 #include "db/TextHelpers.h"
 #include "reports/ReportPainter.h"
 
@@ -14,14 +16,15 @@ namespace quorin::charts {
 QFont chartFont(double pixelSize, bool bold)
 {
     QFont font = reports::toQFont(reports::songTi9(), 1);
-    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    // Never below 8 pt, whatever a caller asks for.
+    font.setPixelSize(int(std::ceil(std::max(pixelSize, kMinimumTextPixels) - 1e-9)));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     return font;
 }
 
 QString numberText(double value)
 {
-    return formatTotal(value);
+    return groupedNumber(value);
 }
 
 double niceStep(double top, int ticks)

@@ -235,7 +235,8 @@ int runStats(const QStringList &args)
             // The frequency chart draws the ranked table's types, as the window's tab does.
             const QList<statistics::TypeCount> rankedTypes = types->mid(0, ranked.recordCount());
             return writeChart(statistics::frequencyChartData(isPareto ? statistics::ChartStyle::Pareto : chartStyle,
-                                                             rankedTypes, *types),
+                                                             rankedTypes, *types,
+                                                             statistics::chartPeriodCaption(start, end, filter.shift)),
                               parser.value(chart));
         }
         if (parser.isSet(pdf)) {

@@ -1,6 +1,7 @@
 #include "statistics/ui/StatisticsWindow.h"
 
 #include "reports/ReportEngine.h"
+#include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"
 #include "statistics/ui/AnnualTab.h"
 #include "statistics/ui/EquipmentTab.h"
@@ -453,16 +454,30 @@ TEST(StatisticsWindow, ChartPrintsArePagesOfVectors)
         printer.setOutputFileName(pdf);
         return true;
     });
+    // Nothing to print yet: refused with the window's own words, before any printer is asked for.
+    f.find<QTabWidget>("SSTab1")->setCurrentIndex(ui::StatisticsWindow::FrequencyTabIndex);
+    f.find<QPushButton>(control::kChartPrint)->click();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(f.dialogs->texts(), QStringList{QStringLiteral("没有此段时间的记录！请重新输入。")});
+
     f.query(kFrom, kTo, QStringLiteral("所有"));
+    // The annual tab prints the year in its box even before 确定 was pressed.
+    f.find<QTabWidget>("SSTab1")->setCurrentIndex(ui::StatisticsWindow::AnnualTabIndex);
+    f.find<QComboBox>(control::kYear)->setEditText(QStringLiteral("2024"));
+    f.find<QComboBox>(control::kAnnualShift)->setEditText(QStringLiteral("夜班"));
+    ASSERT_TRUE(f.annualChart().isEmpty());
+    const QString period = reports::periodCaption(kFrom, kTo);
     const struct {
         const char *name;
         int tab;
         const char *printButton;
         QStringList texts;
     } cases[] = {
-        {"frequency chart", ui::StatisticsWindow::FrequencyTabIndex, control::kChartPrint, {"故障发生频率图", "F1", "F2", "故障次数"}},
-        // The annual tab has no figures shown yet: its print is the empty chart, one page all the same.
-        {"annual chart without figures", ui::StatisticsWindow::AnnualTabIndex, control::kAnnualPrint, {}},
+        // Every printed chart names the period and the shift of its figures.
+        {"frequency chart", ui::StatisticsWindow::FrequencyTabIndex, control::kChartPrint,
+         {"故障发生频率图", "F1", "F2", "累计故障次数（次）", "累计故障时间（小时）", period, "班次：所有"}},
+        {"annual chart", ui::StatisticsWindow::AnnualTabIndex, control::kAnnualPrint,
+         {"2024年月度夜班故障频率图表", "2024-01-01 至 2024-12-31", "班次：夜班", "月份"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,12 +496,20 @@ TEST(StatisticsWindow, ChartPrintsArePagesOfVectors)
         const auto text = test::pdfText(pdf);
         ASSERT_TRUE(text);
         for (const QString &expected : c.texts)
-            EXPECT_TRUE(text->contains(expected)) << expected.toStdString();
+            EXPECT_TRUE(text->contains(expected)) << expected.toStdString() << "\n" << text->toStdString();
     }
+
+    // A year without records: refused with the window's message, no page and no printer question.
+    f.dialogs->clear();
+    asked = 0;
+    f.find<QComboBox>(control::kYear)->setEditText(QStringLiteral("2015"));
+    f.find<QPushButton>(control::kAnnualPrint)->click();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(f.dialogs->texts(), QStringList{QStringLiteral("抱歉！无2015年度故障统计记录!")});
 
     // A cancelled print dialog prints nothing and says nothing.
     f.dialogs->clear();
     f.window->setPrinterChooser([](QPrinter &) { return false; });
-    f.find<QPushButton>(control::kAnnualPrint)->click();
+    f.find<QPushButton>(control::kChartPrint)->click();
     EXPECT_TRUE(f.dialogs->texts().isEmpty());
 }

@@ -116,7 +116,14 @@ void AnnualTab::runQuery()
 
 void AnnualTab::printChart()
 {
-    printChartWithChoice(this, m_context, m_chart->chart());
+    // Nothing shown yet: the year in the box is run first, so 打印 prints its figures or says
+    // there are none (never a blank page).
+    if (m_chart->chart().isEmpty()) {
+        runQuery();
+        if (m_chart->chart().isEmpty())
+            return;
+    }
+    printChartWithChoice(this, m_context, m_chart->chart(), statistics::noAnnualRecordsMessage(m_yearCombo->currentText()));
 }
 
 } // namespace quorin::ui

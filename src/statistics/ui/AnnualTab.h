@@ -19,7 +19,7 @@ public:
 
     void refillYears();  // the years that hold records and this year; keeps the choice when it is still there
     void runQuery();     // 确定, or a year or shift picked from its list
-    void printChart();   // 打印
+    void printChart();   // 打印 (the year in the box is run first when nothing is shown)
 
     const statistics::ChartData &chart() const;
     QHBoxLayout *buttonRow() const { return m_buttonRow; }

@@ -48,10 +48,12 @@ const statistics::ChartData &FrequencyTab::chart() const
     return m_chart->chart();
 }
 
-void FrequencyTab::setTypes(const QList<statistics::TypeCount> &ranked, const QList<statistics::TypeCount> &all)
+void FrequencyTab::setTypes(const QList<statistics::TypeCount> &ranked, const QList<statistics::TypeCount> &all,
+                            const QString &periodCaption)
 {
     m_ranked = ranked;
     m_all = all;
+    m_periodCaption = periodCaption;
     redraw();
 }
 
@@ -63,12 +65,13 @@ void FrequencyTab::setStyle(statistics::ChartStyle style)
 
 void FrequencyTab::redraw()
 {
-    m_chart->setChart(statistics::frequencyChartData(m_style, m_ranked, m_all));
+    m_chart->setChart(statistics::frequencyChartData(m_style, m_ranked, m_all, m_periodCaption));
 }
 
 void FrequencyTab::printChart()
 {
-    printChartWithChoice(this, m_context, m_chart->chart());
+    // Before any period query there is nothing to print: the period tab's word for it.
+    printChartWithChoice(this, m_context, m_chart->chart(), QStringLiteral("没有此段时间的记录！请重新输入。"));
 }
 
 } // namespace quorin::ui

@@ -15,7 +15,9 @@ public:
     FrequencyTab(StatisticsContext &context, QWidget *parent = nullptr);
 
     // ranked: the ranked table's types; all: every type of the period (the Pareto chart's shares).
-    void setTypes(const QList<statistics::TypeCount> &ranked, const QList<statistics::TypeCount> &all);
+    // periodCaption: the period and shift the figures are of, named on the chart.
+    void setTypes(const QList<statistics::TypeCount> &ranked, const QList<statistics::TypeCount> &all,
+                  const QString &periodCaption);
     void setStyle(statistics::ChartStyle style);
     statistics::ChartStyle style() const { return m_style; }
     void printChart(); // 打印
@@ -32,6 +34,7 @@ private:
     statistics::ChartStyle m_style = statistics::ChartStyle::Bar;
     QList<statistics::TypeCount> m_ranked;
     QList<statistics::TypeCount> m_all;
+    QString m_periodCaption;
 };
 
 } // namespace quorin::ui

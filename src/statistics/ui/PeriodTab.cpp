@@ -199,6 +199,11 @@ void PeriodTab::runQuery()
     emit typesChanged();
 }
 
+QString PeriodTab::shownPeriodCaption() const
+{
+    return statistics::chartPeriodCaption(m_shownFilter.start, m_shownFilter.end, m_shownFilter.shift);
+}
+
 statistics::StatisticsReport PeriodTab::rankingReport() const
 {
     return statistics::faultFrequencyReport(m_shownFilter, m_shownRankedCountText, m_totals, m_rankedTable);

@@ -40,6 +40,8 @@ public:
     const QList<statistics::TypeCount> &shownTypes() const { return m_types; }
     // The ranked table's types (the first N, ties kept), as the grid shows them.
     QList<statistics::TypeCount> rankedTypes() const { return m_types.mid(0, m_rankedTable.recordCount()); }
+    // The period and shift of the figures shown ("…至…　班次：…").
+    QString shownPeriodCaption() const;
     // Where another tool's button goes, beside 打印.
     QHBoxLayout *buttonRow() const { return m_buttonRow; }
 

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPageLayout>
 #include <QPrinter>
@@ -101,14 +103,35 @@ void ChartWidget::setChart(const statistics::ChartData &chart)
     update();
 }
 
+bool ChartWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = statistics::chartToolTip(QSizeF(size()), m_chart, help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void ChartWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     statistics::paintChart(painter, QSizeF(size()), m_chart);
 }
 
-bool printChartWithChoice(QWidget *parent, const StatisticsContext &context, const statistics::ChartData &chart)
+bool printChartWithChoice(QWidget *parent, const StatisticsContext &context, const statistics::ChartData &chart,
+                          const QString &emptyMessage)
 {
+    if (chart.isEmpty()) {
+        dialogs().message(parent, emptyMessage);
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(chart.title);
     printer.setPageOrientation(QPageLayout::Landscape);

@@ -61,6 +61,7 @@ public:
     const statistics::ChartData &chart() const { return m_chart; }
 
 protected:
+    bool event(QEvent *event) override; // tooltips on the points
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -68,7 +69,9 @@ private:
 };
 
 // Prints a chart on the printer the user chooses, then asks the user to check the printer; false
-// when nothing was printed.
-bool printChartWithChoice(QWidget *parent, const StatisticsContext &context, const statistics::ChartData &chart);
+// when nothing was printed. A chart without figures is refused with emptyMessage before any printer
+// is asked for.
+bool printChartWithChoice(QWidget *parent, const StatisticsContext &context, const statistics::ChartData &chart,
+                          const QString &emptyMessage);
 
 } // namespace quorin::ui

@@ -50,7 +50,7 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent)
             m_annual->refillYears();
     });
     connect(m_period, &PeriodTab::typesChanged, this,
-            [this] { m_frequency->setTypes(m_period->rankedTypes(), m_period->shownTypes()); });
+            [this] { m_frequency->setTypes(m_period->rankedTypes(), m_period->shownTypes(), m_period->shownPeriodCaption()); });
     resize(1100, 700);
 }
 
