@@ -116,21 +116,29 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
     for (Grid *grid : {m_list, m_history})
         grid->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
 
+    // The choices on one row and the actions on the next: together they fit a 1024-pixel screen,
+    // and a label never shares its place with the box before it.
     auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("设备："), this));
-    filters->addWidget(m_equipment);
-    filters->addWidget(new QLabel(QStringLiteral("故障类型："), this));
-    filters->addWidget(m_faultType);
-    filters->addWidget(new QLabel(QStringLiteral("范围："), this));
-    filters->addWidget(m_horizon);
-    filters->addWidget(new QLabel(QStringLiteral("提前："), this));
-    filters->addWidget(m_lead);
-    filters->addWidget(m_monitoring);
+    const auto labelled = [this, filters](const QString &caption, QWidget *input) {
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(input);
+        label->setMinimumWidth(label->sizeHint().width());
+        filters->addWidget(label);
+        filters->addWidget(input);
+        filters->addSpacing(8);
+    };
+    labelled(QStringLiteral("设备："), m_equipment);
+    labelled(QStringLiteral("故障类型："), m_faultType);
+    labelled(QStringLiteral("范围："), m_horizon);
+    labelled(QStringLiteral("提前："), m_lead);
     filters->addStretch(1);
-    filters->addWidget(m_refresh);
-    filters->addWidget(m_print);
-    filters->addWidget(m_done);
-    filters->addWidget(m_exit);
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(m_monitoring);
+    actions->addStretch(1);
+    actions->addWidget(m_refresh);
+    actions->addWidget(m_print);
+    actions->addWidget(m_done);
+    actions->addWidget(m_exit);
 
     auto *historyPanel = new QWidget(this);
     auto *historyLayout = new QVBoxLayout(historyPanel);
@@ -145,6 +153,7 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filters);
+    layout->addLayout(actions);
     layout->addWidget(m_summary);
     layout->addWidget(split, 1);
     layout->addWidget(m_openAtStart);

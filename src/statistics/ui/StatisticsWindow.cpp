@@ -9,6 +9,7 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -39,9 +40,16 @@ StatisticsWindow::StatisticsWindow(QWidget *parent) : QWidget(parent)
     m_tabs->addTab(m_equipment, QStringLiteral("单机台故障统计"));
     m_tabs->addTab(m_frequency, QStringLiteral("故障频度表"));
     m_tabs->setCurrentIndex(PeriodTabIndex);
+    // On a small screen (1024×768) the tabs scroll inside the window; the window never reaches
+    // past the main window's edge.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("statisticsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_tabs);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_tabs);
+    layout->addWidget(scroll);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == EquipmentTabIndex)
