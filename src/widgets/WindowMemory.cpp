@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QEvent>
 #include <QLineEdit>
@@ -47,19 +48,33 @@ QSettings programSettings()
     return QSettings(QStringLiteral("Quorin"), QStringLiteral("Quorin"));
 }
 
-void markRemembered(QWidget *input)
+void markRemembered(QWidget *input, Remembered how)
 {
-    input->setProperty(kRememberedProperty, true);
+    input->setProperty(kRememberedProperty, int(how) + 1);
 }
 
 void rememberInputs(QWidget *window)
 {
     QSettings settings = programSettings();
     for (QWidget *input : window->findChildren<QWidget *>()) {
-        if (!input->property(kRememberedProperty).toBool() || input->objectName().isEmpty())
+        const int marked = input->property(kRememberedProperty).toInt();
+        if (marked == 0 || input->objectName().isEmpty())
             continue;
         const QString key = inputKey(window, input);
-        const QVariant kept = settings.value(key);
+        QVariant kept = settings.value(key);
+        if (marked == int(Remembered::ThisDay) + 1) {
+            const QString dayKey = QStringLiteral("day/%1/%2").arg(window->objectName(), input->objectName());
+            if (settings.value(dayKey).toString() != QDate::currentDate().toString(Qt::ISODate))
+                kept = QVariant();
+            // Every change is stamped with the day it was made on.
+            const auto stamp = [dayKey] { programSettings().setValue(dayKey, QDate::currentDate().toString(Qt::ISODate)); };
+            if (auto *date = qobject_cast<QDateEdit *>(input))
+                QObject::connect(date, &QDateEdit::dateChanged, date, stamp);
+            else if (auto *box = qobject_cast<QComboBox *>(input))
+                QObject::connect(box, &QComboBox::currentTextChanged, box, stamp);
+            else if (auto *line = qobject_cast<QLineEdit *>(input))
+                QObject::connect(line, &QLineEdit::textChanged, line, stamp);
+        }
         if (auto *date = qobject_cast<QDateEdit *>(input)) {
             if (const QDate day = QDate::fromString(kept.toString(), Qt::ISODate); day.isValid())
                 date->setDate(day);

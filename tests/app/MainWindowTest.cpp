@@ -43,6 +43,7 @@
 #include <QTest>
 
 #include "widgets/PrintShortcut.h"
+#include "widgets/WindowMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -392,6 +393,44 @@ TEST(MainWindow, WindowsRememberTheirLastInputs)
     QWidget *entry = window.openChildWindow(QStringLiteral("frm故障登记"));
     QApplication::processEvents();
     EXPECT_EQ(entry->focusWidget(), entry->findChild<QPushButton *>(QStringLiteral("Command1")));
+}
+
+// A day's sheet entered in several sittings: date and shift come back, the date only on the day it
+// was set (a later day starts at its own date).
+TEST(MainWindow, TheEntryWindowKeepsItsDateAndShiftForTheDay)
+{
+    test::TestDatabase database;
+    test::RecordingDialogs::Installed dialogs;
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    const QDate today = QDate::currentDate();
+    const QDate sheet = today.addDays(-3);
+    const QString entryName = QStringLiteral("frm故障登记");
+    {
+        QWidget *entry = window.openChildWindow(entryName);
+        entry->findChild<QDateEdit *>(QStringLiteral("DTPicker1"))->setDate(sheet);
+        entry->findChild<QComboBox *>(QStringLiteral("Combo2"))->setEditText(QStringLiteral("白班"));
+        window.openChildWindow(QStringLiteral("frmsb")); // closes the entry window
+    }
+    const struct {
+        const char *name;
+        QDate stampedOn;
+        QDate date;
+    } cases[] = {
+        {"reopened the same day", today, sheet},
+        {"opened on a later day", today.addDays(-1), today},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        programSettings().setValue(QStringLiteral("day/") + entryName + QStringLiteral("/DTPicker1"),
+                                   c.stampedOn.toString(Qt::ISODate));
+        QWidget *entry = window.openChildWindow(entryName);
+        EXPECT_EQ(entry->findChild<QDateEdit *>(QStringLiteral("DTPicker1"))->date(), c.date);
+        EXPECT_EQ(entry->findChild<QComboBox *>(QStringLiteral("Combo2"))->currentText(), QStringLiteral("白班"))
+            << "the shift is kept whatever the day";
+        window.openChildWindow(QStringLiteral("frmsb"));
+    }
 }
 
 TEST(PrintShortcut, PressesThePrintButtonTheUserSees)

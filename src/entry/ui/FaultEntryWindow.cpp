@@ -3,6 +3,7 @@
 #include "widgets/ChildWindow.h"
 #include "widgets/Dialogs.h"
 #include "widgets/EditableCombo.h"
+#include "widgets/WindowMemory.h"
 #include "widgets/Twips.h"
 #include "db/TextHelpers.h"
 
@@ -44,6 +45,9 @@ FaultEntryWindow::FaultEntryWindow(QWidget *parent) : QWidget(parent)
     for (int n = 1; n <= 8; ++n)
         counts << QString::number(n);
     m_count = new EditableCombo(QStringLiteral("Combo1"), counts, QStringLiteral("1"), m_frame);
+    // A day's sheet is entered over several sittings: its date and shift come back at the next opening.
+    markRemembered(m_date, Remembered::ThisDay);
+    markRemembered(m_shift);
 
     // Two rows of three labelled inputs, as on the paper form.
     auto *fields = new QGridLayout(m_frame);
