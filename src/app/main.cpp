@@ -5,6 +5,7 @@
 #include "app/shell/ProgramLocale.h"
 
 #include "db/DataStore.h"
+#include "db/RuntimeFolder.h"
 #include "widgets/BusyWaitIndicator.h"
 #include "widgets/WindowMemory.h"
 
@@ -18,6 +19,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Started outside a login session: no warning about the runtime folder.
+    quorin::db::provideRuntimeFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(quorin::version::applicationTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(quorin::version::text));

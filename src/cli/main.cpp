@@ -1,5 +1,6 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "db/RuntimeFolder.h"
 
 #include "QuorinVersion.h"
 
@@ -61,18 +62,6 @@ QString usage()
     return text;
 }
 
-// Qt warns when the runtime folder is not set (under cron, in a container) and then makes the one
-// it names itself: make that same folder quietly, so that a normal run writes nothing to stderr.
-void provideRuntimeFolder()
-{
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return;
-    const QString folder = QDir::tempPath() + QStringLiteral("/runtime-") + qEnvironmentVariable("USER", QStringLiteral("quorin"));
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -111,7 +100,7 @@ int main(int argc, char *argv[])
         if (paints) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
-            provideRuntimeFolder();
+            quorin::db::provideRuntimeFolder();
             app = std::make_unique<QGuiApplication>(argc, argv);
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);
