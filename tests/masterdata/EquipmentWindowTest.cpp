@@ -1,6 +1,7 @@
 #include "masterdata/ui/EquipmentWindow.h"
 
 #include "widgets/Grid.h"
+#include "widgets/WindowMemory.h"
 
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"
@@ -89,4 +90,31 @@ TEST(EquipmentWindow, AddingShowsTheNewRowAtTheEndAndEmptiesTheBoxes)
     EXPECT_EQ(f.grid->text(2, 2), QStringLiteral("O'Brien 铣床"));
     EXPECT_GT(f.grid->text(2, 0).toLongLong(), f.grid->text(1, 0).toLongLong());
     EXPECT_EQ(f.grid->text(0, 1), QStringLiteral("设 备 编 号"));
+}
+
+// Machines of one line are registered one after another: the place stays after an add and comes
+// back at the next opening; what names one machine does not.
+TEST(EquipmentWindow, ThePlaceStaysForTheNextMachine)
+{
+    EquipmentWindowFixture f;
+    ui::rememberInputs(&f.window);
+    auto *model = f.window.findChild<QLineEdit *>(QStringLiteral("txt_xh"));
+    auto *place = f.window.findChild<QLineEdit *>(QStringLiteral("txt_wz"));
+    ASSERT_TRUE(model && place);
+    f.type(QStringLiteral("数控车床"), QStringLiteral("L1-01"));
+    model->setText(QStringLiteral("CK6140"));
+    place->setText(QStringLiteral("一车间A线"));
+    f.add->click();
+    EXPECT_TRUE(f.dialogs->entries.isEmpty());
+    EXPECT_TRUE(f.number->text().isEmpty());
+    EXPECT_TRUE(model->text().isEmpty());
+    EXPECT_EQ(place->text(), QStringLiteral("一车间A线"));
+    ASSERT_EQ(f.grid->rows(), 2);
+    EXPECT_EQ(f.grid->text(1, 4), QStringLiteral("一车间A线"));
+
+    ui::EquipmentWindow reopened;
+    ui::rememberInputs(&reopened);
+    EXPECT_EQ(reopened.findChild<QLineEdit *>(QStringLiteral("txt_wz"))->text(), QStringLiteral("一车间A线"));
+    EXPECT_TRUE(reopened.findChild<QLineEdit *>(QStringLiteral("txt_bh"))->text().isEmpty());
+    EXPECT_TRUE(reopened.findChild<QLineEdit *>(QStringLiteral("txt_xh"))->text().isEmpty());
 }

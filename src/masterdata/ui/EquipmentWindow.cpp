@@ -11,6 +11,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include "widgets/WindowMemory.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,6 +34,7 @@ EquipmentWindow::EquipmentWindow(QWidget *parent) : QWidget(parent)
     m_model->setObjectName(QStringLiteral("txt_xh"));
     m_location = new QLineEdit(frame);
     m_location->setObjectName(QStringLiteral("txt_wz"));
+    markRemembered(m_location);
     m_inService = new QLineEdit(frame);
     m_inService->setObjectName(QStringLiteral("txt_tyrq"));
     m_inService->setPlaceholderText(QStringLiteral("yyyy-MM-dd（可不填）"));
@@ -139,8 +142,7 @@ void EquipmentWindow::addEquipment()
         m_name->clear();
         m_number->clear();
         m_model->clear();
-        m_location->clear();
-        m_inService->clear();
+        m_inService->clear(); // the place stays: a line's machines are registered one after another
         m_name->setFocus();
         return;
     case masterdata::AddEquipmentOutcome::Failed:
