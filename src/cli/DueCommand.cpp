@@ -61,7 +61,10 @@ int runDue(const QStringList &args)
                                     QStringLiteral("文件"));
     const QCommandLineOption monitoring(QStringLiteral("monitoring"),
                                         QStringLiteral("也列出故障类型未见耗损的项目（依据“未见耗损”，宜状态监测）。"));
-    parser.addOptions({today, horizon, lead, years, equipment, type, pdf, output, monitoring});
+    const QCommandLineOption byModel(QStringLiteral("by-model"),
+                                     QStringLiteral("按型号分组：每种故障类型按设备型号分别拟合（同型号未发生该故障的设备计为删失），"
+                                                    "建议周期和风险都按所在型号计算。"));
+    parser.addOptions({today, horizon, lead, years, equipment, type, pdf, output, monitoring, byModel});
     int exitCode = kExitOk;
     if (!parseArguments(
             parser, args,
@@ -90,6 +93,7 @@ int runDue(const QStringList &args)
         return kExitUsage;
     }
     parameters.showMonitoring = parser.isSet(monitoring);
+    parameters.byModel = parser.isSet(byModel);
     const inspection::DueFilter filter{parser.values(equipment), parser.values(type)};
 
     auto store = openExistingDatabase(databasePath(parser), exitCode);

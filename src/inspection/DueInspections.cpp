@@ -8,6 +8,7 @@
 #include "inspection/WorkRecords.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -32,7 +33,7 @@ SELECT 设备编号, 故障名称, 日期, 作业, 结果
 FROM 维修作业表)sql";
 
 constexpr auto kSelectRegister = R"sql(
-SELECT 设备编号, 设备名称, 型号, 位置 FROM 设备信息表)sql";
+SELECT 设备编号, 设备名称, 型号, 位置, 投用日期 FROM 设备信息表)sql";
 
 constexpr auto kSelectPairHistory = R"sql(
 SELECT 序号, 日期, 班次, 故障时间, 故障次数
@@ -52,6 +53,7 @@ struct RegisteredEquipment {
     QString name;
     QString model;
     QString location;
+    QDate inService; // 投用日期
 };
 
 struct PairRecords {
@@ -75,7 +77,8 @@ bool readRegister(const QSqlDatabase &database, QHash<QString, RegisteredEquipme
     }
     while (query.next())
         equipment.insert(foldAsciiCase(query.value(0).toString()),
-                         {query.value(1).toString(), query.value(2).toString(), query.value(3).toString()});
+                         {query.value(1).toString(), query.value(2).toString().trimmed(), query.value(3).toString(),
+                          parseStoredDate(query.value(4).toString().toUtf8())});
     return true;
 }
 
@@ -194,6 +197,98 @@ bool readWork(const QSqlDatabase &database, const DueParameters &parameters, Pai
     return true;
 }
 
+// The lives one fit is made from: a fault type's, or a fault type's within one model.
+struct TypeSample {
+    std::vector<double> complete;
+    std::vector<double> suspensions;
+    QSet<QString> equipment; // folded numbers of the machines with a failure of the type
+
+    void add(const reliability::FailureSeries &lives)
+    {
+        complete.insert(complete.end(), lives.completeDays.cbegin(), lives.completeDays.cend());
+        suspensions.insert(suspensions.end(), lives.suspensionDays.cbegin(), lives.suspensionDays.cend());
+    }
+};
+
+// 按型号分组 as the reliability analysis groups: a fault type is fitted within each model; every
+// machine of a model is observed from the latest of the look-back start, its 投用日期 and its first
+// record in the window, its first life runs from there, and a machine of the model without a failure
+// of the type adds a suspension over its observation. Machines without a model are fitted per type
+// as when not grouped. Ungrouped, each fault type is one sample and nothing else changes.
+class ModelGroups {
+public:
+    ModelGroups(const DueParameters &parameters, const QHash<QString, RegisteredEquipment> &registered,
+                const QList<PairRecords> &records)
+        : m_parameters(parameters), m_registered(registered)
+    {
+        if (!parameters.byModel)
+            return;
+        for (const PairRecords &pair : records) {
+            QDate &first = m_firstRecord[foldAsciiCase(pair.equipmentNo)];
+            if (!first.isValid() || pair.records.front() < first)
+                first = pair.records.front();
+        }
+        for (auto machine = registered.cbegin(); machine != registered.cend(); ++machine) {
+            if (HasText(machine->model))
+                m_machinesOf[foldAsciiCase(machine->model)].append(machine.key());
+        }
+    }
+
+    QString sampleKey(const QString &faultType, const QString &equipmentNo) const
+    {
+        const QString type = foldAsciiCase(faultType);
+        const QString model = modelOf(equipmentNo);
+        return model.isEmpty() ? type : type + QChar(u'\x1f') + model;
+    }
+
+    QDate knownLifeStart(const QString &equipmentNo) const
+    {
+        if (modelOf(equipmentNo).isEmpty())
+            return {};
+        return observationStart(foldAsciiCase(equipmentNo));
+    }
+
+    void addMachinesWithoutFailure(QHash<QString, TypeSample> &samples) const
+    {
+        if (!m_parameters.byModel)
+            return;
+        for (auto sample = samples.begin(); sample != samples.end(); ++sample) {
+            const qsizetype split = sample.key().indexOf(QChar(u'\x1f'));
+            if (split < 0)
+                continue;
+            for (const QString &machine : m_machinesOf.value(sample.key().mid(split + 1))) {
+                if (!sample->equipment.contains(machine))
+                    sample->add(reliability::buildFailureSeries(std::vector<QDate>{}, m_parameters.minIntervalDays,
+                                                                m_parameters.today, {}, observationStart(machine)));
+            }
+        }
+    }
+
+private:
+    QString modelOf(const QString &equipmentNo) const
+    {
+        if (!m_parameters.byModel)
+            return {};
+        const auto found = m_registered.constFind(foldAsciiCase(equipmentNo));
+        return found == m_registered.constEnd() || !HasText(found->model) ? QString() : foldAsciiCase(found->model);
+    }
+
+    QDate observationStart(const QString &foldedNumber) const
+    {
+        QDate start = m_parameters.lookBackStart();
+        for (const QDate &date : {m_registered.value(foldedNumber).inService, m_firstRecord.value(foldedNumber)}) {
+            if (date.isValid() && date > start)
+                start = date;
+        }
+        return start;
+    }
+
+    const DueParameters &m_parameters;
+    const QHash<QString, RegisteredEquipment> &m_registered;
+    QHash<QString, QDate> m_firstRecord; // folded number -> first record of any type in the window
+    QHash<QString, QStringList> m_machinesOf; // folded model -> folded numbers of its machines
+};
+
 } // namespace
 
 qint64 DueResult::count(DueStatus status) const
@@ -231,32 +326,31 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
         || !readWork(database, parameters, index, work, result.message))
         return result;
 
-    // Lives per pair, renewals by work included; per fault type the lives its fit is made from.
+    // Lives per pair, renewals by work included; per fault type (within its model when grouped) the
+    // lives its fit is made from.
+    const ModelGroups groups(parameters, registered, records);
     QList<PairHistory> pairs;
     pairs.reserve(records.size());
-    struct TypeSample {
-        std::vector<double> complete;
-        std::vector<double> suspensions;
-    };
     QHash<QString, TypeSample> samples;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const PairWork done = work.value(i);
         PairHistory pair{records[i].equipmentNo, records[i].faultType,
                          reliability::buildFailureSeries(records[i].records, parameters.minIntervalDays,
-                                                         parameters.today, done.renewals),
+                                                         parameters.today, done.renewals,
+                                                         groups.knownLifeStart(records[i].equipmentNo)),
                          done.lastSoundInspection};
-        TypeSample &sample = samples[foldAsciiCase(pair.faultType)];
-        sample.complete.insert(sample.complete.end(), pair.lives.completeDays.cbegin(), pair.lives.completeDays.cend());
-        sample.suspensions.insert(sample.suspensions.end(), pair.lives.suspensionDays.cbegin(),
-                                  pair.lives.suspensionDays.cend());
+        TypeSample &sample = samples[groups.sampleKey(pair.faultType, pair.equipmentNo)];
+        sample.add(pair.lives);
+        sample.equipment.insert(foldAsciiCase(pair.equipmentNo));
         pairs.append(std::move(pair));
     }
+    groups.addMachinesWithoutFailure(samples);
     QHash<QString, TypeLifeModel> models;
     for (auto it = samples.cbegin(); it != samples.cend(); ++it)
         models.insert(it.key(), typeLifeModel(it->complete, it->suspensions, parameters.minIntervalDays));
 
     for (const PairHistory &pair : pairs) {
-        std::optional<DueRow> row = dueRowFor(pair, models.value(foldAsciiCase(pair.faultType)), parameters);
+        std::optional<DueRow> row = dueRowFor(pair, models.value(groups.sampleKey(pair.faultType, pair.equipmentNo)), parameters);
         if (!row)
             continue;
         ++result.pairs;

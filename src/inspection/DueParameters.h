@@ -16,6 +16,7 @@ struct DueParameters {
     double minIntervalDays = 3;  // a shorter gap to the previous record is a repeat, not a failure
     qint64 minFailures = 3;      // pairs without a fitted type and with fewer failures are not listed
     bool showMonitoring = false; // list the pairs whose type shows no wear-out too
+    bool byModel = false;        // 按型号分组: each fault type fitted within each model
 
     // First day of the look-back window.
     QDate lookBackStart() const;

@@ -12,6 +12,7 @@ namespace {
 const QString kOpenAtStartKey = QStringLiteral("inspection/openAtStart");
 const QString kHorizonKey = QStringLiteral("inspection/horizonDays");
 const QString kLeadKey = QStringLiteral("inspection/leadDays");
+const QString kByModelKey = QStringLiteral("inspection/byModel");
 
 QString &settingsFile()
 {
@@ -52,6 +53,7 @@ DueParameters rememberedParameters(const QDate &today)
     const auto store = settings();
     parameters.horizonDays = storedNumber(*store, kHorizonKey, kDefaultHorizonDays, kMaxHorizonDays);
     parameters.leadDays = storedNumber(*store, kLeadKey, kDefaultLeadDays, kMaxLeadDays);
+    parameters.byModel = store->value(kByModelKey, false).toBool();
     return parameters;
 }
 
@@ -60,6 +62,7 @@ void rememberParameters(const DueParameters &parameters)
     const auto store = settings();
     store->setValue(kHorizonKey, parameters.horizonDays);
     store->setValue(kLeadKey, parameters.leadDays);
+    store->setValue(kByModelKey, parameters.byModel);
 }
 
 void useSettingsFile(const QString &iniPath)

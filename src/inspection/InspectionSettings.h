@@ -8,8 +8,8 @@
 namespace quorin::inspection {
 
 // What the user chose and the program remembers between runs (QSettings, organisation and
-// application "Quorin"): whether 点检提示 opens by itself at start, and the last horizon and lead
-// time, which the printed list uses too.
+// application "Quorin"): whether 点检提示 opens by itself at start, and the last horizon, lead
+// time and 按型号分组, which the printed list and the start-up check use too.
 bool openAtStart(); // default: yes
 void setOpenAtStart(bool open);
 DueParameters rememberedParameters(const QDate &today);

@@ -7,6 +7,11 @@
 #include "inspection/TypeLifeModel.h"
 #include "reliability/FailureSeries.h"
 #include "reliability/WeibullFit.h"
+#include "reliability/ReliabilityRun.h"
+#include "db/TextHelpers.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -165,4 +170,107 @@ TEST(DueBasis, OnADatabaseARandomTypeIsCountedForMonitoringAndShownWhenAsked)
     EXPECT_EQ(shown.rows.first().equipmentNo, QStringLiteral("A"));
     EXPECT_EQ(shown.rows.first().basis, DueBasis::NotWearingOut);
     EXPECT_EQ(shown.rows.first().inspectBy, kToday.addDays(-7));
+}
+
+namespace {
+
+void addMachine(test::TestDatabase &database, const QString &number, const QString &model, const QDate &inService = {})
+{
+    QSqlQuery query(database.database());
+    ASSERT_TRUE(query.prepare(QStringLiteral("INSERT INTO 设备信息表 (设备编号, 设备名称, 型号, 投用日期) VALUES (?, ?, ?, ?)")));
+    query.addBindValue(number);
+    query.addBindValue(number);
+    query.addBindValue(model);
+    query.addBindValue(inService.isValid() ? QVariant(dateText(inService)) : QVariant());
+    ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+}
+
+} // namespace
+
+// 按型号分组: the due list fits each fault type within each model, on the same lives the reliability
+// analysis builds when grouped (every machine of the model observed from the latest of the window's
+// start, its 投用日期 and its first record; a machine without a failure of the type as a suspension).
+// Model XJ-200 wears out regularly (gaps of 18–22 days), model YZ fails at random; pooled, the
+// scattered YZ lives blur the regular ones.
+TEST(DueBasis, GroupedByModelEachModelHasItsOwnFitAsInTheAnalysis)
+{
+    test::TestDatabase database;
+    const QString type = QStringLiteral("密封老化");
+    const QString other = QStringLiteral("其他");
+    database.addFaultType(type);
+    database.addFaultType(other);
+    const QDate first(2023, 7, 1);
+    const int regular[] = {20, 18, 22, 19, 21, 20, 22, 18, 20, 21, 19};
+    for (int m = 1; m <= 4; ++m) {
+        const QString number = QStringLiteral("A%1").arg(m);
+        addMachine(database, number, QStringLiteral("XJ-200"));
+        QDate date = first.addDays(3 * m);
+        for (int i = 0; date < kToday; ++i) {
+            database.addRecord(date, number, type, 1);
+            date = date.addDays(regular[(i + m) % 11]);
+        }
+    }
+    addMachine(database, QStringLiteral("A5"), QStringLiteral("xj-200"));
+    database.addRecord(QDate(2024, 6, 1), QStringLiteral("A5"), other, 1); // observed from here, never failed of the type
+    addMachine(database, QStringLiteral("A6"), QStringLiteral("XJ-200"), QDate(2024, 6, 5)); // no record at all
+    const int scattered[] = {5, 90, 12, 150, 30, 7, 200, 45, 9, 120, 60, 4};
+    for (int m = 1; m <= 3; ++m) {
+        const QString number = QStringLiteral("B%1").arg(m);
+        addMachine(database, number, QStringLiteral("YZ"));
+        QDate date = first.addDays(m);
+        for (int i = 0; date < kToday; ++i) {
+            database.addRecord(date, number, type, 1);
+            date = date.addDays(scattered[(i + 5 * m) % 12]);
+        }
+    }
+
+    inspection::DueParameters parameters = inspection::defaultDueParameters(kToday);
+    parameters.horizonDays = 3650; // every item with a date is listed
+    parameters.showMonitoring = true;
+    parameters.byModel = true;
+    const inspection::DueResult grouped = inspection::findDueInspections(database.database(), parameters);
+    ASSERT_TRUE(grouped.ok) << grouped.message.toStdString();
+
+    // The analysis grouped by model over the same window.
+    reliability::ReliabilityRequest request;
+    request.cycle.startDate = dateText(parameters.lookBackStart());
+    request.cycle.endDate = dateText(kToday);
+    request.cycle.equipmentNumbers = {"A1", "A2", "A3", "A4", "A5", "A6", "B1", "B2", "B3"};
+    request.cycle.faultTypes = {type};
+    request.cycle.faultTypeList = {type, other};
+    request.byModel = true;
+    const reliability::ReliabilityResult analysis = reliability::runReliabilityAnalysis(request, database.database());
+    ASSERT_TRUE(analysis.completed()) << analysis.message.toStdString();
+    ASSERT_EQ(analysis.rows.size(), 2);
+    ASSERT_EQ(*analysis.rows[0].model, QStringLiteral("XJ-200"));
+    const std::optional<double> cycle = analysis.rows[0].figures.recommendedDays();
+    ASSERT_TRUE(cycle);
+    EXPECT_LT(*cycle, 20);
+    EXPECT_FALSE(analysis.rows[1].figures.recommendedDays()); // YZ: random, no cycle
+
+    int wearRows = 0;
+    for (const inspection::DueRow &row : grouped.rows) {
+        SCOPED_TRACE(row.equipmentNo.toStdString());
+        ASSERT_EQ(row.faultType, type);
+        if (row.equipmentNo.startsWith(u'A')) {
+            ++wearRows;
+            EXPECT_EQ(row.basis, DueBasis::ReplacementDue);
+            ASSERT_TRUE(row.intervalDays);
+            EXPECT_NEAR(*row.intervalDays, *cycle, 1e-9);
+        } else {
+            EXPECT_EQ(row.basis, DueBasis::NotWearingOut);
+        }
+    }
+    EXPECT_EQ(wearRows, 4);
+
+    // Pooled, the type's cycle is not the model's.
+    parameters.byModel = false;
+    const inspection::DueResult pooled = inspection::findDueInspections(database.database(), parameters);
+    ASSERT_TRUE(pooled.ok);
+    for (const inspection::DueRow &row : pooled.rows) {
+        if (row.basis == DueBasis::ReplacementDue) {
+            ASSERT_TRUE(row.intervalDays);
+            EXPECT_GT(std::abs(*row.intervalDays - *cycle), 0.5) << row.equipmentNo.toStdString();
+        }
+    }
 }

@@ -127,6 +127,18 @@ TEST_F(InspectionWindowTest, FiltersAndHorizon)
     ASSERT_EQ(window.rows().size(), 1);
     EXPECT_EQ(window.rows().first().faultType, QStringLiteral("合并重复"));
     EXPECT_EQ(inspection::rememberedParameters(test::dueFixtureToday()).horizonDays, 0);
+
+    // 按型号分组 acts as it changes and is remembered for the sheet and the start-up check.
+    auto *byModel = window.findChild<QCheckBox *>(QString::fromUtf8(ui::InspectionWindow::kByModelBox));
+    ASSERT_NE(byModel, nullptr);
+    EXPECT_FALSE(byModel->isChecked());
+    byModel->setChecked(true);
+    ASSERT_TRUE(window.isSearching());
+    ASSERT_TRUE(waitForList(window));
+    EXPECT_TRUE(inspection::rememberedParameters(test::dueFixtureToday()).byModel);
+    ui::InspectionWindow again(test::dueFixtureToday());
+    ASSERT_TRUE(waitForList(again));
+    EXPECT_TRUE(again.findChild<QCheckBox *>(QString::fromUtf8(ui::InspectionWindow::kByModelBox))->isChecked());
 }
 
 TEST_F(InspectionWindowTest, DoubleClickShowsThePairsHistoryNewestFirst)

@@ -1,6 +1,7 @@
 #include "reliability/ui/ReliabilityWindow.h"
 #include "reliability/ui/ReliabilityPlotWidget.h"
 
+#include "analysis/ui/CycleInputFrames.h"
 #include "db/DataStore.h"
 #include "reliability/ReliabilityCharts.h"
 #include "reliability/ReliabilityTable.h"
@@ -10,6 +11,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TestDatabase.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +82,11 @@ TEST(ReliabilityWindow, LoadState)
     EXPECT_EQ(f.find<QLineEdit>(ui::ReliabilityWindow::kCostRatioBox)->text(), QStringLiteral("5"));
     EXPECT_EQ(f.find<QLineEdit>(ui::ReliabilityWindow::kMaintenanceCycleBox)->text(), QStringLiteral("14"));
     EXPECT_EQ(f.find<QListWidget>(ui::ReliabilityWindow::kFaultTypeList)->count(), 5);
+    // The lowest frequency does not decide who takes part here: the window has no box for it.
+    EXPECT_EQ(f.find<QLineEdit>(ui::CycleInputFrames::kMinFrequencyBox), nullptr);
+    ASSERT_NE(f.find<QCheckBox>(ui::ReliabilityWindow::kByModelBox), nullptr);
+    EXPECT_FALSE(f.find<QCheckBox>(ui::ReliabilityWindow::kByModelBox)->isChecked());
+    EXPECT_EQ(f.find<QCheckBox>(ui::ReliabilityWindow::kByModelBox)->text(), QStringLiteral("按型号分组"));
     EXPECT_EQ(f.row(0), reliability::reliabilityGridHeadings());
     EXPECT_EQ(f.row(0).mid(1), (QStringList{"故障类型", "失效次数", "删失数", "MTBF(天)", "平均间隔(天)", "MTTR(小时)",
                                             "可用度", "β", "β区间(90%)", "η(天)", "p值", "失效模式", "B10寿命(天)",
@@ -147,6 +155,44 @@ TEST(ReliabilityWindow, SameFiguresAsTheCommandLineTool)
 }
 
 // The highlight and the plots stay with the chosen fault type when the rows are sorted.
+// 按型号分组 in the window gives the rows of quorin-cli reliability --by-model: one per fault type
+// and model, the model in the fault type's cell ("（未填型号）" for machines without one).
+TEST(ReliabilityWindow, GroupedByModelLikeTheCommandLineTool)
+{
+    ReliabilityWindowFixture f;
+    test::addReliabilityFixture(f.database);
+    QSqlQuery setModel(f.database.database());
+    ASSERT_TRUE(setModel.exec(QStringLiteral("UPDATE 设备信息表 SET 型号 = 'CK6140' WHERE 设备编号 = 'A-1'")));
+    f.window = std::make_unique<ui::ReliabilityWindow>();
+    f.find<QDateEdit>(ui::ReliabilityWindow::kStartDatePicker)->setDate(test::fixtureStart());
+    f.find<QDateEdit>(ui::ReliabilityWindow::kEndDatePicker)->setDate(test::fixtureEnd());
+    f.find<QCheckBox>(ui::ReliabilityWindow::kByModelBox)->setChecked(true);
+    f.find<QPushButton>(ui::ReliabilityWindow::kSelectAllEquipmentButton)->click();
+    f.find<QPushButton>(ui::ReliabilityWindow::kSelectAllFaultTypesButton)->click();
+    f.find<QPushButton>(ui::ReliabilityWindow::kRunButton)->click();
+    QStringList labels;
+    for (int r = 1; r < f.result()->rows(); ++r)
+        labels << f.row(r)[1];
+    EXPECT_TRUE(labels.contains(test::kGearFault + QStringLiteral("（CK6140）"))) << labels.join(u'|').toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("轴承磨损（未填型号）"))) << labels.join(u'|').toStdString();
+
+    db::closeApplicationDatabase();
+    QProcess cli;
+    cli.start(QStringLiteral(QUORIN_CLI_PATH), {QStringLiteral("reliability"), QStringLiteral("--db"), f.database.path(),
+                                                 QStringLiteral("--from"), QStringLiteral("2024-01-01"),
+                                                 QStringLiteral("--to"), QStringLiteral("2024-12-31"),
+                                                 QStringLiteral("--by-model")});
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    QList<QStringList> lines;
+    for (const QString &line : QString::fromUtf8(cli.readAllStandardOutput()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        lines << line.split(u',');
+    ASSERT_EQ(lines.size(), labels.size() + 1);
+    EXPECT_EQ(lines[0], reliability::reliabilityCsvHeadings(true));
+    for (int r = 1; r < lines.size(); ++r)
+        EXPECT_EQ(lines[r][1] + QStringLiteral("（") + lines[r][2] + QStringLiteral("）"), labels[r - 1]);
+}
+
 TEST(ReliabilityWindow, HeadingsSortAndTheChoiceFollows)
 {
     ReliabilityWindowFixture f;

@@ -99,6 +99,10 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
     m_monitoring = new QCheckBox(QStringLiteral("显示未见耗损的项目"), this);
     m_monitoring->setObjectName(QString::fromUtf8(kMonitoringBox));
     m_monitoring->setToolTip(QStringLiteral("这些故障不随使用时间增多，定期点检无助于预防，宜状态监测"));
+    m_byModel = new QCheckBox(QStringLiteral("按型号分组"), this);
+    m_byModel->setObjectName(QString::fromUtf8(kByModelBox));
+    m_byModel->setToolTip(QStringLiteral("每种故障类型按设备型号分别拟合（与可靠性分析的按型号分组相同）"));
+    m_byModel->setChecked(remembered.byModel);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QString::fromUtf8(kSummaryLabel));
 
@@ -134,6 +138,7 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
     filters->addStretch(1);
     auto *actions = new QHBoxLayout;
     actions->addWidget(m_monitoring);
+    actions->addWidget(m_byModel);
     actions->addStretch(1);
     actions->addWidget(m_refresh);
     actions->addWidget(m_print);
@@ -173,6 +178,7 @@ InspectionWindow::InspectionWindow(const QDate &today, const std::optional<inspe
     connect(m_horizon, &QSpinBox::valueChanged, this, &InspectionWindow::refresh);
     connect(m_lead, &QSpinBox::valueChanged, this, &InspectionWindow::refresh);
     connect(m_monitoring, &QCheckBox::toggled, this, &InspectionWindow::refresh);
+    connect(m_byModel, &QCheckBox::toggled, this, &InspectionWindow::refresh);
     if (found)
         showResult(*found, parameters());
     else
@@ -185,6 +191,7 @@ inspection::DueParameters InspectionWindow::parameters() const
     parameters.horizonDays = m_horizon->value();
     parameters.leadDays = m_lead->value();
     parameters.showMonitoring = m_monitoring->isChecked();
+    parameters.byModel = m_byModel->isChecked();
     return parameters;
 }
 

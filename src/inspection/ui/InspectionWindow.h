@@ -41,6 +41,7 @@ public:
     static constexpr const char *kDoneButton = "cmd_done";
     static constexpr const char *kDoneDialog = "dlg_done";
     static constexpr const char *kMonitoringBox = "chk_monitor";
+    static constexpr const char *kByModelBox = "chk_xh";
     static constexpr const char *kOpenAtStartBox = "chk_auto";
     static constexpr const char *kSummaryLabel = "lbl_summary";
     static constexpr const char *kDueList = "grid_djts";
@@ -90,6 +91,7 @@ private:
     QPushButton *m_done = nullptr;
     QCheckBox *m_openAtStart = nullptr;
     QCheckBox *m_monitoring = nullptr;
+    QCheckBox *m_byModel = nullptr;
     QLabel *m_summary = nullptr;
     Grid *m_list = nullptr;
     QLabel *m_historyCaption = nullptr;
