@@ -1,7 +1,9 @@
 // The cycle analysis of every fault type over every equipment for ten years of a large plant,
-// against merely reading the same records once through the same driver.
+// against its floor: a small C program (the SQLite C API alone) running the one ordered statement the
+// analysis reads in one pass and walking every row. Prints Quorin's CPU time, the floor's and the ratio.
 #include "analysis/AnalysisLists.h"
 #include "analysis/CycleAnalysisRun.h"
+#include "FloorRatio.h"
 #include "SamplePlant.h"
 #include "db/DataStore.h"
 #include "db/RawStatement.h"
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
@@ -85,14 +88,71 @@ void BM_ReadRecordsOnceRaw(benchmark::State &state)
     }
 }
 
-// (b) The whole analysis: every fault type over every equipment for the whole period.
+// The floor: the one ordered statement over every fault type in plain C on a connection of its own,
+// every column of every row read. The number of rows, or -1 on failure.
+long long walkOrderedStatement(const char *path, const char *from, const char *to, double *checksum)
+{
+    sqlite3 *db = NULL;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    sqlite3_stmt *statement = NULL;
+    const char *sql = "SELECT 故障名称, 设备编号, 日期, 故障时间 FROM 故障登记表 WHERE +日期 BETWEEN ? AND ? "
+                      "ORDER BY 故障名称, 设备编号, 日期, 序号";
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, NULL) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    sqlite3_bind_text(statement, 1, from, -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, to, -1, SQLITE_STATIC);
+    long long rows = 0;
+    long long bytes = 0;
+    double hours = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 0; column < 3; ++column) {
+            const unsigned char *text = sqlite3_column_text(statement, column);
+            bytes += text ? text[0] + sqlite3_column_bytes(statement, column) : 0;
+        }
+        hours += sqlite3_column_double(statement, 3);
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    *checksum = hours + (double)bytes;
+    return rows;
+}
+
+void BM_C_OrderedStatementFloor(benchmark::State &state)
+{
+    if (!plant().store) {
+        state.SkipWithError(plant().error.toStdString().c_str());
+        return;
+    }
+    const QByteArray path = plant().path.toUtf8();
+    const QByteArray from = quorin::dateText(kFrom).toUtf8(), to = quorin::dateText(kTo).toUtf8();
+    for (auto _ : state) {
+        double checksum = 0;
+        const long long rows = walkOrderedStatement(path.constData(), from.constData(), to.constData(), &checksum);
+        if (rows < 0) {
+            state.SkipWithError("the C walk failed");
+            return;
+        }
+        benchmark::DoNotOptimize(checksum);
+        state.counters["records"] = double(rows);
+    }
+}
+
+// (b) The whole analysis: every fault type over every equipment for the whole period, read as the
+// analysis chooses (per type in a data file) and, for comparison, each way.
 void BM_FullCycleAnalysis(benchmark::State &state)
 {
     if (!plant().store) {
         state.SkipWithError(plant().error.toStdString().c_str());
         return;
     }
-    const quorin::analysis::CycleAnalysisRequest request = quorin::bench::wholePlantRequest();
+    quorin::analysis::CycleAnalysisRequest request = quorin::bench::wholePlantRequest();
+    request.reading = quorin::db::FaultLogReading(state.range(0)); // 0 automatic, 1 per type, 2 one pass
     for (auto _ : state) {
         const quorin::analysis::CycleAnalysisResult result =
             quorin::analysis::RunCycleAnalysis(request, plant().store->database());
@@ -106,7 +166,9 @@ void BM_FullCycleAnalysis(benchmark::State &state)
 
 BENCHMARK(BM_ReadRecordsOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadRecordsOnceRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FullCycleAnalysis)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullCycleAnalysis)->ArgName("reading")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_C_OrderedStatementFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 
 void printQueryPlan()
 {
@@ -132,7 +194,11 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     printQueryPlan();
-    benchmark::RunSpecifiedBenchmarks();
+    quorin::bench::runWithFloorRatios({
+        {"BM_FullCycleAnalysis/reading:0/min_time:2.000", "BM_C_OrderedStatementFloor/min_time:2.000"},
+        {"BM_FullCycleAnalysis/reading:1/min_time:2.000", "BM_C_OrderedStatementFloor/min_time:2.000"},
+        {"BM_FullCycleAnalysis/reading:2/min_time:2.000", "BM_C_OrderedStatementFloor/min_time:2.000"},
+    });
     benchmark::Shutdown();
     quorin::bench::releaseSamplePlant(); // closes the file and removes the temporary folder while Qt is still up
     return 0;

@@ -26,6 +26,48 @@ QStringList analysedFaultTypeList(const CycleAnalysisRequest &request)
     return list;
 }
 
+ChosenFaultTypes chosenFaultTypes(const CycleAnalysisRequest &request)
+{
+    ChosenFaultTypes chosen;
+    const QStringList list = analysedFaultTypeList(request);
+    const QSet<QString> selected(request.faultTypes.cbegin(), request.faultTypes.cend());
+    chosen.listSize = list.size();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (selected.contains(list[i])) {
+            chosen.names << list[i];
+            chosen.listPositions.push_back(i);
+        }
+    }
+    return chosen;
+}
+
+ChosenListProgress::ChosenListProgress(const ChosenFaultTypes &chosen, db::FaultLogReading reading,
+                                       std::function<void(int percent)> report)
+    : m_chosen(chosen),
+      m_listOrder(reading != db::FaultLogReading::OnePass),
+      m_progress(m_listOrder ? chosen.listSize : qsizetype(chosen.names.size()), std::move(report))
+{
+}
+
+void ChosenListProgress::done(qsizetype index)
+{
+    if (!m_listOrder) {
+        m_progress.entryDone(m_doneCount++);
+        return;
+    }
+    // The unchosen entries before it are done too.
+    for (const qsizetype end = m_chosen.listPositions[size_t(index)]; m_nextListEntry <= end; ++m_nextListEntry)
+        m_progress.entryDone(m_nextListEntry);
+}
+
+void ChosenListProgress::finish()
+{
+    if (!m_listOrder)
+        return;
+    for (; m_nextListEntry < m_chosen.listSize; ++m_nextListEntry)
+        m_progress.entryDone(m_nextListEntry);
+}
+
 std::optional<QString> checkCycleAnalysisRequest(const CycleAnalysisRequest &request, AnalysisParameters &parameters)
 {
     parameters = {};
@@ -82,50 +124,60 @@ CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const 
     // Two entries naming one equipment (differing in letter case only) would read the same records
     // twice; the first one stands for both.
     const db::EquipmentChoice equipment(parameters.equipmentNumbers);
-    // The fault type list that progress walks; the selected entries are analysed in its order.
-    const QStringList list = analysedFaultTypeList(request);
-    const QSet<QString> selected(parameters.faultTypes.cbegin(), parameters.faultTypes.cend());
+    // The selected entries of the fault type list that progress walks, analysed in its order.
+    const ChosenFaultTypes chosen = chosenFaultTypes(request);
+    const db::FaultLogReading reading = db::chosenReading(request.reading, db::engineOf(database), chosen.names.size(), chosen.listSize);
 
     db::FaultTypeRecordReader reader(database, parameters.startDate, parameters.endDate, equipment);
     if (const std::optional<QString> failure = reader.failure())
         return fail(*failure);
     const qint64 minFrequency = std::max<qint64>(1, parameters.minFrequency);
+    const double minInterval = parameters.minIntervalDays;
+    const double cycle = parameters.maintenanceCycleDays;
 
-    CycleWorkTable table;
+    // Each entry's row (or none) once it is read; rows are numbered and handed on in list order.
+    std::vector<std::optional<CycleResultRow>> rows(size_t(chosen.names.size()));
+    std::vector<bool> read(size_t(chosen.names.size()), false);
+    qsizetype nextToHandOn = 0;
     qint64 nextRowNumber = 1;
-    db::FaultTypeRecords records;
-    db::ListProgress progress(list.size(), callbacks.progress);
-
-    table.ResetCycleWorkTable();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString &faultType = list[i];
-        if (selected.contains(faultType)) {
-            if (const std::optional<QString> failure = reader.read(faultType, records))
-                return fail(*failure);
-
-            // Equipment in list order; an equipment below the minimum frequency takes no part.
-            for (const db::FaultTypeRecords::Run &run : records.perEquipment) {
-                if (run.count == 0 || run.count < minFrequency)
-                    continue;
-                for (qsizetype r = run.first; r < run.first + run.count; ++r) {
-                    const db::FaultTypeRecord &record = records.records[size_t(r)];
-                    table.AppendCycleRecord(faultType, run.equipmentNo, record.date, record.hours,
-                                            parameters.minIntervalDays);
-                }
+    ChosenListProgress progress(chosen, reading, callbacks.progress);
+    const auto take = [&](qsizetype index, const db::FaultTypeRecords &records) {
+        // The records as one table: equipment in list order, each in date order; an equipment below the
+        // minimum frequency takes no part. A record ends a counted cycle when the one before it is of the
+        // same equipment and at least the minimum interval earlier (the work table's rule).
+        CycleSums sums;
+        qint64 tableRows = 0;
+        for (const db::FaultTypeRecords::Run &run : records.perEquipment) {
+            if (run.count == 0 || run.count < minFrequency)
+                continue;
+            const db::FaultTypeRecord *first = records.records.data() + run.first;
+            if (tableRows == 0)
+                sums.addFirstHours(first->hours);
+            for (qsizetype r = 1; r < run.count; ++r) {
+                const qint64 gap = first[r - 1].date.daysTo(first[r].date);
+                if (double(gap) >= minInterval)
+                    sums.addCycle(gap, first[r].hours);
             }
-            if (table.rowCount() >= 2) {
-                if (std::optional<CycleResultRow> row =
-                        table.BuildCycleResultRow(faultType, parameters.maintenanceCycleDays, nextRowNumber)) {
-                    ++nextRowNumber;
-                    result.rows.append(*row);
-                    if (callbacks.rowProduced)
-                        callbacks.rowProduced(*row);
-                }
-            }
-            table.ResetCycleWorkTable();
+            tableRows += run.count;
         }
-        progress.entryDone(i);
-    }
+        if (tableRows >= 2)
+            rows[size_t(index)] = sums.resultRow(chosen.names[index], cycle, 0);
+        read[size_t(index)] = true;
+        for (; nextToHandOn < chosen.names.size() && read[size_t(nextToHandOn)]; ++nextToHandOn) {
+            std::optional<CycleResultRow> &row = rows[size_t(nextToHandOn)];
+            if (!row)
+                continue;
+            row->ID = formatWholeNumber(nextRowNumber++);
+            result.rows.append(*row);
+            row.reset();
+            if (callbacks.rowProduced)
+                callbacks.rowProduced(result.rows.constLast());
+        }
+        progress.done(index);
+    };
+    if (const std::optional<QString> failure = reader.readEach(chosen.names, reading, take))
+        return fail(*failure);
+    progress.finish();
 
     SortResultTable(result.rows, request.sortKey, request.sortDirection);
     result.status = CycleRunStatus::Completed;

@@ -3,6 +3,7 @@
 #include "analysis/AnalysisParameters.h"
 #include "analysis/CycleStatistics.h"
 #include "analysis/ResultSorting.h"
+#include "db/FaultTypeRecords.h"
 #include "db/TextHelpers.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quorin::analysis {
 
@@ -31,6 +33,8 @@ struct CycleAnalysisRequest {
     // The chosen order: the rows come back sorted by this key and direction.
     QString sortKey = QStringLiteral("序号");
     SortDirection sortDirection = SortDirection::Ascending;
+    // How the records are read; the result is the same either way.
+    db::FaultLogReading reading = db::FaultLogReading::Automatic;
 };
 
 struct CycleAnalysisCallbacks {
@@ -73,8 +77,8 @@ inline constexpr const char *kCycleDoneText = "数据处理完成！";
 std::optional<QString> checkCycleAnalysisRequest(const CycleAnalysisRequest &request, AnalysisParameters &parameters);
 
 // The analysis: checks, then per selected fault type the records of the selected equipment in the
-// period (one prepared statement for the whole run), one result row per fault type that yields
-// one, numbered in fault type list order, then sorted. Runs on the calling thread.
+// period (a short list one statement per type, a long one in one ordered pass), one result row per
+// fault type that yields one, numbered in fault type list order, then sorted. Runs on the calling thread.
 CycleAnalysisResult RunCycleAnalysis(const CycleAnalysisRequest &request, const QSqlDatabase &database,
                                      const CycleAnalysisCallbacks &callbacks = {});
 
@@ -85,5 +89,33 @@ QString cycleRecordStatement();
 // The fault type list a run walks: the offered list (the chosen types when none is given), then any
 // chosen type it lacks.
 QStringList analysedFaultTypeList(const CycleAnalysisRequest &request);
+
+// The chosen entries of a fault type list, in its order, and where each stands in it.
+struct ChosenFaultTypes {
+    QStringList names;
+    std::vector<qsizetype> listPositions;
+    qsizetype listSize = 0;
+};
+ChosenFaultTypes chosenFaultTypes(const CycleAnalysisRequest &request);
+
+// Progress and production order over the chosen entries, whatever order they are read in: the
+// progress counts the list's entries as they are done (in list order when read in list order), and
+// results are handed on in list order as soon as every entry before them is done.
+class ChosenListProgress {
+public:
+    ChosenListProgress(const ChosenFaultTypes &chosen, db::FaultLogReading reading,
+                       std::function<void(int percent)> report);
+    // Entry `index` of the chosen list is done.
+    void done(qsizetype index);
+    // The list is read to its end.
+    void finish();
+
+private:
+    const ChosenFaultTypes &m_chosen;
+    bool m_listOrder;
+    db::ListProgress m_progress;
+    qsizetype m_nextListEntry = 0;
+    qsizetype m_doneCount = 0;
+};
 
 } // namespace quorin::analysis

@@ -90,46 +90,43 @@ void CycleWorkTable::AppendCycleRecord(const QString &faultType, const QString &
     m_rows.push_back(std::move(row));
 }
 
-std::optional<CycleResultRow> CycleWorkTable::BuildCycleResultRow(const QString &faultType, double maintenanceCycleDays,
-                                                                  qint64 rowNumber) const
+void CycleSums::addHours(double hours)
 {
-    if (m_rows.empty() || !(maintenanceCycleDays > 0))
-        return std::nullopt;
+    m_stop = saturatedInt64(roundHalfEven(double(m_stop) + hours));
+}
 
-    qint64 stop = 0;
-    qint64 n = 0;
-    qint64 sumDays = 0;
-    qint64 last = 0;
-    qint64 shortest = 0;
-    qint64 longest = 0;
-    // Rounded at every addition, halves to even: 0.5 + 0.5 hours leave the total at 0.
-    const auto addHours = [&stop](double hours) { stop = saturatedInt64(roundHalfEven(double(stop) + hours)); };
+void CycleSums::addFirstHours(double hours)
+{
+    addHours(hours);
+}
 
-    addHours(m_rows.front().faultHours);
-    for (const CycleWorkRow &row : m_rows) {
-        if (!row.cycleDays)
-            continue;
-        addHours(row.faultHours);
-        ++n;
-        sumDays += *row.cycleDays;
-        last = *row.cycleDays;
-        if (n == 1) {
-            shortest = last;
-            longest = last;
-        } else {
-            if (last > longest)
-                longest = last;
-            if (last < shortest)
-                shortest = last;
-        }
+void CycleSums::addCycle(qint64 days, double hours)
+{
+    addHours(hours);
+    ++m_cycles;
+    m_sumDays += days;
+    m_last = days;
+    if (m_cycles == 1) {
+        m_shortest = days;
+        m_longest = days;
+    } else {
+        if (days > m_longest)
+            m_longest = days;
+        if (days < m_shortest)
+            m_shortest = days;
     }
+}
+
+std::optional<CycleResultRow> CycleSums::resultRow(const QString &faultType, double maintenanceCycleDays,
+                                                   qint64 rowNumber) const
+{
     // Only the last counted cycle decides, as the rule has always been: a table whose last
     // counted cycle is a same-day repeat yields nothing.
-    if (last <= 0)
+    if (m_last <= 0 || !(maintenanceCycleDays > 0))
         return std::nullopt;
 
-    const qint64 meanCycle = floorDivide(sumDays, n);
-    const qint64 meanStop = floorDivide(stop, n + 1);
+    const qint64 meanCycle = floorDivide(m_sumDays, m_cycles);
+    const qint64 meanStop = floorDivide(m_stop, m_cycles + 1);
     const double ratio = std::floor(double(meanCycle) / maintenanceCycleDays) + 0.0;
 
     const QString day = QStringLiteral("天");
@@ -138,12 +135,26 @@ std::optional<CycleResultRow> CycleWorkTable::BuildCycleResultRow(const QString 
     result.gzlx = faultType;
     result.pjgzzq = formatWholeNumber(meanCycle) + day;
     result.pjtjsj = formatWholeNumber(meanStop) + QStringLiteral("小时");
-    result.mingzzq = formatWholeNumber(shortest) + day;
-    result.maxgzzq = formatWholeNumber(longest) + day;
-    result.tjybsl = formatWholeNumber(n + 1);
+    result.mingzzq = formatWholeNumber(m_shortest) + day;
+    result.maxgzzq = formatWholeNumber(m_longest) + day;
+    result.tjybsl = formatWholeNumber(m_cycles + 1);
     result.lbgx = QString::number(ratio, 'f', 0) + u'T';
     result.sk = ratio < 1 ? QStringLiteral("X") : QStringLiteral("V");
     return result;
+}
+
+std::optional<CycleResultRow> CycleWorkTable::BuildCycleResultRow(const QString &faultType, double maintenanceCycleDays,
+                                                                  qint64 rowNumber) const
+{
+    if (m_rows.empty() || !(maintenanceCycleDays > 0))
+        return std::nullopt;
+    CycleSums sums;
+    sums.addFirstHours(m_rows.front().faultHours);
+    for (const CycleWorkRow &row : m_rows) {
+        if (row.cycleDays)
+            sums.addCycle(*row.cycleDays, row.faultHours);
+    }
+    return sums.resultRow(faultType, maintenanceCycleDays, rowNumber);
 }
 
 } // namespace quorin::analysis

@@ -43,6 +43,29 @@ db::RecordSet cycleResultRecords(const QList<CycleResultRow> &rows);
 inline constexpr std::array<int, CycleResultRow::kColumnCount> kCycleResultColumnWidthsTwips = {
     600, 2400, 1300, 1300, 1300, 1300, 1300, 1000, 1000};
 
+// The running figures of one fault type's table: its stoppage hours (rounded at every addition, halves
+// to even) and its counted cycles.
+class CycleSums {
+public:
+    // The table's first record: its hours count even though it ends no cycle.
+    void addFirstHours(double hours);
+    // A record that ends a counted cycle of `days`.
+    void addCycle(qint64 days, double hours);
+    // The result row, or none when no counted cycle ends the table above 0 days or when
+    // maintenanceCycleDays is not above 0.
+    std::optional<CycleResultRow> resultRow(const QString &faultType, double maintenanceCycleDays,
+                                            qint64 rowNumber) const;
+
+private:
+    void addHours(double hours);
+    qint64 m_stop = 0;
+    qint64 m_cycles = 0;
+    qint64 m_sumDays = 0;
+    qint64 m_last = 0;
+    qint64 m_shortest = 0;
+    qint64 m_longest = 0;
+};
+
 struct CycleWorkRow {
     QString faultType;
     QString equipmentNo;

@@ -1,5 +1,7 @@
 #include "db/FaultTypeRecords.h"
 
+#include "db/Dialect.h"
+
 #include "db/RawStatement.h"
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
@@ -15,6 +17,65 @@ SELECT 设备编号, 日期, 故障时间
 FROM 故障登记表
 WHERE 故障名称 = ? AND 日期 BETWEEN ? AND ?
 ORDER BY 设备编号, 日期, 序号)sql";
+
+// Every fault type in one ordered statement. In SQLite the unary plus keeps the planner off the date
+// index (it would read the period's rows from there and sort them all); the covering index in its own
+// order needs no sort. The server plans for itself.
+constexpr DialectStatement kSelectFaultLogPass{
+    R"sql(
+SELECT 故障名称, 设备编号, 日期, 故障时间
+FROM 故障登记表
+WHERE +日期 BETWEEN ? AND ?
+ORDER BY 故障名称, 设备编号, 日期, 序号)sql",
+    R"sql(
+SELECT 故障名称, 设备编号, 日期, 故障时间
+FROM 故障登记表
+WHERE 日期 BETWEEN ? AND ?
+ORDER BY 故障名称, 设备编号, 日期, 序号)sql"};
+
+// Appends the current row's record to `records` when its equipment is chosen; a run starts where the
+// equipment number differs from the run's other than in ASCII letter case, as the index groups them.
+class RunTracker {
+public:
+    explicit RunTracker(const EquipmentChoice &equipment) : m_equipment(equipment) {}
+
+    void restart() { m_inRun = false; }
+
+    // Nothing, or the failure message of a stored date that is not a date.
+    std::optional<QString> add(const RawStatement &query, int equipmentColumn, FaultTypeRecords &records)
+    {
+        const QByteArrayView bytes = query.textBytes(equipmentColumn);
+        if (!m_inRun || !sameFoldedBytes(bytes, m_runBytes)) {
+            m_runNumber = QString::fromUtf8(bytes.data(), bytes.size());
+            m_position = m_equipment.positionOf(m_runNumber);
+            if (m_position >= 0)
+                records.perEquipment[size_t(m_position)] = {m_runNumber, qsizetype(records.records.size()), 0};
+            m_runBytes = bytes.toByteArray();
+            m_inRun = true;
+        }
+        if (m_position < 0)
+            return std::nullopt;
+        const QDate date = parseStoredDate(query.textBytes(equipmentColumn + 1));
+        if (!date.isValid()) // not a date: only a file written by another tool
+            return queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(m_runNumber));
+        records.records.push_back({date, query.real(equipmentColumn + 2)});
+        ++records.perEquipment[size_t(m_position)].count;
+        return std::nullopt;
+    }
+
+private:
+    const EquipmentChoice &m_equipment;
+    QByteArray m_runBytes; // the stored number of the run being read
+    QString m_runNumber;
+    qsizetype m_position = -1;
+    bool m_inRun = false;
+};
+
+void clearRecords(FaultTypeRecords &records, qsizetype equipmentCount)
+{
+    records.records.clear();
+    records.perEquipment.assign(size_t(equipmentCount), FaultTypeRecords::Run{});
+}
 
 } // namespace
 
@@ -34,9 +95,20 @@ qsizetype EquipmentChoice::positionOf(const QString &number) const
     return m_positions.value(foldAsciiCase(number), -1);
 }
 
+FaultLogReading chosenReading(FaultLogReading reading, Engine engine, qsizetype chosenFaultTypes,
+                              qsizetype offeredFaultTypes)
+{
+    if (reading != FaultLogReading::Automatic)
+        return reading;
+    return engine == Engine::PostgreSQL && chosenFaultTypes >= kOnePassFromFaultTypes && chosenFaultTypes * 4 >= offeredFaultTypes
+               ? FaultLogReading::OnePass
+               : FaultLogReading::PerFaultType;
+}
+
 FaultTypeRecordReader::FaultTypeRecordReader(const QSqlDatabase &database, const QDate &start, const QDate &end,
                                              const EquipmentChoice &equipment)
-    : m_query(std::make_unique<RawStatement>(database, statement())),
+    : m_database(database),
+      m_query(std::make_unique<RawStatement>(database, statement())),
       m_start(dateText(start)),
       m_end(dateText(end)),
       m_equipment(equipment)
@@ -50,6 +122,11 @@ QString FaultTypeRecordReader::statement()
     return QString::fromUtf8(kSelectFaultTypeRecords);
 }
 
+QString FaultTypeRecordReader::passStatement(const QSqlDatabase &database)
+{
+    return kSelectFaultLogPass.text(database);
+}
+
 std::optional<QString> FaultTypeRecordReader::failure() const
 {
     if (m_query->ok())
@@ -59,44 +136,97 @@ std::optional<QString> FaultTypeRecordReader::failure() const
 
 std::optional<QString> FaultTypeRecordReader::read(const QString &faultType, FaultTypeRecords &records)
 {
-    records.records.clear();
-    records.perEquipment.assign(size_t(m_equipment.size()), FaultTypeRecords::Run{});
+    clearRecords(records, m_equipment.size());
     RawStatement &query = *m_query;
     query.reset();
     query.bind(1, faultType);
     query.bind(2, m_start);
     query.bind(3, m_end);
-    QByteArray runBytes; // the stored number of the run being read
-    QString runNumber;
-    qsizetype position = -1;
-    bool inRun = false;
+    RunTracker runs(m_equipment);
     for (RawStatement::Step step; (step = query.step()) != RawStatement::Step::Done;) {
         if (step == RawStatement::Step::Error) {
             const QString message = query.errorMessage();
             query.reset();
             return message;
         }
-        // A run ends where the numbers differ other than in ASCII letter case, as the index groups them.
-        const QByteArrayView bytes = query.textBytes(0);
-        if (!inRun || !sameFoldedBytes(bytes, runBytes)) {
-            runNumber = QString::fromUtf8(bytes.data(), bytes.size());
-            position = m_equipment.positionOf(runNumber);
-            if (position >= 0)
-                records.perEquipment[size_t(position)] = {runNumber, qsizetype(records.records.size()), 0};
-            runBytes = bytes.toByteArray();
-            inRun = true;
-        }
-        if (position < 0)
-            continue;
-        const QDate date = parseStoredDate(query.textBytes(1));
-        if (!date.isValid()) { // not a date: only a file written by another tool
+        if (std::optional<QString> failure = runs.add(query, 0, records)) {
             query.reset();
-            return queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(runNumber));
+            return failure;
         }
-        records.records.push_back({date, query.real(2)});
-        ++records.perEquipment[size_t(position)].count;
     }
     query.reset();
+    return std::nullopt;
+}
+
+std::optional<QString> FaultTypeRecordReader::readEach(const QStringList &faultTypes, FaultLogReading reading,
+                                                       const TakeRecords &take)
+{
+    if (chosenReading(reading, engineOf(m_database), faultTypes.size(), faultTypes.size()) == FaultLogReading::OnePass)
+        return readInOnePass(faultTypes, take);
+    FaultTypeRecords records;
+    for (qsizetype i = 0; i < faultTypes.size(); ++i) {
+        if (std::optional<QString> failure = read(faultTypes[i], records))
+            return failure;
+        take(i, records);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FaultTypeRecordReader::readInOnePass(const QStringList &faultTypes, const TakeRecords &take)
+{
+    // The list's positions of each fault type, as the index groups names (ASCII letter case folded).
+    QHash<QString, QList<qsizetype>> positions;
+    for (qsizetype i = 0; i < faultTypes.size(); ++i)
+        positions[foldAsciiCase(faultTypes[i])] << i;
+    std::vector<bool> taken(size_t(faultTypes.size()), false);
+
+    RawStatement query(m_database, passStatement(m_database));
+    if (!query.ok())
+        return query.errorMessage();
+    query.bind(1, m_start);
+    query.bind(2, m_end);
+
+    FaultTypeRecords records;
+    RunTracker runs(m_equipment);
+    QByteArray typeBytes;                    // the stored name of the fault type being read
+    const QList<qsizetype> *typePositions = nullptr; // its positions in the list; none: not chosen
+    bool inType = false;
+    const auto finishType = [&] {
+        if (!typePositions)
+            return;
+        for (const qsizetype position : *typePositions) {
+            taken[size_t(position)] = true;
+            take(position, records);
+        }
+        typePositions = nullptr;
+    };
+    for (RawStatement::Step step; (step = query.step()) != RawStatement::Step::Done;) {
+        if (step == RawStatement::Step::Error)
+            return query.errorMessage();
+        const QByteArrayView type = query.textBytes(0);
+        if (!inType || !sameFoldedBytes(type, typeBytes)) {
+            finishType();
+            const auto found = positions.constFind(foldAsciiCase(QString::fromUtf8(type.data(), type.size())));
+            if (found != positions.cend() && !taken[size_t(found->first())]) {
+                typePositions = &*found;
+                clearRecords(records, m_equipment.size());
+                runs.restart();
+            }
+            typeBytes = type.toByteArray();
+            inType = true;
+        }
+        if (!typePositions)
+            continue;
+        if (std::optional<QString> failure = runs.add(query, 1, records))
+            return failure;
+    }
+    finishType();
+    // The chosen fault types without a record in the period.
+    clearRecords(records, m_equipment.size());
+    for (qsizetype i = 0; i < faultTypes.size(); ++i) {
+        if (!taken[size_t(i)])
+            take(i, records);
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DatabaseUrl.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSqlDatabase>
@@ -47,13 +49,25 @@ struct FaultTypeRecords {
     std::vector<Run> perEquipment;        // by position in the choice
 };
 
-// The record reader of the analyses (the cycle analysis and the reliability run): one fault type's
-// records of a period after another, from one prepared statement bound once per type. It walks the
+// How the chosen fault types' records are read: one statement per fault type (seeks into the covering
+// index, best for a short list), or one ordered statement over every fault type whose rows change type
+// and equipment as the index keys change (one pass, and one round trip on a server).
+enum class FaultLogReading { Automatic, PerFaultType, OnePass };
+
+// The automatic choice. On a server, from this many chosen fault types on, and a quarter of the offered
+// list, one pass (one round trip instead of one per type; below it the seeks skip the unchosen types'
+// rows the pass would carry over the wire). In a data file the statements per type are measured faster
+// even for every type (the pass reads one column more per row through the engine's locked calls).
+inline constexpr qsizetype kOnePassFromFaultTypes = 16;
+FaultLogReading chosenReading(FaultLogReading reading, Engine engine, qsizetype chosenFaultTypes,
+                              qsizetype offeredFaultTypes);
+
+// The record reader of the analyses (the cycle analysis and the reliability run). It walks the
 // covering index 故障登记表_故障名称_设备编号_日期 (故障名称, 设备编号, 日期, 序号, 故障时间) in its own
-// order, so the rows need no sort and the table itself is never read; the index collates 设备编号
-// NOCASE like the column, so records whose numbers differ only in letter case come as one run. The
-// rows are read straight from the engine (RawStatement): a million of them through the Qt driver
-// cost more in copies than the database spends finding them.
+// order, so the rows need no sort and the table itself is never read; the index collates 故障名称 and
+// 设备编号 NOCASE like the columns, so records whose names differ only in letter case come as one run.
+// The rows are read straight from the engine (RawStatement, streamed from a server): a million of them
+// through the Qt driver cost more in copies than the database spends finding them.
 class FaultTypeRecordReader {
 public:
     FaultTypeRecordReader(const QSqlDatabase &database, const QDate &start, const QDate &end,
@@ -68,10 +82,22 @@ public:
     // the failure message when the statement fails or a stored date is not a date.
     std::optional<QString> read(const QString &faultType, FaultTypeRecords &records);
 
-    // The statement (bound: fault type, start, end), for checking its query plan.
+    // Every fault type of `faultTypes` read, and `take(position in faultTypes, its records)` called once
+    // for each: in list order when read per fault type, in index order in one pass (entries the pass does
+    // not meet, with no record, come last and empty). Entries naming one fault type in two letter cases
+    // get the same records. Nothing, or the failure message (then `take` may have seen part of the list).
+    using TakeRecords = std::function<void(qsizetype position, const FaultTypeRecords &records)>;
+    std::optional<QString> readEach(const QStringList &faultTypes, FaultLogReading reading, const TakeRecords &take);
+
+    // The statement of one fault type (bound: fault type, start, end), for checking its query plan.
     static QString statement();
+    // The one-pass statement in the engine's dialect (bound: start, end).
+    static QString passStatement(const QSqlDatabase &database);
 
 private:
+    std::optional<QString> readInOnePass(const QStringList &faultTypes, const TakeRecords &take);
+
+    const QSqlDatabase m_database;
     std::unique_ptr<RawStatement> m_query;
     QString m_start;
     QString m_end;

@@ -94,7 +94,7 @@ RawStatement::~RawStatement()
 {
     sqlite3_finalize(m_statement);
     if (serverOk()) {
-        clearServerResult();
+        finishServerRun();
         // The name is ours (digits); nothing from outside is in this text.
         PQclear(PQexec(m_server, ("DEALLOCATE " + m_serverName).constData()));
     }
@@ -104,31 +104,61 @@ void RawStatement::clearServerResult()
 {
     PQclear(m_result);
     m_result = nullptr;
-    m_row = -1;
-    m_rows = 0;
+    m_hasRow = false;
+}
+
+void RawStatement::finishServerRun()
+{
+    clearServerResult();
+    if (!m_streaming)
+        return;
+    // Left before its end: the rest is read and dropped. No cancel request: it may reach the server
+    // after the run has ended and stop the connection's next statement instead.
+    while (PGresult *rest = PQgetResult(m_server))
+        PQclear(rest);
+    m_streaming = false;
 }
 
 RawStatement::Step RawStatement::serverStep()
 {
-    if (!m_result) {
+    clearServerResult();
+    if (!m_streaming) {
         QList<const char *> values;
         for (qsizetype i = 0; i < m_values.size(); ++i)
             values << (m_valueIsNull[i] ? nullptr : m_values[i].constData());
-        m_result = PQexecPrepared(m_server, m_serverName.constData(), int(values.size()), values.constData(), nullptr,
-                                  nullptr, 0);
-        const ExecStatusType status = PQresultStatus(m_result);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            m_error = serverError(m_server, m_result);
-            clearServerResult();
+        if (!PQsendQueryPrepared(m_server, m_serverName.constData(), int(values.size()), values.constData(), nullptr,
+                                 nullptr, 0)) {
+            m_error = serverError(m_server, nullptr);
             return Step::Error;
         }
-        m_rows = PQntuples(m_result);
-        m_row = -1;
+        m_streaming = true;
+        PQsetSingleRowMode(m_server); // refused only for a statement with no rows to give
     }
-    if (++m_row < m_rows)
+    PGresult *result = PQgetResult(m_server);
+    if (!result) { // the run is over (a second step after Done)
+        m_streaming = false;
+        return Step::Done;
+    }
+    switch (PQresultStatus(result)) {
+    case PGRES_SINGLE_TUPLE:
+        m_result = result;
+        m_hasRow = true;
         return Step::Row;
-    m_row = m_rows;
-    return Step::Done;
+    case PGRES_TUPLES_OK: // the end of the rows: an empty result, then nothing
+    case PGRES_COMMAND_OK:
+        PQclear(result);
+        while (PGresult *rest = PQgetResult(m_server))
+            PQclear(rest);
+        m_streaming = false;
+        return Step::Done;
+    default:
+        m_error = serverError(m_server, result);
+        PQclear(result);
+        while (PGresult *rest = PQgetResult(m_server))
+            PQclear(rest);
+        m_streaming = false;
+        return Step::Error;
+    }
 }
 
 QString RawStatement::errorMessage() const
@@ -200,7 +230,7 @@ RawStatement::Step RawStatement::step()
 void RawStatement::reset()
 {
     if (serverOk()) {
-        clearServerResult();
+        finishServerRun();
         return;
     }
     sqlite3_reset(m_statement);
@@ -239,9 +269,9 @@ RawStatement::Kind RawStatement::kind(int column) const
 QByteArrayView RawStatement::textBytes(int column) const
 {
     if (serverOk()) {
-        if (!m_result || m_row < 0 || m_row >= m_rows || PQgetisnull(m_result, m_row, column))
+        if (!m_hasRow || PQgetisnull(m_result, 0, column))
             return {};
-        return QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
+        return QByteArrayView(PQgetvalue(m_result, 0, column), PQgetlength(m_result, 0, column));
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return text ? QByteArrayView(text, sqlite3_column_bytes(m_statement, column)) : QByteArrayView();
@@ -256,7 +286,7 @@ QString RawStatement::text(int column) const
 bool RawStatement::isNull(int column) const
 {
     if (serverOk())
-        return !m_result || m_row < 0 || m_row >= m_rows || PQgetisnull(m_result, m_row, column);
+        return !m_hasRow || PQgetisnull(m_result, 0, column);
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 

@@ -19,7 +19,9 @@ namespace quorin::db {
 // sample data, the cycle analysis), where the Qt driver's copy of every value into a QVariant costs
 // more than the database itself. Values are bound, never spliced, as everywhere else ("?" in the
 // text; the server is sent "$1", "$2"… and the values apart). On a server each run is one prepared
-// query whose rows (text) are read from its result; a date column reads as yyyy-MM-dd.
+// query whose rows (text) are streamed one at a time (libpq's single-row mode), so a million of them
+// are never held at once; a date column reads as yyyy-MM-dd. While a run streams, the connection
+// serves nothing else: read it to its end, or reset().
 class RawStatement {
 public:
     enum class Step { Row, Done, Error };
@@ -64,6 +66,8 @@ private:
     bool serverOk() const { return !m_serverName.isEmpty(); }
     Step serverStep();
     void clearServerResult();
+    // Ends a run still streaming (the rest read and dropped), so the connection is free again.
+    void finishServerRun();
 
     sqlite3 *m_connection = nullptr;
     sqlite3_stmt *m_statement = nullptr;
@@ -73,9 +77,9 @@ private:
     QByteArray m_serverName;     // of the prepared statement
     QList<QByteArray> m_values;  // bound, as text
     QList<bool> m_valueIsNull;
-    pg_result *m_result = nullptr;
-    int m_row = -1;
-    int m_rows = 0;
+    pg_result *m_result = nullptr; // the current row's (single-row mode)
+    bool m_streaming = false;      // a run was sent and its results are not all read
+    bool m_hasRow = false;
 };
 
 } // namespace quorin::db

@@ -245,13 +245,26 @@ QDate parseStoredDate(QByteArrayView text)
     const int lengths[3] = {4, 2, 2};
     for (int p = 0; p < 3; ++p) {
         for (int k = starts[p]; k < starts[p] + lengths[p]; ++k) {
-            const char digit = text[k];
-            if (digit < '0' || digit > '9')
+            const unsigned digit = unsigned(text[k]) - unsigned('0');
+            if (digit > 9)
                 return {};
-            parts[p] = parts[p] * 10 + (digit - '0');
+            parts[p] = parts[p] * 10 + int(digit);
         }
     }
-    return QDate(parts[0], parts[1], parts[2]);
+    // The day number by the civil calendar's arithmetic: the analyses read a date per record, and the
+    // calendar object's general path is a good part of that. Year 0 does not exist, as for QDate.
+    const int year = parts[0], month = parts[1], day = parts[2];
+    static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1] + (month == 2 && leap))
+        return {};
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    constexpr qint64 kJulianDayOfMarch1st0000 = 1721120;
+    return QDate::fromJulianDay(qint64(era) * 146097 + dayOfEra + kJulianDayOfMarch1st0000);
 }
 
 namespace {
@@ -302,6 +315,8 @@ bool sameFoldedBytes(QByteArrayView left, QByteArrayView right)
 {
     if (left.size() != right.size())
         return false;
+    if (left == right)
+        return true;
     for (qsizetype i = 0; i < left.size(); ++i) {
         const char a = left[i];
         const char b = right[i];

@@ -12,8 +12,9 @@ namespace quorin::reliability {
 
 namespace {
 
-constexpr auto kSelectFirstRecords = R"sql(
-SELECT 设备编号, MIN(日期) FROM 故障登记表 GROUP BY 设备编号)sql";
+// One seek into the index on (设备编号, 日期) per chosen equipment, not a grouped scan of every record.
+constexpr auto kSelectFirstRecord = R"sql(
+SELECT MIN(日期) FROM 故障登记表 WHERE 设备编号 = ?)sql";
 
 constexpr auto kSelectRegister = R"sql(
 SELECT 设备编号, 型号, 投用日期 FROM 设备信息表)sql";
@@ -38,16 +39,19 @@ std::optional<QString> readEquipmentObservation(const QSqlDatabase &database, co
     observation = EquipmentObservation{};
     observation.start.assign(count, periodStart);
     {
-        db::RawStatement first(database, QString::fromUtf8(kSelectFirstRecords));
+        db::RawStatement first(database, QString::fromUtf8(kSelectFirstRecord));
         if (!first.ok())
             return first.errorMessage();
-        for (db::RawStatement::Step step; (step = first.step()) != db::RawStatement::Step::Done;) {
+        for (size_t e = 0; e < count; ++e) {
+            first.reset();
+            first.bind(1, equipment.numbers()[qsizetype(e)]);
+            const db::RawStatement::Step step = first.step();
             if (step == db::RawStatement::Step::Error)
                 return first.errorMessage();
-            const qsizetype position = equipment.positionOf(first.text(0));
-            if (position >= 0)
-                startNoEarlierThan(observation.start[size_t(position)], parseStoredDate(first.textBytes(1)));
+            if (step == db::RawStatement::Step::Row)
+                startNoEarlierThan(observation.start[e], parseStoredDate(first.textBytes(0)));
         }
+        first.reset();
     }
 
     std::vector<QString> modelOf(count);

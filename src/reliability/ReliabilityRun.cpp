@@ -7,7 +7,6 @@
 #include "reliability/EquipmentObservation.h"
 #include "reliability/WorkRenewals.h"
 
-#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -55,8 +54,9 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
 
     // One equipment typed in two letter cases is one machine, as in the cycle analysis.
     const db::EquipmentChoice equipment(parameters.equipmentNumbers);
-    const QStringList list = analysis::analysedFaultTypeList(request.cycle);
-    const QSet<QString> selected(parameters.faultTypes.cbegin(), parameters.faultTypes.cend());
+    const analysis::ChosenFaultTypes chosen = analysis::chosenFaultTypes(request.cycle);
+    const db::FaultLogReading reading =
+        db::chosenReading(request.cycle.reading, db::engineOf(database), chosen.names.size(), chosen.listSize);
 
     db::FaultTypeRecordReader reader(database, parameters.startDate, parameters.endDate, equipment);
     if (const std::optional<QString> failure = reader.failure())
@@ -71,69 +71,97 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
         return fail(*failure);
     const qsizetype groups = request.byModel ? std::max<qsizetype>(1, observation.models.size()) : 1;
 
-    db::FaultTypeRecords records;
-    std::vector<std::vector<QDate>> renewals;
+    // Read in one pass, the fault log's statement holds a server's connection until its end: the
+    // renewals of every chosen type are read before it (work records are few beside the fault log).
+    std::vector<std::vector<std::vector<QDate>>> renewalsAhead;
+    if (reading == db::FaultLogReading::OnePass) {
+        renewalsAhead.resize(size_t(chosen.names.size()));
+        for (qsizetype i = 0; i < chosen.names.size(); ++i) {
+            if (const std::optional<QString> failure = renewalReader.read(chosen.names[i], renewalsAhead[size_t(i)]))
+                return fail(*failure);
+        }
+    }
+
+    // Each entry's rows once it is read; rows are numbered and handed on in list order.
+    std::vector<QList<ReliabilityRow>> rows(size_t(chosen.names.size()));
+    std::vector<bool> read(size_t(chosen.names.size()), false);
+    qsizetype nextToHandOn = 0;
+    qint64 nextRowNumber = 1;
+    analysis::ChosenListProgress progress(chosen, reading, callbacks.progress);
+    std::vector<std::vector<QDate>> renewalsNow;
     std::vector<FaultRecord> equipmentRecords;
     std::vector<FaultTypeSample> samples;
-    qint64 nextRowNumber = 1;
-    db::ListProgress progress(list.size(), callbacks.progress);
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString &faultType = list[i];
-        if (selected.contains(faultType)) {
-            if (const std::optional<QString> failure = reader.read(faultType, records))
-                return fail(*failure);
-            if (const std::optional<QString> failure = renewalReader.read(faultType, renewals))
-                return fail(*failure);
+    std::optional<QString> renewalFailure;
+    const auto take = [&](qsizetype index, const db::FaultTypeRecords &records) {
+        if (renewalFailure)
+            return;
+        const QString &faultType = chosen.names[index];
+        if (renewalsAhead.empty()) {
+            if ((renewalFailure = renewalReader.read(faultType, renewalsNow)))
+                return;
+        }
+        const std::vector<std::vector<QDate>> &renewals = renewalsAhead.empty() ? renewalsNow : renewalsAhead[size_t(index)];
 
-            // Every equipment with a failure of the type takes part: the minimum frequency is the cycle
-            // analysis's rule, and dropping machines with one failure and a long suspension biases lives short.
-            samples.assign(size_t(groups), FaultTypeSample{});
-            for (size_t e = 0; e < records.perEquipment.size(); ++e) {
-                const db::FaultTypeRecords::Run &run = records.perEquipment[e];
-                const qsizetype group = request.byModel ? observation.modelGroup[e] : 0;
-                // Within a model, every machine's first life runs from the start of its observation: a
-                // machine that did not fail of the type shows how long the model lasts, and counting its
-                // time without counting the time the others ran until their first failure would
-                // lengthen the model's lives.
-                const bool observedFromStart = request.byModel && group != observation.unfilledModel;
-                if (run.count == 0) {
-                    if (observedFromStart)
-                        samples[size_t(group)].add(buildFailureSeries(std::vector<QDate>{}, parameters.minIntervalDays,
-                                                                      parameters.endDate, renewals[e],
-                                                                      observation.start[e]),
-                                                   observation.start[e], parameters.endDate);
-                    continue;
-                }
-                equipmentRecords.clear();
-                for (qsizetype r = run.first; r < run.first + run.count; ++r)
-                    equipmentRecords.push_back({records.records[size_t(r)].date, records.records[size_t(r)].hours});
-                samples[size_t(group)].add(
-                    buildFailureSeries(equipmentRecords, parameters.minIntervalDays, parameters.endDate, renewals[e],
-                                       observedFromStart ? observation.start[e] : QDate()),
-                    observation.start[e], parameters.endDate);
+        // Every equipment with a failure of the type takes part: the minimum frequency is the cycle
+        // analysis's rule, and dropping machines with one failure and a long suspension biases lives short.
+        samples.assign(size_t(groups), FaultTypeSample{});
+        for (size_t e = 0; e < records.perEquipment.size(); ++e) {
+            const db::FaultTypeRecords::Run &run = records.perEquipment[e];
+            const qsizetype group = request.byModel ? observation.modelGroup[e] : 0;
+            // Within a model, every machine's first life runs from the start of its observation: a
+            // machine that did not fail of the type shows how long the model lasts, and counting its
+            // time without counting the time the others ran until their first failure would
+            // lengthen the model's lives.
+            const bool observedFromStart = request.byModel && group != observation.unfilledModel;
+            if (run.count == 0) {
+                if (observedFromStart)
+                    samples[size_t(group)].add(buildFailureSeries(std::vector<QDate>{}, parameters.minIntervalDays,
+                                                                  parameters.endDate, renewals[e],
+                                                                  observation.start[e]),
+                                               observation.start[e], parameters.endDate);
+                continue;
             }
-            for (qsizetype g = 0; g < groups; ++g) {
-                FaultTypeSample &sample = samples[size_t(g)];
-                if (sample.failures == 0)
-                    continue;
-                // Sorted once here rather than in each fit.
-                std::sort(sample.completeDays.begin(), sample.completeDays.end());
-                std::sort(sample.suspensionDays.begin(), sample.suspensionDays.end());
-                ReliabilityRow row;
+            equipmentRecords.clear();
+            for (qsizetype r = run.first; r < run.first + run.count; ++r)
+                equipmentRecords.push_back({records.records[size_t(r)].date, records.records[size_t(r)].hours});
+            samples[size_t(group)].add(
+                buildFailureSeries(equipmentRecords, parameters.minIntervalDays, parameters.endDate, renewals[e],
+                                   observedFromStart ? observation.start[e] : QDate()),
+                observation.start[e], parameters.endDate);
+        }
+        for (qsizetype g = 0; g < groups; ++g) {
+            FaultTypeSample &sample = samples[size_t(g)];
+            if (sample.failures == 0)
+                continue;
+            // Sorted once here rather than in each fit.
+            std::sort(sample.completeDays.begin(), sample.completeDays.end());
+            std::sort(sample.suspensionDays.begin(), sample.suspensionDays.end());
+            ReliabilityRow row;
+            row.faultType = faultType;
+            if (request.byModel)
+                row.model = observation.models.value(g, unfilledModelText());
+            row.figures = computeReliabilityFigures(sample, result.settings);
+            row.completeDays = std::move(sample.completeDays);
+            row.suspensionDays = std::move(sample.suspensionDays);
+            rows[size_t(index)].append(std::move(row));
+        }
+        read[size_t(index)] = true;
+        for (; nextToHandOn < chosen.names.size() && read[size_t(nextToHandOn)]; ++nextToHandOn) {
+            for (ReliabilityRow &row : rows[size_t(nextToHandOn)]) {
                 row.number = nextRowNumber++;
-                row.faultType = faultType;
-                if (request.byModel)
-                    row.model = observation.models.value(g, unfilledModelText());
-                row.figures = computeReliabilityFigures(sample, result.settings);
-                row.completeDays = std::move(sample.completeDays);
-                row.suspensionDays = std::move(sample.suspensionDays);
                 result.rows.append(std::move(row));
                 if (callbacks.rowProduced)
                     callbacks.rowProduced(result.rows.constLast());
             }
+            rows[size_t(nextToHandOn)].clear();
         }
-        progress.entryDone(i);
-    }
+        progress.done(index);
+    };
+    if (const std::optional<QString> failure = reader.readEach(chosen.names, reading, take))
+        return fail(*failure);
+    if (renewalFailure)
+        return fail(*renewalFailure);
+    progress.finish();
     result.status = analysis::CycleRunStatus::Completed;
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace quorin;
@@ -333,6 +334,68 @@ TEST_P(CycleAnalysisRunOnBothEngines, FailingStatementStopsTheRun)
     EXPECT_TRUE(result.message.contains(QStringLiteral("故障时间"))) << result.message.toStdString();
     EXPECT_TRUE(result.rows.isEmpty());
     EXPECT_EQ(rowsSeen, 0);
+}
+
+TEST_P(CycleAnalysisRunOnBothEngines, OnePassGivesWhatTheStatementsPerTypeGive)
+{
+    TestDatabase database(GetParam());
+    const test::VariedPlant plant = test::addVariedPlant(database);
+    const QStringList allEquipment = plant.equipment;
+    QStringList someEquipment = {plant.equipment[4], QStringLiteral("M-02"), plant.equipment[0]};
+    QStringList types = plant.faultTypes.mid(0, 5);
+    QStringList typesBothCases = types + QStringList{QStringLiteral("LEAK")};
+    const struct {
+        const char *from;
+        const char *to;
+        QStringList equipment;
+        QStringList faultTypes;
+        const char *minInterval;
+        const char *minFrequency;
+        bool someRows;
+    } cases[] = {
+        {"2024-01-01", "2024-12-31", allEquipment, types, "3", "2", true},
+        {"2023-01-01", "2025-12-31", allEquipment, types, "0", "1", true},
+        {"2023-01-01", "2025-12-31", someEquipment, typesBothCases, "7", "3", true}, // Leak and LEAK alike
+        {"2024-03-01", "2024-06-30", someEquipment, {types[1], types[2]}, "1", "1", true},
+        {"2024-01-01", "2024-12-31", allEquipment, {plant.faultTypes[4]}, "3", "2", false}, // no record in 2024
+    };
+    for (const auto &c : cases) {
+        CycleAnalysisRequest request = requestFor(c.equipment);
+        request.startDate = QString::fromUtf8(c.from);
+        request.endDate = QString::fromUtf8(c.to);
+        request.faultTypes = c.faultTypes;
+        // The offered list in another order than the index's, with entries nobody chose.
+        request.faultTypeList = QStringList{plant.faultTypes[5]} + c.faultTypes;
+        std::reverse(request.faultTypeList.begin(), request.faultTypeList.end());
+        request.minInterval = QString::fromUtf8(c.minInterval);
+        request.minFrequency = QString::fromUtf8(c.minFrequency);
+        const auto run = [&](db::FaultLogReading reading, QList<CycleResultRow> &produced, QList<int> &progress) {
+            request.reading = reading;
+            CycleAnalysisCallbacks callbacks;
+            callbacks.rowProduced = [&produced](const CycleResultRow &row) { produced << row; };
+            callbacks.progress = [&progress](int percent) { progress << percent; };
+            return RunCycleAnalysis(request, database.database(), callbacks);
+        };
+        SCOPED_TRACE(std::string(c.from) + " " + c.minInterval + " " + c.faultTypes.join(u',').toStdString());
+        QList<CycleResultRow> perTypeRows, onePassRows;
+        QList<int> perTypeProgress, onePassProgress;
+        const CycleAnalysisResult perType = run(db::FaultLogReading::PerFaultType, perTypeRows, perTypeProgress);
+        const CycleAnalysisResult onePass = run(db::FaultLogReading::OnePass, onePassRows, onePassProgress);
+        ASSERT_TRUE(perType.completed()) << perType.message.toStdString();
+        ASSERT_TRUE(onePass.completed()) << onePass.message.toStdString();
+        EXPECT_EQ(!perType.rows.isEmpty(), c.someRows);
+        EXPECT_EQ(onePass.rows, perType.rows);
+        EXPECT_EQ(onePassRows, perTypeRows); // handed on in list order either way
+        ASSERT_FALSE(onePassProgress.isEmpty());
+        EXPECT_EQ(onePassProgress.last(), 100);
+        EXPECT_TRUE(std::is_sorted(onePassProgress.begin(), onePassProgress.end()));
+    }
+    // The hand-worked plant read in one pass.
+    TestDatabase fixture(GetParam());
+    test::addCycleFixture(fixture);
+    CycleAnalysisRequest request = fixtureRequest();
+    request.reading = db::FaultLogReading::OnePass;
+    EXPECT_EQ(RunCycleAnalysis(request, fixture.database()).rows, (QList<CycleResultRow>{kMotorRow, kBearingRow}));
 }
 
 TEST(CycleAnalysisRun, RecordQueryWalksTheCoveringIndexWithoutSorting)

@@ -3,6 +3,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDate>
+#include <QStringList>
 
 namespace quorin::test {
 
@@ -16,6 +17,17 @@ namespace quorin::test {
 // 液压泄漏: one record (B-2, 2024-04-01): no row. 皮带断裂: no record: no row.
 // With the defaults over 2024 the result is 1 电机过热, 2 轴承磨损.
 void addCycleFixture(TestDatabase &database);
+
+// A seeded plant for comparing ways of reading the fault log (the same result whichever way): 800
+// records from mid-2023 to mid-2025 with fault types and equipment numbers typed in two letter cases
+// ("Leak"/"LEAK", "m-02"/"M-02"), a name with a quote, same-day repeats, hours with halves (the rounded
+// stoppage total depends on the order), a fault type nobody chooses and one with records only before
+// 2024. `equipment` and `faultTypes` hold every name as first typed, in no particular order.
+struct VariedPlant {
+    QStringList equipment;
+    QStringList faultTypes;
+};
+VariedPlant addVariedPlant(TestDatabase &database);
 
 inline QDate fixtureStart() { return QDate(2024, 1, 1); }
 inline QDate fixtureEnd() { return QDate(2024, 12, 31); }

@@ -196,3 +196,23 @@ TEST(TextHelpers, PlainNumberTexts)
         EXPECT_EQ(isPlainNumberText(QStringView(QString::fromUtf8(c.text))), c.plain) << c.text;
     }
 }
+
+// A stored date read by hand gives the calendar's own day for every day of three centuries, and
+// nothing for what is not a date.
+TEST(TextHelpers, StoredDatesAsTheCalendarReadsThem)
+{
+    for (QDate date(1899, 12, 1); date <= QDate(2101, 1, 31); date = date.addDays(1)) {
+        const QByteArray text = date.toString(Qt::ISODate).toLatin1();
+        ASSERT_EQ(parseStoredDate(text), date) << text.constData();
+    }
+    for (const char *text : {"0001-01-01", "9999-12-31", "2000-02-29", "2024-02-29"}) {
+        const QDate expected = QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+        ASSERT_TRUE(expected.isValid()) << text;
+        EXPECT_EQ(parseStoredDate(text), expected) << text;
+    }
+    for (const char *text : {"", "2024-1-01", "2024-01-1", "2024/01/01", "2024-00-10", "2024-13-01", "2024-01-00",
+                             "2024-01-32", "2023-02-29", "1900-02-29", "2100-02-29", "2024-04-31", "0000-01-01",
+                             "2024-01-0a", "+024-01-01", "2024-01-01 ", "20240101xx"}) {
+        EXPECT_FALSE(parseStoredDate(text).isValid()) << text;
+    }
+}

@@ -138,6 +138,61 @@ TEST_P(StoreEngineTest, ExistingOnlyRefusesADatabaseWithoutTheTables)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// Rows of a raw statement come one at a time (on a server, streamed: a failure after the first rows
+// comes after those rows, not instead of them); a run left early frees the connection for the next
+// statement, and the same statement runs again with new values.
+TEST_P(StoreEngineTest, RawRowsStreamAndARunLeftEarlyFreesTheConnection)
+{
+    TestDatabase fixture(GetParam());
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ");
+    db::RawStatement query(fixture.database(), numbers + QStringLiteral("SELECT i, i * 2 FROM n"));
+    ASSERT_TRUE(query.ok()) << query.errorMessage().toStdString();
+    const auto readAll = [&query](qint64 last, qint64 &rows, qint64 &sum) {
+        query.reset();
+        query.bind(1, last);
+        rows = 0;
+        sum = 0;
+        RawStatement::Step step;
+        while ((step = query.step()) == RawStatement::Step::Row) {
+            ++rows;
+            sum += query.integer(1);
+        }
+        return step;
+    };
+    qint64 rows = 0, sum = 0;
+    EXPECT_EQ(readAll(20000, rows, sum), RawStatement::Step::Done);
+    EXPECT_EQ(rows, 20000);
+    EXPECT_EQ(sum, 20000LL * 20001);
+
+    // Ten rows read, then left: the connection serves other statements, and this one anew.
+    query.reset();
+    query.bind(1, qint64(20000));
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_EQ(query.step(), RawStatement::Step::Row);
+        EXPECT_EQ(query.integer(0), i);
+    }
+    query.reset();
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT count(*) FROM 故障登记表")).toLongLong(), 0);
+    EXPECT_EQ(readAll(3, rows, sum), RawStatement::Step::Done);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(sum, 12);
+
+    if (GetParam() == Engine::PostgreSQL) {
+        // Division by zero at the 15,000th row: the rows before it arrive first.
+        RawStatement failing(fixture.database(), numbers + QStringLiteral("SELECT 10 / (15000 - i), i FROM n"));
+        failing.bind(1, qint64(20000));
+        qint64 seen = 0;
+        RawStatement::Step step;
+        while ((step = failing.step()) == RawStatement::Step::Row)
+            ++seen;
+        EXPECT_EQ(step, RawStatement::Step::Error);
+        EXPECT_EQ(seen, 14999);
+        EXPECT_TRUE(failing.errorMessage().startsWith(QStringLiteral("查询错误: "))) << failing.errorMessage().toStdString();
+        EXPECT_EQ(readAll(5, rows, sum), RawStatement::Step::Done);
+        EXPECT_EQ(rows, 5);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, StoreEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          [](const auto &info) { return test::engineName(info.param); });
 

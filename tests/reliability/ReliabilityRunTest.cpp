@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace quorin;
@@ -320,3 +321,64 @@ TEST(ReliabilityRun, GroupedByModelWithMachinesThatDidNotFail)
     EXPECT_FALSE(csvRows[0][2].isNumber);
     EXPECT_TRUE(csvRows[0][3].isNumber);
 }
+
+namespace {
+class ReliabilityRunOnBothEngines : public ::testing::TestWithParam<db::Engine> {};
+} // namespace
+
+// Read in one pass or one statement per fault type, every figure and every life is the same (work
+// records renewing lives, machines grouped by model or not), and the rows come numbered in list order.
+TEST_P(ReliabilityRunOnBothEngines, OnePassGivesWhatTheStatementsPerTypeGive)
+{
+    test::TestDatabase database(GetParam());
+    const test::VariedPlant plant = test::addVariedPlant(database);
+    addMachine(database, plant.equipment[1], QStringLiteral("XJ-200"), QDate(2023, 10, 1));
+    addMachine(database, plant.equipment[2], QStringLiteral("xj-200"));
+    addMachine(database, plant.equipment[4], QStringLiteral("MK-7"));
+    for (int i = 0; i < 40; ++i) {
+        addWork(database, QDate(2023, 9, 1).addDays(17 * i), plant.equipment[i % 6], plant.faultTypes[i % 4],
+                QString::fromUtf8(i % 3 == 0 ? "修复" : i % 3 == 1 ? "预防更换" : "点检"));
+    }
+    for (const auto &[minInterval, byModel] : {std::pair{"1", false}, std::pair{"3", false}, std::pair{"3", true}}) {
+        ReliabilityRequest request;
+        request.byModel = byModel;
+        request.cycle.startDate = QStringLiteral("2023-09-01");
+        request.cycle.endDate = QStringLiteral("2025-06-30");
+        request.cycle.equipmentNumbers = plant.equipment;
+        request.cycle.faultTypes = plant.faultTypes.mid(0, 5) + QStringList{QStringLiteral("LEAK")};
+        request.cycle.faultTypeList = request.cycle.faultTypes;
+        std::reverse(request.cycle.faultTypeList.begin(), request.cycle.faultTypeList.end());
+        request.cycle.minInterval = QString::fromUtf8(minInterval);
+        const auto run = [&](db::FaultLogReading reading) {
+            request.cycle.reading = reading;
+            return runReliabilityAnalysis(request, database.database());
+        };
+        const ReliabilityResult perType = run(db::FaultLogReading::PerFaultType);
+        const ReliabilityResult onePass = run(db::FaultLogReading::OnePass);
+        ASSERT_TRUE(perType.completed()) << perType.message.toStdString();
+        ASSERT_TRUE(onePass.completed()) << onePass.message.toStdString();
+        // Every chosen type has a failure in the period; grouped, each has a row per model it failed on.
+        if (byModel)
+            ASSERT_GT(perType.rows.size(), 6) << minInterval;
+        else
+            ASSERT_EQ(perType.rows.size(), 6) << minInterval;
+        ASSERT_EQ(onePass.rows.size(), perType.rows.size()) << minInterval;
+        for (qsizetype i = 0; i < perType.rows.size(); ++i) {
+            const ReliabilityRow &a = perType.rows[i];
+            const ReliabilityRow &b = onePass.rows[i];
+            EXPECT_EQ(a.number, i + 1);
+            EXPECT_EQ(b.number, a.number);
+            if (!byModel)
+                EXPECT_EQ(b.faultType, request.cycle.faultTypeList[i]);
+            EXPECT_EQ(b.faultType, a.faultType);
+            EXPECT_EQ(b.model, a.model);
+            EXPECT_EQ(reliabilityCsvCells(b), reliabilityCsvCells(a)) << a.faultType.toStdString();
+            EXPECT_EQ(b.completeDays, a.completeDays);
+            EXPECT_EQ(b.suspensionDays, a.suspensionDays);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, ReliabilityRunOnBothEngines,
+                         ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL),
+                         [](const auto &info) { return test::engineName(info.param); });
