@@ -50,7 +50,7 @@ static void BM_ImportParse(benchmark::State &state)
     const QByteArray csv = faultLogCsv(int(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         const quorin::entry::ImportPlan plan = quorin::entry::parseFaultLog(csv);
-        if (plan.rows.size() != state.range(0))
+        if (plan.rowCount != state.range(0))
             state.SkipWithError("rows refused");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -73,62 +73,202 @@ bool looksLikeUtf16(const QByteArray &bytes)
     return head.size() >= 4 && head.count('\0') * 4 >= head.size();
 }
 
-DecodedText undecodable(qint64 line, const QString &encoding)
+QString undecodableMessage(qint64 line, const QString &encoding)
 {
-    DecodedText refused;
-    refused.encoding = encoding;
-    refused.error = QStringLiteral("文件第%1行含有无法按%2读取的字节，请另存为UTF-8或GB18030后再导入").arg(line).arg(encoding);
-    return refused;
+    return QStringLiteral("文件第%1行含有无法按%2读取的字节，请另存为UTF-8或GB18030后再导入").arg(line).arg(encoding);
 }
+
+constexpr qsizetype kPieceBytes = 1 << 20;
 
 } // namespace
 
-DecodedText decodeCsvBytes(const QByteArray &bytes)
+// The bytes of the file, in pieces: whole lines for UTF-8 and GB18030 (so that a piece never cuts a
+// character and a bad byte's line can be named), an even count for UTF-16.
+struct CsvRecordStream::Input {
+    QFile file;
+    QByteArray bytes; // the source in memory, or
+    bool inMemory = false;
+    qsizetype offset = 0; // in `bytes`
+    qsizetype start = 0;  // where the text begins (after a byte-order mark)
+    QByteArray carried;   // read but not yet given out
+    bool utf16 = false;
+    bool bigEndian = false;
+    const char *decoderName = "UTF-8";
+    qint64 linesGiven = 0; // line breaks in the pieces given out so far
+
+    QByteArray readRaw(qsizetype size)
+    {
+        if (inMemory) {
+            const QByteArray piece = bytes.mid(offset, size);
+            offset += piece.size();
+            return piece;
+        }
+        return file.read(size);
+    }
+    bool rewind()
+    {
+        carried.clear();
+        linesGiven = 0;
+        if (inMemory) {
+            offset = start;
+            return true;
+        }
+        return file.seek(start);
+    }
+    // The next piece; empty at the end. A line longer than a piece makes the piece that long.
+    QByteArray nextPiece()
+    {
+        QByteArray piece = carried;
+        carried.clear();
+        for (;;) {
+            const QByteArray more = readRaw(kPieceBytes);
+            piece += more;
+            if (more.isEmpty())
+                return piece;
+            if (utf16) {
+                // Even, and never between the halves of a surrogate pair.
+                qsizetype keep = piece.size() & ~qsizetype(1);
+                if (keep >= 2) {
+                    const auto *last = reinterpret_cast<const unsigned char *>(piece.constData() + keep - 2);
+                    const unsigned unit = bigEndian ? (last[0] << 8 | last[1]) : (last[1] << 8 | last[0]);
+                    if (unit >= 0xD800 && unit <= 0xDBFF)
+                        keep -= 2;
+                }
+                if (keep == 0)
+                    continue;
+                carried = piece.mid(keep);
+                piece.truncate(keep);
+                return piece;
+            }
+            const qsizetype lastBreak = piece.lastIndexOf('\n');
+            if (lastBreak < 0)
+                continue;
+            carried = piece.mid(lastBreak + 1);
+            piece.truncate(lastBreak + 1);
+            return piece;
+        }
+    }
+};
+
+CsvRecordStream::CsvRecordStream(const CsvSource &source) : m_input(std::make_unique<Input>())
 {
+    if (source.path.isEmpty()) {
+        m_input->inMemory = true;
+        m_input->bytes = source.bytes;
+    } else {
+        m_input->file.setFileName(source.path);
+        if (!m_input->file.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("无法读取文件: %1").arg(m_input->file.errorString());
+            return;
+        }
+    }
+    chooseEncoding();
+}
+
+CsvRecordStream::~CsvRecordStream() = default;
+
+bool CsvRecordStream::chooseEncoding()
+{
+    Input &in = *m_input;
+    const QByteArray head = in.inMemory ? in.bytes.left(4096) : in.file.peek(4096);
     struct Marked {
         const char *mark;
-        QStringConverter::Encoding encoding;
+        bool utf16;
+        bool bigEndian;
         const char *name;
     };
-    for (const Marked &marked : {Marked{"\xEF\xBB\xBF", QStringConverter::Utf8, "UTF-8"},
-                                 Marked{"\xFF\xFE", QStringConverter::Utf16LE, "UTF-16LE"},
-                                 Marked{"\xFE\xFF", QStringConverter::Utf16BE, "UTF-16BE"}}) {
-        if (!bytes.startsWith(marked.mark))
+    for (const Marked &marked : {Marked{"\xEF\xBB\xBF", false, false, "UTF-8"}, Marked{"\xFF\xFE", true, false, "UTF-16LE"},
+                                 Marked{"\xFE\xFF", true, true, "UTF-16BE"}}) {
+        if (!head.startsWith(marked.mark))
             continue;
-        const QByteArray body = bytes.mid(qstrlen(marked.mark));
-        const QString encoding = QStringLiteral("%1（带BOM）").arg(QLatin1String(marked.name));
-        QStringDecoder decoder(marked.encoding, QStringDecoder::Flag::Stateless);
-        const QString text = decoder(body);
-        if (!decoder.hasError())
-            return {text, encoding, {}};
-        if (marked.encoding != QStringConverter::Utf8) {
-            DecodedText refused;
-            refused.encoding = encoding;
-            refused.error = QStringLiteral("文件是%1编码，但其中有无法读取的字节").arg(encoding);
-            return refused;
+        in.start = qstrlen(marked.mark);
+        in.utf16 = marked.utf16;
+        in.bigEndian = marked.bigEndian;
+        in.decoderName = marked.name;
+        m_encoding = QStringLiteral("%1（带BOM）").arg(QLatin1String(marked.name));
+        return in.rewind();
+    }
+    if (looksLikeUtf16(head)) {
+        m_encoding = QStringLiteral("UTF-16");
+        m_error = QStringLiteral("文件是没有字节顺序标记（BOM）的UTF-16编码，无法确定字节顺序；请另存为带BOM的UTF-16、UTF-8或GB18030后再导入");
+        return false;
+    }
+    // Read through once: valid UTF-8 throughout, or not.
+    Utf8Census census;
+    qint64 firstBadLine = 0;
+    for (QByteArray piece = in.nextPiece(); !piece.isEmpty(); piece = in.nextPiece()) {
+        if (firstBadLine == 0) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            const QString ignored = utf8(piece);
+            if (utf8.hasError())
+                firstBadLine = in.linesGiven + firstUndecodableLine(piece, "UTF-8");
         }
-        return undecodable(firstUndecodableLine(body, "UTF-8"), encoding);
+        in.linesGiven += piece.count('\n');
+        if (firstBadLine > 0) {
+            const Utf8Census part = utf8Census(piece);
+            census.characters += part.characters;
+            census.strays += part.strays;
+        }
     }
-    if (looksLikeUtf16(bytes)) {
-        DecodedText refused;
-        refused.encoding = QStringLiteral("UTF-16");
-        refused.error = QStringLiteral("文件是没有字节顺序标记（BOM）的UTF-16编码，无法确定字节顺序；请另存为带BOM的UTF-16、UTF-8或GB18030后再导入");
-        return refused;
+    if (!in.inMemory && in.file.error() != QFileDevice::NoError) {
+        m_error = QStringLiteral("无法读取文件: %1").arg(in.file.errorString());
+        return false;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return {text, QStringLiteral("UTF-8"), {}};
-    // UTF-8 with a few damaged bytes would read as GB18030 without complaint, and wrong.
-    const Utf8Census census = utf8Census(bytes);
-    if (census.characters > census.strays)
-        return undecodable(firstUndecodableLine(bytes, "UTF-8"), QStringLiteral("UTF-8"));
-    // Not UTF-8: what Chinese Excel saves, and every byte of it must read as such.
-    QStringDecoder gb18030("GB18030");
-    text = gb18030(bytes);
-    if (!gb18030.hasError())
-        return {text, QStringLiteral("GB18030"), {}};
-    return undecodable(firstUndecodableLine(bytes, "GB18030"), QStringLiteral("GB18030"));
+    if (firstBadLine == 0) {
+        m_encoding = QStringLiteral("UTF-8");
+        return in.rewind();
+    }
+    if (census.characters > census.strays) {
+        // UTF-8 with a few damaged bytes would read as GB18030 without complaint, and wrong.
+        m_encoding = QStringLiteral("UTF-8");
+        m_error = undecodableMessage(firstBadLine, m_encoding);
+        return false;
+    }
+    // Not UTF-8: what Chinese Excel saves, and every byte of it must read as such (checked piece by
+    // piece as the records are read).
+    in.decoderName = "GB18030";
+    m_encoding = QStringLiteral("GB18030");
+    return in.rewind();
+}
+
+bool CsvRecordStream::readDecoded(QString &text)
+{
+    Input &in = *m_input;
+    const QByteArray piece = in.nextPiece();
+    if (!in.inMemory && in.file.error() != QFileDevice::NoError) {
+        m_error = QStringLiteral("无法读取文件: %1").arg(in.file.errorString());
+        return false;
+    }
+    if (piece.isEmpty())
+        return false;
+    // A U+FEFF at the start of a piece is text: the mark itself was passed over at opening.
+    QStringDecoder decoder(in.decoderName, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    text = decoder(piece);
+    if (decoder.hasError()) {
+        if (in.utf16)
+            m_error = QStringLiteral("文件是%1编码，但其中有无法读取的字节").arg(m_encoding);
+        else
+            m_error = undecodableMessage(in.linesGiven + firstUndecodableLine(piece, in.decoderName), m_encoding);
+        return false;
+    }
+    if (!in.utf16)
+        in.linesGiven += piece.count('\n');
+    return true;
+}
+
+bool CsvRecordStream::refill()
+{
+    if (!m_error.isEmpty())
+        return false;
+    QString more;
+    if (!readDecoded(more))
+        return false;
+    if (m_pos >= m_text.size())
+        m_text = std::move(more);
+    else
+        m_text = m_text.sliced(m_pos) + more;
+    m_pos = 0;
+    return true;
 }
 
 QString unterminatedQuoteMessage(qint64 line)
@@ -136,19 +276,29 @@ QString unterminatedQuoteMessage(qint64 line)
     return QStringLiteral("第%1行的引号没有结束：从这里到文件末尾都会被当作一个字段，文件未导入").arg(line);
 }
 
-QStringList CsvRecordReader::next(qint64 &startLine)
+bool CsvRecordStream::next(QStringList &fields, qint64 &startLine)
 {
+    fields.clear();
+    if (!m_error.isEmpty() || (m_pos >= m_text.size() && !refill()))
+        return false;
     startLine = m_line;
-    QStringList fields;
     QString field;
     bool quoted = false;
     bool fieldStarted = false;
     qint64 quoteLine = 0;
-    while (m_pos < m_text.size()) {
+    const auto more = [this] { return m_pos < m_text.size() || refill(); };
+    const auto tooLong = [&] {
+        m_error = QStringLiteral("第%1行的记录超过%2个字段或有超过%3个字符的字段，文件未导入")
+                      .arg(startLine)
+                      .arg(kMaxFields)
+                      .arg(kMaxFieldLength);
+        return false;
+    };
+    while (more()) {
         const QChar c = m_text.at(m_pos++);
         if (quoted) {
             if (c == u'"') {
-                if (m_pos < m_text.size() && m_text.at(m_pos) == u'"') {
+                if (more() && m_text.at(m_pos) == u'"') {
                     field += u'"';
                     ++m_pos;
                 } else {
@@ -164,11 +314,13 @@ QStringList CsvRecordReader::next(qint64 &startLine)
             fieldStarted = true;
             quoteLine = m_line;
         } else if (c == u',') {
+            if (fields.size() >= kMaxFields)
+                return tooLong();
             fields << field;
             field.clear();
             fieldStarted = false;
         } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && m_pos < m_text.size() && m_text.at(m_pos) == u'\n')
+            if (c == u'\r' && more() && m_text.at(m_pos) == u'\n')
                 ++m_pos;
             ++m_line;
             break;
@@ -176,11 +328,17 @@ QStringList CsvRecordReader::next(qint64 &startLine)
             field += c;
             fieldStarted = true;
         }
+        if (field.size() > kMaxFieldLength)
+            return tooLong();
     }
-    if (quoted && m_unterminatedLine == 0)
-        m_unterminatedLine = quoteLine;
+    if (!m_error.isEmpty())
+        return false;
+    if (quoted) {
+        m_error = unterminatedQuoteMessage(quoteLine);
+        return false;
+    }
     fields << field;
-    return fields;
+    return true;
 }
 
 bool isBlankCsvRecord(const QStringList &fields)
@@ -223,20 +381,17 @@ QDate parseCsvDate(const QString &text)
     return {};
 }
 
-CsvTable parseCsvTable(const QByteArray &bytes, const QStringList &required, const QStringList &optional)
+CsvHeadings readCsvHeadings(CsvRecordStream &stream, const QStringList &required, const QStringList &optional)
 {
-    CsvTable table;
-    const DecodedText decoded = decodeCsvBytes(bytes);
-    table.encoding = decoded.encoding;
-    if (!decoded.error.isEmpty()) {
-        table.fileError = decoded.error;
-        return table;
-    }
-    CsvRecordReader reader(decoded.text);
+    CsvHeadings found;
     qint64 line = 0;
     QStringList headings;
-    while (!reader.atEnd() && isBlankCsvRecord(headings))
-        headings = reader.next(line);
+    while (isBlankCsvRecord(headings) && stream.next(headings, line)) {
+    }
+    if (!stream.error().isEmpty()) {
+        found.error = stream.error();
+        return found;
+    }
     QStringList missing;
     for (const QString &heading : required + optional) {
         int at = -1;
@@ -244,43 +399,57 @@ CsvTable parseCsvTable(const QByteArray &bytes, const QStringList &required, con
             if (headings.at(i).trimmed() != heading)
                 continue;
             if (at >= 0) {
-                table.fileError = QStringLiteral("列名重复: %1").arg(heading);
-                return table;
+                found.error = QStringLiteral("列名重复: %1").arg(heading);
+                found.position.clear();
+                return found;
             }
             at = i;
         }
         if (at >= 0)
-            table.position.insert(heading, at);
+            found.position.insert(heading, at);
         else if (required.contains(heading))
             missing << heading;
     }
     if (!missing.isEmpty()) {
-        table.fileError = QStringLiteral("缺少列: %1").arg(missing.join(QStringLiteral("、")));
-        table.position.clear();
+        found.error = QStringLiteral("缺少列: %1").arg(missing.join(QStringLiteral("、")));
+        found.position.clear();
+    }
+    return found;
+}
+
+CsvTable parseCsvTable(const CsvSource &source, const QStringList &required, const QStringList &optional)
+{
+    CsvTable table;
+    CsvRecordStream stream(source);
+    table.encoding = stream.encoding();
+    CsvHeadings headings = readCsvHeadings(stream, required, optional);
+    if (!headings.error.isEmpty()) {
+        table.fileError = headings.error;
         return table;
     }
-    while (!reader.atEnd()) {
-        QStringList fields = reader.next(line);
+    table.position = std::move(headings.position);
+    qint64 line = 0;
+    QStringList fields;
+    while (stream.next(fields, line)) {
         if (!isBlankCsvRecord(fields))
-            table.rows.push_back({line, std::move(fields)});
+            table.rows.push_back({line, fields});
     }
-    if (reader.unterminatedQuoteLine() > 0) {
+    if (!stream.error().isEmpty()) {
         table.rows.clear();
         table.position.clear();
-        table.fileError = unterminatedQuoteMessage(reader.unterminatedQuoteLine());
+        table.fileError = stream.error();
     }
     return table;
 }
 
+CsvTable parseCsvTable(const QByteArray &bytes, const QStringList &required, const QStringList &optional)
+{
+    return parseCsvTable(CsvSource{QString(), bytes}, required, optional);
+}
+
 CsvTable readCsvTable(const QString &path, const QStringList &required, const QStringList &optional)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        CsvTable table;
-        table.fileError = QStringLiteral("无法读取文件: %1").arg(file.errorString());
-        return table;
-    }
-    return parseCsvTable(file.readAll(), required, optional);
+    return parseCsvTable(CsvSource{path, QByteArray()}, required, optional);
 }
 
 } // namespace quorin::db

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace quorin::db {
 
 // Tables that departments keep in spreadsheets, saved as CSV: read the same way by every import.
@@ -17,35 +19,52 @@ struct CsvRowRefusal {
     QString reason;
 };
 
-struct DecodedText {
-    QString text;
-    QString encoding; // "UTF-8", "UTF-8（带BOM）", "UTF-16LE（带BOM）", "UTF-16BE（带BOM）" or "GB18030"
-    QString error;    // the file cannot be read whole in that encoding (no text then)
+// Where a CSV file is read from: a file on disk, read in pieces so that a file of any size takes the
+// same memory, or bytes already in memory.
+struct CsvSource {
+    QString path;     // a file; when empty, `bytes`
+    QByteArray bytes;
 };
-// A byte-order mark's encoding (UTF-8, UTF-16), valid UTF-8, or else GB18030 (what Chinese Excel
-// saves). A byte that does not read in the encoding chosen refuses the file, naming the first line
-// that holds one and the encoding; nothing is ever replaced by U+FFFD and stored. UTF-16 without
-// its mark is refused as UTF-16.
-DecodedText decodeCsvBytes(const QByteArray &bytes);
 
-// One CSV record at a time: quoted fields may hold commas, quotes ("") and line breaks. A quote
-// opens a quoted field only as the field's first character; elsewhere it is text, so that a stray
-// quote cannot swallow the rest of the file.
-class CsvRecordReader {
+// The records of a CSV file, one at a time, in constant memory. The encoding: a byte-order mark's
+// (UTF-8, UTF-16), valid UTF-8, or else GB18030 (what Chinese Excel saves); a file without a mark is
+// read once through to choose. A byte that does not read in the encoding chosen refuses the file,
+// naming the first line that holds one and the encoding; nothing is ever replaced by U+FFFD and
+// stored. UTF-16 without its mark is refused as UTF-16.
+// Quoted fields may hold commas, quotes ("") and line breaks. A quote opens a quoted field only as
+// the field's first character; elsewhere it is text, so that a stray quote cannot swallow the rest
+// of the file, and a quoted field that never ends refuses the file naming the line where it began.
+class CsvRecordStream {
 public:
-    explicit CsvRecordReader(const QString &text) : m_text(text) {}
+    explicit CsvRecordStream(const CsvSource &source);
+    ~CsvRecordStream();
+    CsvRecordStream(const CsvRecordStream &) = delete;
+    CsvRecordStream &operator=(const CsvRecordStream &) = delete;
 
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    // The fields of the next record and the line it starts on.
-    QStringList next(qint64 &startLine);
-    // The line where a quoted field began that the file never closed; 0 when there is none.
-    qint64 unterminatedQuoteLine() const { return m_unterminatedLine; }
+    // "UTF-8", "UTF-8（带BOM）", "UTF-16LE（带BOM）", "UTF-16BE（带BOM）" or "GB18030"
+    const QString &encoding() const { return m_encoding; }
+    // Why the file cannot be read (whole): empty while all is well. Set at opening or by next().
+    const QString &error() const { return m_error; }
+    // The fields of the next record and the line it starts on; false at the end of the file and at
+    // an error (error() says which).
+    bool next(QStringList &fields, qint64 &startLine);
+
+    // Longest field and most fields in one record a file may have.
+    static constexpr qsizetype kMaxFieldLength = 1 << 20;
+    static constexpr qsizetype kMaxFields = 4096;
 
 private:
-    const QString &m_text;
+    struct Input;
+    bool refill();
+    bool readDecoded(QString &text);
+    bool chooseEncoding();
+
+    std::unique_ptr<Input> m_input;
+    QString m_encoding;
+    QString m_error;
+    QString m_text;     // decoded text not read yet starts at m_pos
     qsizetype m_pos = 0;
-    qint64 m_line = 1;
-    qint64 m_unterminatedLine = 0;
+    qint64 m_line = 1;  // of the next character
 };
 
 // The refusal of a file whose quoted field, begun on that line, never ends: everything after it
@@ -56,6 +75,15 @@ bool isBlankCsvRecord(const QStringList &fields);
 
 // A date as spreadsheets write it: yyyy-MM-dd, yyyy/M/d or yyyy年M月d日; an invalid date otherwise.
 QDate parseCsvDate(const QString &text);
+
+// The first record that is not blank names the columns, in any order: where each heading is.
+// `required` headings must be there; `optional` ones are found when present. The error says what
+// is wrong ("缺少列: …", "列名重复: …", or why the file cannot be read); no positions then.
+struct CsvHeadings {
+    QHash<QString, int> position;
+    QString error;
+};
+CsvHeadings readCsvHeadings(CsvRecordStream &stream, const QStringList &required, const QStringList &optional = {});
 
 // A CSV file whose first record that is not blank names the columns, in any order.
 struct CsvTable {
@@ -76,6 +104,7 @@ struct CsvTable {
 };
 
 // `required` headings must be there (else fileError); `optional` ones are used when present.
+CsvTable parseCsvTable(const CsvSource &source, const QStringList &required, const QStringList &optional = {});
 CsvTable parseCsvTable(const QByteArray &bytes, const QStringList &required, const QStringList &optional = {});
 CsvTable readCsvTable(const QString &path, const QStringList &required, const QStringList &optional = {});
 

@@ -8,6 +8,7 @@
 #include "db/Transaction.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -24,19 +25,98 @@ constexpr auto kFaultTypeNames = "select 故障字段 from 故障字段表";
 constexpr auto kInsertEquipment = "insert into 设备信息表 (设备编号, 设备名称) values (?, '') on conflict do nothing returning 序号";
 constexpr auto kInsertFaultType = "insert into 故障字段表 (故障字段) values (?) on conflict do nothing returning 序号";
 // A record with the same six values as one in the log: the same file imported twice.
+// Only records that were there before the import: two identical rows of one file are both kept, as
+// two events of one day may be.
 constexpr auto kSameRecord = "select 1 from 故障登记表 where 日期 = ? and 班次 = ? and 设备编号 = ? and 故障名称 = ? "
-                             "and 故障时间 = ? and 故障次数 = ? limit 1";
+                             "and 故障时间 = ? and 故障次数 = ? and 序号 <= ? limit 1";
+constexpr auto kHighestRecord = "select coalesce(max(序号), 0) from 故障登记表";
 constexpr auto kInsertRecord = "insert into 故障登记表 (日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数) "
                                "values (?, ?, ?, ?, ?, ?)";
 
 enum Column { Date, Shift, Equipment, FaultName, FaultTime, Count, ColumnCount };
 constexpr const char *kHeadings[ColumnCount] = {"日期", "班次", "设备编号", "故障名称", "故障时间", "故障次数"};
 
-using CsvReader = db::CsvRecordReader;
+// The rows of a fault log, each checked by the entry window's rules: the same reading for the plan,
+// the analysis and the import, so that all three see the same rows.
+class FaultLogReader {
+public:
+    explicit FaultLogReader(const db::CsvSource &source) : m_stream(source)
+    {
+        QStringList headings;
+        for (const char *heading : kHeadings)
+            headings << QString::fromUtf8(heading);
+        const db::CsvHeadings found = db::readCsvHeadings(m_stream, headings);
+        m_error = found.error;
+        if (!m_error.isEmpty())
+            return;
+        for (int column = 0; column < ColumnCount; ++column)
+            m_position[column] = found.position.value(headings.at(column));
+        m_needed = *std::max_element(std::begin(m_position), std::end(m_position)) + 1;
+    }
 
-bool isBlankRecord(const QStringList &fields)
+    const QString &encoding() const { return m_stream.encoding(); }
+    // Why the file cannot be read whole; known at the start or once next() said End.
+    QString error() const { return m_error.isEmpty() ? m_stream.error() : m_error; }
+
+    enum class Next { Row, Refused, End };
+    Next next(ImportRow &row, ImportRefusal &refusal)
+    {
+        if (!m_error.isEmpty())
+            return Next::End;
+        qint64 line = 0;
+        while (m_stream.next(m_fields, line)) {
+            if (db::isBlankCsvRecord(m_fields))
+                continue;
+            if (m_fields.size() < m_needed) {
+                refusal = {line, QStringLiteral("列数不足: 应有%1列，只有%2列").arg(m_needed).arg(m_fields.size())};
+                return Next::Refused;
+            }
+            const QString dateField = m_fields.at(m_position[Date]).trimmed();
+            const QDate date = parseImportDate(dateField);
+            if (!date.isValid()) {
+                refusal = {line, QStringLiteral("日期无法识别: %1").arg(dateField)};
+                return Next::Refused;
+            }
+            const FaultEntryInput input{date,
+                                        m_fields.at(m_position[Shift]),
+                                        m_fields.at(m_position[Equipment]),
+                                        m_fields.at(m_position[FaultName]),
+                                        m_fields.at(m_position[FaultTime]),
+                                        m_fields.at(m_position[Count])};
+            if (const std::optional<QString> reason = importRowRefusal(input)) {
+                refusal = {line, *reason};
+                return Next::Refused;
+            }
+            row = {line, faultRecordFrom(input)};
+            return Next::Row;
+        }
+        return Next::End;
+    }
+
+private:
+    db::CsvRecordStream m_stream;
+    QString m_error;
+    int m_position[ColumnCount] = {};
+    int m_needed = 0;
+    QStringList m_fields;
+};
+
+// Size and time of the file as it is now (nothing for bytes in memory).
+void stampOf(const db::CsvSource &source, qint64 &size, QDateTime &modified)
 {
-    return db::isBlankCsvRecord(fields);
+    if (source.path.isEmpty()) {
+        size = source.bytes.size();
+        modified = {};
+        return;
+    }
+    const QFileInfo info(source.path);
+    size = info.exists() ? info.size() : -1;
+    modified = info.lastModified();
+}
+
+QString changedFileMessage()
+{
+    return QStringLiteral("文件在检查之后被改动过，什么都没有导入；请重新导入");
 }
 
 } // namespace
@@ -49,89 +129,61 @@ std::optional<QString> importRowRefusal(const FaultEntryInput &input)
     return std::nullopt;
 }
 
-ImportPlan parseFaultLog(const QByteArray &bytes)
+namespace {
+
+ImportPlan planFaultLog(const db::CsvSource &source)
 {
     ImportPlan plan;
-    const DecodedText decoded = decodeCsvBytes(bytes);
-    plan.encoding = decoded.encoding;
-    if (!decoded.error.isEmpty()) {
-        plan.fileError = decoded.error;
-        return plan;
-    }
-    CsvReader reader(decoded.text);
-
-    qint64 line = 0;
-    QStringList headings;
-    while (!reader.atEnd() && isBlankRecord(headings))
-        headings = reader.next(line);
-    int position[ColumnCount];
-    QStringList missing;
-    for (int column = 0; column < ColumnCount; ++column) {
-        const QString heading = QString::fromUtf8(kHeadings[column]);
-        position[column] = -1;
-        for (int i = 0; i < headings.size(); ++i) {
-            if (headings.at(i).trimmed() != heading)
-                continue;
-            if (position[column] >= 0) {
-                plan.fileError = QStringLiteral("列名重复: %1").arg(heading);
-                return plan;
+    plan.source = source;
+    stampOf(source, plan.fileSize, plan.fileModified);
+    FaultLogReader reader(source);
+    QHash<QString, qsizetype> equipmentAt; // folded number → index in plan.equipment
+    QHash<QString, qsizetype> nameAt;
+    ImportRow row;
+    ImportRefusal refusal;
+    for (FaultLogReader::Next next; (next = reader.next(row, refusal)) != FaultLogReader::Next::End;) {
+        if (next == FaultLogReader::Next::Refused) {
+            if (plan.refusals.size() < ImportPlan::kKeptRefusals)
+                plan.refusals.push_back(refusal);
+            ++plan.refusalCount;
+            continue;
+        }
+        ++plan.rowCount;
+        if (plan.firstRows.size() < ImportPlan::kKeptRows)
+            plan.firstRows.push_back(row);
+        const auto count = [](QList<ImportPlan::Name> &names, QHash<QString, qsizetype> &at, const QString &spelling) {
+            const QString key = foldAsciiCase(spelling);
+            auto found = at.constFind(key);
+            if (found == at.constEnd()) {
+                found = at.insert(key, names.size());
+                names.push_back({spelling, 0});
             }
-            position[column] = i;
-        }
-        if (position[column] < 0)
-            missing << heading;
+            ++names[*found].rows;
+        };
+        count(plan.equipment, equipmentAt, row.record.equipment);
+        count(plan.faultNames, nameAt, row.record.faultName);
     }
-    if (!missing.isEmpty()) {
-        plan.fileError = QStringLiteral("缺少列: %1").arg(missing.join(QStringLiteral("、")));
-        return plan;
-    }
-    const int needed = *std::max_element(std::begin(position), std::end(position)) + 1;
-
-    while (!reader.atEnd()) {
-        const QStringList fields = reader.next(line);
-        if (isBlankRecord(fields))
-            continue;
-        if (fields.size() < needed) {
-            plan.refusals.push_back({line, QStringLiteral("列数不足: 应有%1列，只有%2列").arg(needed).arg(fields.size())});
-            continue;
-        }
-        const QString dateField = fields.at(position[Date]).trimmed();
-        const QDate date = parseImportDate(dateField);
-        if (!date.isValid()) {
-            plan.refusals.push_back({line, QStringLiteral("日期无法识别: %1").arg(dateField)});
-            continue;
-        }
-        const FaultEntryInput input{date,
-                                    fields.at(position[Shift]),
-                                    fields.at(position[Equipment]),
-                                    fields.at(position[FaultName]),
-                                    fields.at(position[FaultTime]),
-                                    fields.at(position[Count])};
-        if (const std::optional<QString> reason = importRowRefusal(input)) {
-            plan.refusals.push_back({line, *reason});
-            continue;
-        }
-        plan.rows.push_back({line, faultRecordFrom(input)});
-    }
-    if (reader.unterminatedQuoteLine() > 0) {
-        // Everything after the quote would be one field: nothing of the file is taken.
-        const qint64 begun = reader.unterminatedQuoteLine();
+    plan.encoding = reader.encoding();
+    if (const QString error = reader.error(); !error.isEmpty()) {
+        // Everything after an unterminated quote would be one field: nothing of the file is taken.
         plan = ImportPlan{};
-        plan.encoding = decoded.encoding;
-        plan.fileError = db::unterminatedQuoteMessage(begun);
+        plan.source = source;
+        plan.encoding = reader.encoding();
+        plan.fileError = error;
     }
     return plan;
 }
 
+} // namespace
+
+ImportPlan parseFaultLog(const QByteArray &bytes)
+{
+    return planFaultLog(db::CsvSource{QString(), bytes});
+}
+
 ImportPlan readFaultLog(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ImportPlan plan;
-        plan.fileError = QStringLiteral("无法读取文件: %1").arg(file.errorString());
-        return plan;
-    }
-    return parseFaultLog(file.readAll());
+    return planFaultLog(db::CsvSource{path, QByteArray()});
 }
 
 namespace {
@@ -154,21 +206,27 @@ std::optional<QSet<QString>> foldedColumn(const QSqlDatabase &database, const ch
     return keys;
 }
 
-// Looks each row up in the log; counts (and, when asked, marks) the rows already there.
+// Looks each row up among the records up to a 序号 (those in the log before the import).
 class SameRecordFinder {
 public:
-    explicit SameRecordFinder(const QSqlDatabase &database) : m_query(database, QString::fromUtf8(kSameRecord)) {}
+    SameRecordFinder(const QSqlDatabase &database, qint64 highest)
+        : m_query(database, QString::fromUtf8(kSameRecord)), m_highest(highest)
+    {
+    }
     bool ok() const { return m_query.ok(); }
     QString errorMessage() const { return m_query.errorMessage(); }
     // Nothing when the lookup fails.
     std::optional<bool> contains(const FaultRecord &record)
     {
+        if (m_highest <= 0)
+            return false; // an empty log holds none
         m_query.bind(1, dateText(record.date));
         m_query.bind(2, record.shift);
         m_query.bind(3, record.equipment);
         m_query.bind(4, record.faultName);
         m_query.bind(5, record.faultTime);
         m_query.bind(6, record.count);
+        m_query.bind(7, m_highest);
         const db::RawStatement::Step step = m_query.step();
         m_query.reset();
         if (step == db::RawStatement::Step::Error)
@@ -178,6 +236,7 @@ public:
 
 private:
     db::RawStatement m_query;
+    qint64 m_highest;
 };
 
 struct Newcomers {
@@ -189,24 +248,25 @@ struct Newcomers {
 Newcomers findNewcomers(const ImportPlan &plan, const QSet<QString> &registered, const QSet<QString> &catalogue)
 {
     Newcomers found;
-    QSet<QString> seenEquipment;
-    QSet<QString> seenNames;
-    for (const ImportRow &row : plan.rows) {
-        const QString equipment = foldAsciiCase(row.record.equipment);
-        if (!registered.contains(equipment)) {
-            ++found.rowsWithNewEquipment;
-            if (!seenEquipment.contains(equipment)) {
-                seenEquipment.insert(equipment);
-                found.equipment << row.record.equipment;
-            }
-        }
-        const QString name = foldAsciiCase(row.record.faultName);
-        if (!catalogue.contains(name) && !seenNames.contains(name)) {
-            seenNames.insert(name);
-            found.faultNames << row.record.faultName;
+    for (const ImportPlan::Name &equipment : plan.equipment) {
+        if (!registered.contains(foldAsciiCase(equipment.spelling))) {
+            found.rowsWithNewEquipment += equipment.rows;
+            found.equipment << equipment.spelling;
         }
     }
+    for (const ImportPlan::Name &name : plan.faultNames) {
+        if (!catalogue.contains(foldAsciiCase(name.spelling)))
+            found.faultNames << name.spelling;
+    }
     return found;
+}
+
+bool unchangedSincePlanned(const ImportPlan &plan)
+{
+    qint64 size = -1;
+    QDateTime modified;
+    stampOf(plan.source, size, modified);
+    return size == plan.fileSize && modified == plan.fileModified;
 }
 
 } // namespace
@@ -221,18 +281,41 @@ std::optional<ImportAnalysis> analyseImport(const QSqlDatabase &database, const 
         return std::nullopt;
     const Newcomers found = findNewcomers(plan, *registered, *catalogue);
     ImportAnalysis analysis{found.equipment, found.rowsWithNewEquipment, found.faultNames, 0};
-    SameRecordFinder same(database);
+    if (plan.rowCount == 0 || !plan.fileError.isEmpty())
+        return analysis;
+    if (!unchangedSincePlanned(plan)) {
+        message = changedFileMessage();
+        return std::nullopt;
+    }
+    const db::SqlOutcome highest = db::ExecuteSql(database, QString::fromUtf8(kHighestRecord), {}, message);
+    if (!highest.records)
+        return std::nullopt;
+    const qint64 highestRecord = highest.records->value(0, 0).toLongLong();
+    if (highestRecord <= 0)
+        return analysis; // nothing in the log to be the same as: the file is not read again
+    SameRecordFinder same(database, highestRecord);
     if (!same.ok()) {
         message = same.errorMessage();
         return std::nullopt;
     }
-    for (const ImportRow &row : plan.rows) {
+    FaultLogReader reader(plan.source);
+    ImportRow row;
+    ImportRefusal refusal;
+    qint64 rows = 0;
+    for (FaultLogReader::Next next; (next = reader.next(row, refusal)) != FaultLogReader::Next::End;) {
+        if (next != FaultLogReader::Next::Row)
+            continue;
+        ++rows;
         const std::optional<bool> there = same.contains(row.record);
         if (!there) {
             message = same.errorMessage();
             return std::nullopt;
         }
         analysis.sameAsExisting += *there ? 1 : 0;
+    }
+    if (!reader.error().isEmpty() || rows != plan.rowCount) {
+        message = changedFileMessage();
+        return std::nullopt;
     }
     return analysis;
 }
@@ -241,6 +324,15 @@ ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, U
                          const QString &source, SameAsExisting same)
 {
     ImportResult result;
+    const auto failed = [](const QString &message) {
+        ImportResult failure;
+        failure.message = message;
+        return failure;
+    };
+    if (!plan.fileError.isEmpty())
+        return failed(plan.fileError);
+    if (!unchangedSincePlanned(plan))
+        return failed(changedFileMessage());
     db::Transaction transaction(database);
     if (!transaction.begin(result.message))
         return result;
@@ -276,45 +368,36 @@ ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, U
         return true;
     };
     if (!insertEach(kInsertFaultType, found.faultNames, result.faultTypesAdded)
-        || (choice == UnregisteredEquipment::Add && !insertEach(kInsertEquipment, found.equipment, result.equipmentAdded))) {
-        ImportResult failure;
-        failure.message = result.message;
-        return failure;
-    }
+        || (choice == UnregisteredEquipment::Add && !insertEach(kInsertEquipment, found.equipment, result.equipmentAdded)))
+        return failed(result.message);
 
-    const auto failed = [](const QString &message) {
-        ImportResult failure;
-        failure.message = message;
-        return failure;
-    };
     db::RawStatement insert(database, QString::fromUtf8(kInsertRecord));
     if (!insert.ok())
         return failed(insert.errorMessage());
-    // Looked up inside the write lock, before this import's own rows go in: two identical rows of
-    // the file are both kept, as two events of one day may be.
-    std::vector<bool> alreadyThere(size_t(plan.rows.size()), false);
-    if (same == SameAsExisting::Skip) {
-        SameRecordFinder finder(database);
-        if (!finder.ok())
-            return failed(finder.errorMessage());
-        for (qsizetype i = 0; i < plan.rows.size(); ++i) {
-            const std::optional<bool> there = finder.contains(plan.rows.at(i).record);
-            if (!there)
-                return failed(finder.errorMessage());
-            alreadyThere[size_t(i)] = *there;
-        }
-    }
-    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
-        const ImportRow &row = plan.rows.at(i);
-        if (choice == UnregisteredEquipment::Refuse && !registered->contains(foldAsciiCase(row.record.equipment))) {
+    // Looked up inside the write lock, among the records before this import's own.
+    SameRecordFinder finder(database, same == SameAsExisting::Skip ? *highestBefore : 0);
+    if (same == SameAsExisting::Skip && !finder.ok())
+        return failed(finder.errorMessage());
+    FaultLogReader reader(plan.source);
+    ImportRow row;
+    ImportRefusal refusal;
+    qint64 rows = 0;
+    for (FaultLogReader::Next next; (next = reader.next(row, refusal)) != FaultLogReader::Next::End;) {
+        if (next != FaultLogReader::Next::Row)
+            continue;
+        ++rows;
+        const FaultRecord &record = row.record;
+        if (choice == UnregisteredEquipment::Refuse && !registered->contains(foldAsciiCase(record.equipment))) {
             ++result.rowsLeftOut;
             continue;
         }
-        if (alreadyThere[size_t(i)]) {
+        const std::optional<bool> there = finder.contains(record);
+        if (!there)
+            return failed(finder.errorMessage());
+        if (*there) {
             ++result.sameSkipped;
             continue;
         }
-        const FaultRecord &record = row.record;
         insert.bind(1, dateText(record.date));
         insert.bind(2, record.shift);
         insert.bind(3, record.equipment);
@@ -326,6 +409,9 @@ ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, U
         insert.reset();
         ++result.recordsWritten;
     }
+    // The rows written must be the rows that were shown: a file changed meanwhile is not imported.
+    if (!reader.error().isEmpty() || rows != plan.rowCount)
+        return failed(changedFileMessage());
     QString message;
     result.ok = true;
     if (!db::recordImportBatch(database, *highestBefore, source.isEmpty() ? QStringLiteral("（未命名）") : source,
@@ -340,7 +426,7 @@ QString importReport(const ImportPlan &plan, const ImportAnalysis &analysis, int
     QString text = QStringLiteral("文件编码: %1\n").arg(plan.encoding);
     if (!plan.fileError.isEmpty())
         return text + plan.fileError + u'\n';
-    text += QStringLiteral("正确记录: %1 行\n错误记录: %2 行\n").arg(plan.rows.size()).arg(plan.refusals.size());
+    text += QStringLiteral("正确记录: %1 行\n错误记录: %2 行\n").arg(plan.rowCount).arg(plan.refusalCount);
     if (analysis.sameAsExisting > 0)
         text += QStringLiteral("与已有记录相同：%1行（不导入，除非选择保留）\n").arg(analysis.sameAsExisting);
     if (!analysis.newFaultNames.isEmpty())
@@ -352,18 +438,21 @@ QString importReport(const ImportPlan &plan, const ImportAnalysis &analysis, int
                     .arg(analysis.unregisteredEquipment.size())
                     .arg(analysis.rowsWithUnregisteredEquipment)
                     .arg(analysis.unregisteredEquipment.join(QStringLiteral("、")));
-    if (!plan.rows.isEmpty()) {
-        text += QStringLiteral("前%1行:\n").arg(std::min<qsizetype>(firstRows, plan.rows.size()));
-        for (qsizetype i = 0; i < plan.rows.size() && i < firstRows; ++i) {
-            const FaultRecord &r = plan.rows.at(i).record;
+    if (!plan.firstRows.isEmpty()) {
+        const qsizetype shown = std::min<qsizetype>(firstRows, plan.firstRows.size());
+        text += QStringLiteral("前%1行:\n").arg(shown);
+        for (qsizetype i = 0; i < shown; ++i) {
+            const FaultRecord &r = plan.firstRows.at(i).record;
             // One pass: a "%1" typed in the file stays text.
             text += QStringLiteral("  第%1行: %2, %3, %4, %5, %6, %7\n")
-                        .arg(QString::number(plan.rows.at(i).line), dateText(r.date), r.shift, r.equipment,
+                        .arg(QString::number(plan.firstRows.at(i).line), dateText(r.date), r.shift, r.equipment,
                              r.faultName, formatTotal(r.faultTime), formatWholeNumber(r.count));
         }
     }
     for (const ImportRefusal &refusal : plan.refusals)
         text += QStringLiteral("第%1行: %2\n").arg(refusal.line).arg(refusal.reason);
+    if (plan.refusalCount > plan.refusals.size())
+        text += QStringLiteral("…另有 %1 行错误记录未列出\n").arg(plan.refusalCount - plan.refusals.size());
     return text;
 }
 

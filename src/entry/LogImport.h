@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -17,10 +18,6 @@ namespace quorin::entry {
 // Fault logs that departments already keep in spreadsheets, saved as CSV, with the columns
 // 日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数 in any order. Every row passes the entry
 // window's checks before anything is written.
-
-// The program's one CSV decoding (db/CsvTable).
-using db::DecodedText;
-using db::decodeCsvBytes;
 
 // yyyy-MM-dd, yyyy/M/d or yyyy年M月d日; an invalid date otherwise.
 inline QDate parseImportDate(const QString &text)
@@ -38,11 +35,30 @@ struct ImportRow {
 
 using ImportRefusal = db::CsvRowRefusal;
 
+// What a file would bring in, counted in one reading of it: the rows themselves are not kept (a file
+// of any size takes the same memory), and the analysis and the import read the file again.
 struct ImportPlan {
+    db::CsvSource source;
     QString encoding;
     QString fileError; // the whole file cannot be read (missing headings, not readable): no rows
-    QList<ImportRow> rows;
-    QList<ImportRefusal> refusals;
+    qint64 rowCount = 0;         // rows that pass every check
+    QList<ImportRow> firstRows;  // the first kKeptRows of them
+    qint64 refusalCount = 0;
+    QList<ImportRefusal> refusals; // the first kKeptRefusals refused rows, with their lines
+    // Each equipment number (letter case aside) and fault name, first spelling and in order of first
+    // appearance, with its number of good rows.
+    struct Name {
+        QString spelling;
+        qint64 rows = 0;
+    };
+    QList<Name> equipment;
+    QList<Name> faultNames;
+    // The file as it was read: the import refuses to go on when it has changed since.
+    qint64 fileSize = -1;
+    QDateTime fileModified;
+
+    static constexpr int kKeptRows = 20;
+    static constexpr int kKeptRefusals = 1000;
 };
 
 ImportPlan parseFaultLog(const QByteArray &bytes);
@@ -80,13 +96,14 @@ struct ImportResult {
 };
 
 // Writes every good row in one transaction: all of them, with their new catalogue names and
-// equipment, or nothing.
+// equipment, or nothing. Reads the file again; a file changed since it was planned is not imported.
 // The import is one batch (its records can be taken back together, see db/ImportBatches.h) and one
 // row of the audit log, both in the same transaction; `source` names the file in them.
 ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, UnregisteredEquipment choice,
                          const QString &source = {}, SameAsExisting same = SameAsExisting::Skip);
 
-// The report a preview and a dry run give: encoding, counts, the first rows, each refused row.
+// The report a preview and a dry run give: encoding, counts, the first rows, the refused rows (the
+// first kKeptRefusals of them).
 QString importReport(const ImportPlan &plan, const ImportAnalysis &analysis, int firstRows);
 QString importResultText(const ImportResult &result);
 

@@ -4,7 +4,9 @@
 
 #include "support/TestDatabase.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -69,12 +71,12 @@ TEST(Import, EachRowIsCheckedWithTheEntryRules)
         const ImportPlan plan = parseFaultLog(utf8(kHeading + c.line + u'\n'));
         ASSERT_TRUE(plan.fileError.isEmpty()) << plan.fileError.toStdString();
         if (c.refusal.isEmpty()) {
-            ASSERT_EQ(plan.rows.size(), 1);
+            ASSERT_EQ(plan.rowCount, 1);
             EXPECT_TRUE(plan.refusals.isEmpty());
-            EXPECT_EQ(plan.rows.first().line, 2);
-            EXPECT_EQ(plan.rows.first().record.date, c.date);
+            EXPECT_EQ(plan.firstRows.first().line, 2);
+            EXPECT_EQ(plan.firstRows.first().record.date, c.date);
         } else {
-            EXPECT_TRUE(plan.rows.isEmpty());
+            EXPECT_EQ(plan.rowCount, 0);
             ASSERT_EQ(plan.refusals.size(), 1);
             EXPECT_EQ(plan.refusals.first().line, 2);
             EXPECT_EQ(plan.refusals.first().reason, c.refusal);
@@ -90,20 +92,20 @@ TEST(Import, HeadingsInAnyOrderAndLineNumbersAcrossQuotedBreaks)
                                         "1,A002,2024-01-06,  电机过热 ,夜班,2,\r\n"
                                         "1,A002,bad,电机过热,夜班,2,\r\n");
     const ImportPlan plan = parseFaultLog(utf8(text));
-    ASSERT_EQ(plan.rows.size(), 2);
-    const FaultRecord &first = plan.rows.at(0).record;
+    ASSERT_EQ(plan.rowCount, 2);
+    const FaultRecord &first = plan.firstRows.at(0).record;
     EXPECT_EQ(first.count, 3);
     EXPECT_EQ(first.equipment, QStringLiteral("A001"));
     EXPECT_DOUBLE_EQ(first.faultTime, 1.25);
     EXPECT_EQ(first.shift, QStringLiteral("白班"));
-    EXPECT_EQ(plan.rows.at(1).line, 5);
-    EXPECT_EQ(plan.rows.at(1).record.faultName, QStringLiteral("电机过热")); // trimmed, as the window does
+    EXPECT_EQ(plan.firstRows.at(1).line, 5);
+    EXPECT_EQ(plan.firstRows.at(1).record.faultName, QStringLiteral("电机过热")); // trimmed, as the window does
     ASSERT_EQ(plan.refusals.size(), 1);
     EXPECT_EQ(plan.refusals.first().line, 6);
 
     const ImportPlan missing = parseFaultLog(utf8(QStringLiteral("日期,班次,设备编号,故障名称\n")));
     EXPECT_EQ(missing.fileError, QStringLiteral("缺少列: 故障时间、故障次数"));
-    EXPECT_TRUE(missing.rows.isEmpty());
+    EXPECT_EQ(missing.rowCount, 0);
 }
 
 TEST(Import, EncodingIsDetectedAndNamed)
@@ -128,9 +130,9 @@ TEST(Import, EncodingIsDetectedAndNamed)
         const ImportPlan plan = parseFaultLog(c.bytes);
         EXPECT_EQ(plan.encoding, QString::fromUtf8(c.encoding));
         ASSERT_TRUE(plan.fileError.isEmpty()) << plan.fileError.toStdString();
-        ASSERT_EQ(plan.rows.size(), 1);
-        EXPECT_EQ(plan.rows.first().record.faultName, QStringLiteral("轴承磨损"));
-        EXPECT_EQ(plan.rows.first().record.date, QDate(2024, 1, 5));
+        ASSERT_EQ(plan.rowCount, 1);
+        EXPECT_EQ(plan.firstRows.first().record.faultName, QStringLiteral("轴承磨损"));
+        EXPECT_EQ(plan.firstRows.first().record.date, QDate(2024, 1, 5));
     }
 }
 
@@ -271,11 +273,11 @@ TEST(Import, HostileFilesAreRefusedOrReadAsTheyAre)
         const ImportPlan plan = parseFaultLog(c.bytes);
         EXPECT_EQ(plan.encoding, c.encoding);
         EXPECT_EQ(plan.fileError, c.fileError);
-        ASSERT_EQ(plan.rows.size(), c.rows);
+        ASSERT_EQ(plan.rowCount, c.rows);
         if (c.rows > 0) {
-            EXPECT_EQ(plan.rows.last().record.faultName, c.faultName);
+            EXPECT_EQ(plan.firstRows.last().record.faultName, c.faultName);
         }
-        for (const ImportRow &row : plan.rows)
+        for (const ImportRow &row : plan.firstRows)
             EXPECT_FALSE(row.record.faultName.contains(QChar::ReplacementCharacter));
     }
 }
@@ -309,4 +311,74 @@ TEST_F(ImportWriting, RowsAlreadyInTheLogAreCountedAndLeftOutUnlessKept)
     ASSERT_TRUE(kept.ok);
     EXPECT_EQ(kept.recordsWritten, 6);
     EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 13);
+}
+
+// The import reads the file again to write it: what it writes must be what the check counted.
+TEST_F(ImportWriting, AFileChangedAfterItWasCheckedIsNotImported)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    const auto write = [&](const QString &content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(utf8(content));
+    };
+    write(text);
+    const ImportPlan plan = readFaultLog(path);
+    ASSERT_TRUE(plan.fileError.isEmpty()) << plan.fileError.toStdString();
+    ASSERT_EQ(plan.rowCount, 6);
+
+    const QString changed = QStringLiteral("文件在检查之后被改动过，什么都没有导入；请重新导入");
+    const QString sameSize = QString(text).replace(QStringLiteral("2024-01-05"), QStringLiteral("2024-01-04"));
+    const QString oneMore = text + QStringLiteral("2024-02-01,白班,A001,轴承磨损,1,1\n");
+    for (const QString &content : {sameSize, oneMore}) {
+        write(content);
+        QFile touched(path);
+        // The same size within the clock's step still differs in its time.
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(plan.fileModified.addSecs(5), QFileDevice::FileModificationTime));
+        touched.close();
+        const ImportResult result = writeImport(database.database(), plan, UnregisteredEquipment::Add);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, changed);
+        QString message;
+        EXPECT_FALSE(analyseImport(database.database(), plan, message));
+        EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 0);
+        EXPECT_EQ(database.count(QStringLiteral("设备信息表")), 1);
+    }
+    write(text);
+    const ImportResult result = writeImport(database.database(), readFaultLog(path), UnregisteredEquipment::Add);
+    EXPECT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.recordsWritten, 6);
+}
+
+// Two identical rows of one file are two events of one day: both go in, unless the log held that
+// record already.
+TEST_F(ImportWriting, IdenticalRowsOfOneFileAreComparedOnlyWithTheLogBeforeTheImport)
+{
+    const QString twice = kHeading + QStringLiteral("2024-03-01,白班,A001,轴承磨损,1,1\n2024-03-01,白班,A001,轴承磨损,1,1\n");
+    const ImportResult first = writeImport(database.database(), parseFaultLog(utf8(twice)), UnregisteredEquipment::Add);
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    EXPECT_EQ(first.recordsWritten, 2);
+    const ImportResult second = writeImport(database.database(), parseFaultLog(utf8(twice)), UnregisteredEquipment::Add);
+    ASSERT_TRUE(second.ok) << second.message.toStdString();
+    EXPECT_EQ(second.recordsWritten, 0);
+    EXPECT_EQ(second.sameSkipped, 2);
+    EXPECT_EQ(database.count(QStringLiteral("故障登记表")), 2);
+}
+
+TEST(Import, AFileOfManyBadRowsListsTheFirstThousandAndCountsEveryOne)
+{
+    QString text = kHeading;
+    for (int i = 0; i < 1005; ++i)
+        text += QStringLiteral("bad%1,白班,A001,轴承磨损,1,1\n").arg(i);
+    text += QStringLiteral("2024-01-05,白班,A001,轴承磨损,1,1\n");
+    const ImportPlan plan = parseFaultLog(utf8(text));
+    EXPECT_EQ(plan.rowCount, 1);
+    EXPECT_EQ(plan.refusalCount, 1005);
+    ASSERT_EQ(plan.refusals.size(), ImportPlan::kKeptRefusals);
+    EXPECT_EQ(plan.refusals.last().line, ImportPlan::kKeptRefusals + 1);
+    const QString report = importReport(plan, ImportAnalysis{}, 3);
+    EXPECT_TRUE(report.contains(QStringLiteral("错误记录: 1005 行")));
+    EXPECT_TRUE(report.contains(QStringLiteral("…另有 5 行错误记录未列出")));
 }

@@ -19,7 +19,7 @@
 namespace quorin::ui {
 
 namespace {
-constexpr int kPreviewRows = 20;
+constexpr int kPreviewRows = entry::ImportPlan::kKeptRows;
 // A file of nothing but bad rows must not turn the list into per-row work on the screen.
 constexpr int kListedRefusals = 1000;
 } // namespace
@@ -46,8 +46,8 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
         summary += u'\n' + message;
     else
         summary += QStringLiteral("\n正确记录: %1 行，错误记录: %2 行，新故障名称: %3 个")
-                       .arg(m_plan.rows.size())
-                       .arg(m_plan.refusals.size())
+                       .arg(m_plan.rowCount)
+                       .arg(m_plan.refusalCount)
                        .arg(m_analysis->newFaultNames.size());
     if (m_analysis && m_analysis->sameAsExisting > 0)
         summary += QStringLiteral("\n与已有记录相同：%1行").arg(m_analysis->sameAsExisting);
@@ -58,8 +58,8 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
     m_preview->setObjectName(QStringLiteral("grid_preview"));
     // Blanks widen a column to fit its values, not just its heading.
     m_preview->setFormatString(QStringLiteral("  行号  |     日期     |  班次  |  设备编号  |      故障名称      |故障时间|故障次数"));
-    for (qsizetype i = 0; i < m_plan.rows.size() && i < kPreviewRows; ++i) {
-        const entry::ImportRow &row = m_plan.rows.at(i);
+    for (qsizetype i = 0; i < m_plan.firstRows.size() && i < kPreviewRows; ++i) {
+        const entry::ImportRow &row = m_plan.firstRows.at(i);
         m_preview->insertRow(m_preview->rows(),
                              {QString::number(row.line), dateText(row.record.date), row.record.shift,
                               row.record.equipment, row.record.faultName, formatTotal(row.record.faultTime),
@@ -75,9 +75,10 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
     for (qsizetype i = 0; i < m_plan.refusals.size() && i < kListedRefusals; ++i)
         m_refusals->insertRow(m_refusals->rows(),
                               {QString::number(m_plan.refusals.at(i).line), m_plan.refusals.at(i).reason});
-    if (m_plan.refusals.size() > kListedRefusals)
+    if (m_plan.refusalCount > std::min<qint64>(m_plan.refusals.size(), kListedRefusals))
         m_refusals->insertRow(m_refusals->rows(),
-                              {QString(), QStringLiteral("…另有 %1 行").arg(m_plan.refusals.size() - kListedRefusals)});
+                              {QString(), QStringLiteral("…另有 %1 行")
+                                              .arg(m_plan.refusalCount - std::min<qint64>(m_plan.refusals.size(), kListedRefusals))});
     m_refusals->widenColumnsToTexts();
     layout->addWidget(m_refusals, 1);
 
@@ -124,7 +125,7 @@ ImportPreviewWindow::ImportPreviewWindow(const QString &csvPath, QWidget *parent
 
 bool ImportPreviewWindow::canImport() const
 {
-    if (!m_analysis || m_plan.rows.isEmpty())
+    if (!m_analysis || m_plan.rowCount == 0)
         return false;
     // The user decides about unregistered equipment; nothing is assumed.
     return !m_addEquipment || m_addEquipment->isChecked() || m_refuseEquipment->isChecked();
