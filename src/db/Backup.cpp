@@ -212,7 +212,8 @@ std::unique_ptr<Connection> openSource(const QString &dataFile, QString &error)
 
 // A consistent, checked copy of the source connection's main database, written into a private file
 // beside targetPath and renamed over it once it is on the disk.
-bool copyIntoNewFile(sqlite3 *source, const QString &targetPath, mode_t mode, QString &error, bool &targetFault)
+bool copyIntoNewFile(sqlite3 *source, const QString &targetPath, mode_t mode, QString &error, bool &targetFault,
+                     CheckDepth depth = CheckDepth::Full)
 {
     const QFileInfo target(targetPath);
     targetFault = true;
@@ -239,7 +240,7 @@ bool copyIntoNewFile(sqlite3 *source, const QString &targetPath, mode_t mode, QS
         }
         // A backup is one self-contained file, whatever journal the live file uses.
         copy.exec("PRAGMA journal_mode = DELETE");
-        const FileCheck check = checkOpenConnection(copy, CheckDepth::Full);
+        const FileCheck check = checkOpenConnection(copy, depth);
         if (!check.ok) {
             error = check.problem;
             targetFault = false;
@@ -298,7 +299,7 @@ QString serverBackupHint()
                           "pg_dump -Fc -f quorin.dump quorin），Quorin 的备份只用于数据文件");
 }
 
-BackupOutcome backupDataFile(const QString &dataFile, const QString &targetPath)
+BackupOutcome backupDataFile(const QString &dataFile, const QString &targetPath, CheckDepth depth)
 {
     if (isServerUrl(dataFile)) {
         BackupOutcome refused;
@@ -331,7 +332,8 @@ BackupOutcome backupDataFile(const QString &dataFile, const QString &targetPath)
         removeMadeFolders();
         return failed(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(target.absolutePath())));
     }
-    if (!copyIntoNewFile(source->handle(), target.absoluteFilePath(), fileModeOf(dataFile), error, outcome.targetFailed)) {
+    if (!copyIntoNewFile(source->handle(), target.absoluteFilePath(), fileModeOf(dataFile), error, outcome.targetFailed,
+                         depth)) {
         removeMadeFolders();
         return failed(error);
     }

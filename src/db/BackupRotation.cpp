@@ -99,7 +99,8 @@ AutomaticBackupOutcome runAutomaticBackup(const QString &dataFile, const QDateTi
             QFile::remove(part.absoluteFilePath());
     }
 
-    const BackupOutcome backup = backupDataFile(dataFile, folder + u'/' + automaticBackupName(now));
+    // The quick check of the copy: see backupDataFile. The data file passed its check at this start.
+    const BackupOutcome backup = backupDataFile(dataFile, folder + u'/' + automaticBackupName(now), CheckDepth::Quick);
     if (!backup.ok) {
         outcome.message = QStringLiteral("自动") + backup.message; // "自动备份失败: …"
         return outcome;

@@ -393,3 +393,69 @@ TEST(NetworkShare, AnExistingWalFileMovedToAShareLeavesWal)
     EXPECT_EQ(mode.value(0).toString().toLower(), QStringLiteral("delete"));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
 }
+
+// The daily automatic backup checks its copy quickly (pages and records); a backup the user asks
+// for checks fully (indexes against their tables too). A data file whose index is out of step with
+// its table tells the two apart; a damaged page fails both.
+TEST(Backup, TheAutomaticBackupChecksQuicklyAndTheOneAskedForFully)
+{
+    const struct {
+        const char *name;
+        bool damagedPage; // else: an index out of step
+        bool automaticTaken;
+    } cases[] = {
+        {"an index out of step with its table", false, true},
+        {"a damaged page", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data/data.mdb"));
+        {
+            auto store = openStore(path);
+            addRecords(store->database(), 0, 3000);
+        }
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+            raw.setDatabaseName(path);
+            ASSERT_TRUE(raw.open());
+            QSqlQuery query(raw);
+            ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+            if (c.damagedPage) {
+                ASSERT_TRUE(query.exec(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = '故障登记表'")) && query.next());
+                const qint64 root = query.value(0).toLongLong();
+                query.finish();
+                raw.close();
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(file.seek((root - 1) * 4096 + 8));
+                file.write(QByteArray(64, '\xFF')); // the table's root page: its cell pointers
+            } else {
+                // The index now claims another order than the one its entries were written in.
+                ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA writable_schema = ON")));
+                ASSERT_TRUE(query.exec(QStringLiteral("UPDATE sqlite_schema SET sql = replace(sql, '(日期, 序号,', '(日期, 序号 DESC,') "
+                                                      "WHERE name = '故障登记表_日期_全部'")));
+                ASSERT_EQ(query.numRowsAffected(), 1);
+                query.finish();
+                raw.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        ASSERT_TRUE(checkDataFile(path, CheckDepth::Quick).ok != c.damagedPage);
+
+        const BackupOutcome asked = backupDataFile(path, dir.filePath(QStringLiteral("asked.mdb")));
+        EXPECT_FALSE(asked.ok);
+        EXPECT_TRUE(asked.message.contains(QStringLiteral("数据文件已损坏"))) << asked.message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("asked.mdb"))));
+
+        const AutomaticBackupOutcome automatic = runAutomaticBackup(path, QDateTime(QDate(2024, 1, 10), QTime(8, 30)));
+        EXPECT_EQ(automatic.status == AutomaticBackupOutcome::Status::Done, c.automaticTaken) << automatic.message.toStdString();
+        const QString copy = backupFolderFor(path) + QStringLiteral("/auto-20240110-083000.mdb");
+        EXPECT_EQ(QFileInfo::exists(copy), c.automaticTaken);
+        if (c.automaticTaken) {
+            // Page for page the data file: every record is there.
+            EXPECT_TRUE(checkDataFile(copy, CheckDepth::Quick).ok);
+            EXPECT_EQ(recordCount(copy), 3000);
+        }
+    }
+}
