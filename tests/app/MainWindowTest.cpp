@@ -395,6 +395,49 @@ TEST(MainWindow, WindowsRememberTheirLastInputs)
     EXPECT_EQ(entry->focusWidget(), entry->findChild<QPushButton *>(QStringLiteral("Command1")));
 }
 
+// A 1024×768 screen: the windows stay inside the main window (the statistics tabs scroll within
+// theirs), and no label is drawn over a box beside it.
+TEST(MainWindow, WindowsFitASmallScreen)
+{
+    test::TestDatabase database;
+    test::RecordingDialogs::Installed dialogs;
+    MainWindow window;
+    window.show();
+    auto *area = window.findChild<QMdiArea *>();
+    ASSERT_NE(area, nullptr);
+    const struct {
+        QSize screen;
+        const char *name;
+    } cases[] = {{{1024, 768}, "frm故障统计"}, {{1024, 768}, "frm点检提示"}, {{800, 600}, "frm故障统计"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.screen.width());
+        window.resize(c.screen);
+        QApplication::processEvents();
+        QWidget *child = window.openChildWindow(QString::fromUtf8(c.name));
+        ASSERT_NE(child, nullptr);
+        QApplication::processEvents();
+        QWidget *frame = child->parentWidget();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry()))
+            << frame->geometry().width() << "×" << frame->geometry().height() << " in " << area->viewport()->width()
+            << "×" << area->viewport()->height();
+        // Nothing squeezed below the size its layout needs (which would draw widgets over each other).
+        EXPECT_GE(child->width(), child->minimumSizeHint().width());
+        EXPECT_GE(child->height(), child->minimumSizeHint().height());
+        for (QLabel *label : child->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            for (QWidget *other : label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (other == label || !other->isVisible() || qobject_cast<QLabel *>(other))
+                    continue;
+                EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                    << label->text().toStdString() << " over " << other->objectName().toStdString();
+            }
+        }
+    }
+}
+
 // A day's sheet entered in several sittings: date and shift come back, the date only on the day it
 // was set (a later day starts at its own date).
 TEST(MainWindow, TheEntryWindowKeepsItsDateAndShiftForTheDay)
