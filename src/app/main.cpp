@@ -6,6 +6,7 @@
 
 #include "db/DataStore.h"
 #include "db/RuntimeFolder.h"
+#include "widgets/BackgroundTask.h"
 #include "widgets/BusyWaitIndicator.h"
 #include "widgets/WindowMemory.h"
 
@@ -52,5 +53,8 @@ int main(int argc, char *argv[])
     window.dataSafety()->startStartupChecks();
     // Once the window is up and shown: the due inspections of today, when anything needs doing.
     QTimer::singleShot(0, &window, [&window] { quorin::ui::openDueInspectionsAtStart(window, QDate::currentDate()); });
-    return app.exec();
+    const int code = app.exec();
+    // Work still drawing or reading ends before the application object it uses goes.
+    quorin::ui::waitForBackgroundWork();
+    return code;
 }

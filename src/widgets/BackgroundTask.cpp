@@ -1,5 +1,8 @@
 #include "widgets/BackgroundTask.h"
 
+#include <QMutex>
+#include <QSet>
+
 #ifdef __linux__
 #include <sys/resource.h>
 
@@ -8,6 +11,39 @@
 #endif
 
 namespace quorin::ui {
+
+namespace {
+QMutex runningMutex;
+QSet<QThread *> running;
+} // namespace
+
+void registerBackgroundThread(QThread *thread)
+{
+    QMutexLocker lock(&runningMutex);
+    running.insert(thread);
+    // Told on the thread itself, before anything can delete the object.
+    QObject::connect(thread, &QThread::finished, thread, [thread] {
+        QMutexLocker finishedLock(&runningMutex);
+        running.remove(thread);
+    }, Qt::DirectConnection);
+}
+
+void waitForBackgroundWork()
+{
+    for (;;) {
+        QThread *thread = nullptr;
+        {
+            QMutexLocker lock(&runningMutex);
+            if (running.isEmpty())
+                return;
+            thread = *running.begin();
+        }
+        // Objects are deleted on this thread only, so the one taken is still there.
+        thread->wait();
+        QMutexLocker lock(&runningMutex);
+        running.remove(thread);
+    }
+}
 
 void yieldToTheWindow()
 {

@@ -18,6 +18,11 @@ namespace quorin::ui {
 // so a click is answered first. Lasts as long as the thread.
 void yieldToTheWindow();
 
+// Work still running when the program ends would go on drawing or reading after the application
+// object that serves it is gone; the program and the tests wait for it before they end.
+void registerBackgroundThread(QThread *thread);
+void waitForBackgroundWork();
+
 template <typename Work, typename Done>
 void runInBackground(QObject *receiver, Work work, Done done)
 {
@@ -26,6 +31,7 @@ void runInBackground(QObject *receiver, Work work, Done done)
     QThread *thread = QThread::create([work = std::move(work), result]() mutable { *result = work(); });
     QObject::connect(thread, &QThread::finished, receiver, [result, done = std::move(done)]() mutable { done(*result); });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    registerBackgroundThread(thread);
     thread->start();
 }
 

@@ -1,3 +1,5 @@
+#include "widgets/BackgroundTask.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,5 +16,8 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A window's picture or a due list still being made would outlive the application otherwise.
+    quorin::ui::waitForBackgroundWork();
+    return result;
 }
