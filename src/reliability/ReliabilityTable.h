@@ -19,7 +19,7 @@ QStringList reliabilityGridHeadingTips();
 // Days with one decimal, hours with two, availability with four, β with three, η with one, p with four.
 QStringList reliabilityGridCells(const ReliabilityRow &row);
 inline constexpr std::array<int, kReliabilityGridColumns> kReliabilityColumnWidthsTwips = {
-    600, 1800, 900, 800, 1100, 1200, 1200, 900, 800, 1400, 1000, 900, 3800, 1300, 2400, 1700, 900, 2200, 2400};
+    600, 2800, 900, 800, 1100, 1200, 1200, 900, 800, 1400, 1000, 900, 3800, 1300, 2400, 1700, 900, 2200, 2400};
 // Grid columns the window and the tests name.
 inline constexpr int kGridColumnFaultType = 1;
 inline constexpr int kGridColumnPattern = 12;
