@@ -9,7 +9,15 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include "FloorRatio.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -77,21 +85,39 @@ static void BM_ImportWhole(benchmark::State &state)
 }
 BENCHMARK(BM_ImportWhole)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The file both backups below copy: a million records, made once.
+struct BackupSource {
+    QTemporaryDir dir;
+    std::unique_ptr<quorin::db::DataStore> store = emptyStore(dir);
+    QString error;
+    explicit BackupSource(qint64 records)
+    {
+        quorin::db::SampleDataOptions options;
+        options.equipmentCount = 500;
+        options.faultTypeCount = 200;
+        options.recordCount = records;
+        quorin::db::SampleDataSummary summary;
+        if (!store || !quorin::db::fillSampleData(store->database(), options, summary, error))
+            store.reset();
+    }
+};
+
+BackupSource &backupSource(qint64 records)
+{
+    static BackupSource source(records);
+    return source;
+}
+
 // A checked backup (page copy, integrity check, flush, rename) of a file with a million records.
 static void BM_Backup(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    auto store = emptyStore(dir);
-    quorin::db::SampleDataOptions options;
-    options.equipmentCount = 500;
-    options.faultTypeCount = 200;
-    options.recordCount = state.range(0);
-    quorin::db::SampleDataSummary summary;
-    QString message;
-    if (!quorin::db::fillSampleData(store->database(), options, summary, message)) {
-        state.SkipWithError(message.toStdString().c_str());
+    BackupSource &source = backupSource(state.range(0));
+    if (!source.store) {
+        state.SkipWithError(source.error.toStdString().c_str());
         return;
     }
+    auto &store = source.store;
+    QTemporaryDir dir;
     for (auto _ : state) {
         const quorin::db::BackupOutcome outcome =
             quorin::db::backupDataFile(store->filePath(), dir.filePath(QStringLiteral("copy.mdb")));
@@ -102,11 +128,42 @@ static void BM_Backup(benchmark::State &state)
 }
 BENCHMARK(BM_Backup)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Its floor: the sqlite3 shell doing the same work, an online backup of the file and the full
+// integrity check of the copy (`sqlite3 FILE ".backup COPY"`, `sqlite3 COPY "PRAGMA integrity_check"`).
+static void BM_Sqlite3ShellBackup(benchmark::State &state)
+{
+    BackupSource &source = backupSource(state.range(0));
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (!source.store || shell.isEmpty()) {
+        state.SkipWithError(shell.isEmpty() ? "no sqlite3 shell (apt-get install sqlite3)" : "no source file");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("shell-copy.mdb"));
+    double childSeconds = 0;
+    for (auto _ : state) {
+        QFile::remove(copy);
+        const double before = quorin::bench::childCpuSeconds();
+        const int copied = QProcess::execute(shell, {source.store->filePath(), QStringLiteral(".backup '%1'").arg(copy)});
+        QProcess check;
+        check.start(shell, {copy, QStringLiteral("PRAGMA integrity_check")});
+        check.waitForFinished(-1);
+        childSeconds += quorin::bench::childCpuSeconds() - before;
+        if (copied != 0 || check.readAllStandardOutput().trimmed() != "ok") {
+            state.SkipWithError("the sqlite3 shell's backup failed");
+            return;
+        }
+    }
+    state.counters["cpu_s"] = benchmark::Counter(childSeconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Sqlite3ShellBackup)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    quorin::bench::runWithFloorRatios(
+        {{"BM_Backup/1000000/iterations:2", "BM_Sqlite3ShellBackup/1000000/iterations:2"}});
     benchmark::Shutdown();
     return 0;
 }
