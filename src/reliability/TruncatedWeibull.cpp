@@ -17,7 +17,8 @@ struct Tally {
 
 Tally tally(std::vector<double> values)
 {
-    std::sort(values.begin(), values.end());
+    if (!std::is_sorted(values.begin(), values.end())) // the run hands its lives over sorted
+        std::sort(values.begin(), values.end());
     Tally t;
     for (std::size_t i = 0; i < values.size();) {
         std::size_t j = i + 1;
@@ -46,16 +47,30 @@ public:
     explicit ConditionalWeibull(const LifeData &data)
         : m_lives(double(data.lives.size()))
     {
-        std::vector<double> all(data.lives);
-        all.insert(all.end(), data.suspensions.begin(), data.suspensions.end());
+        std::vector<double> all(data.lives.size() + data.suspensions.size());
+        if (std::is_sorted(data.lives.begin(), data.lives.end()) &&
+            std::is_sorted(data.suspensions.begin(), data.suspensions.end())) {
+            std::merge(data.lives.begin(), data.lives.end(), data.suspensions.begin(), data.suspensions.end(), all.begin());
+        } else {
+            std::copy(data.suspensions.begin(), data.suspensions.end(),
+                      std::copy(data.lives.begin(), data.lives.end(), all.begin()));
+        }
         const Tally t = tally(std::move(all));
         m_logLongest = std::log(t.values.back());
         for (std::size_t i = 0; i < t.values.size(); ++i) {
             m_relativeLogs.push_back(std::log(t.values[i]) - m_logLongest);
             m_counts.push_back(t.counts[i]);
+            m_total += t.counts[i];
         }
-        for (double x : data.lives)
-            m_lifeLogSum += std::log(x);
+        // Lives in whole days repeat: a logarithm is taken once for a run of equal values (the same sum).
+        double previous = NAN, logOfPrevious = 0;
+        for (double x : data.lives) {
+            if (x != previous) {
+                previous = x;
+                logOfPrevious = std::log(x);
+            }
+            m_lifeLogSum += logOfPrevious;
+        }
         m_truncated = data.truncation > 0;
         m_truncationRelativeLog = m_truncated ? std::log(data.truncation) - m_logLongest : 0;
     }
@@ -63,36 +78,42 @@ public:
     double lives() const { return m_lives; }
     double lifeLogSum() const { return m_lifeLogSum; }
 
-    // ln S(β) with S = Σ (x^β − d′^β) and the slope S′/S.
-    void scaleSum(double beta, double &logSum, double &slopeRatio) const
+    // ln S(β) with S = Σ (x^β − d′^β), the slope S′/S and, when asked, the slope's own slope
+    // (S″/S − (S′/S)², the variance of ln x under the weights).
+    void scaleSum(double beta, double &logSum, double &slopeRatio, double *ratioSlope = nullptr) const
     {
         // Σ x^β and Σ x^β·ln x relative to the longest, less d′'s share once for every value. Every value
         // lies at least half a day above d′, so the difference keeps its digits for the shapes searched.
-        double s0 = 0, s1 = 0, total = 0;
+        double s0 = 0, s1 = 0, s2 = 0;
         for (std::size_t i = 0; i < m_relativeLogs.size(); ++i) {
             const double lx = m_relativeLogs[i];
             const double px = m_counts[i] * std::exp(beta * lx);
             s0 += px;
             s1 += px * lx;
-            total += m_counts[i];
+            s2 += px * lx * lx;
         }
         if (m_truncated) {
             const double pt = std::exp(beta * m_truncationRelativeLog);
-            s0 -= total * pt;
-            s1 -= total * pt * m_truncationRelativeLog;
+            s0 -= m_total * pt;
+            s1 -= m_total * pt * m_truncationRelativeLog;
+            s2 -= m_total * pt * m_truncationRelativeLog * m_truncationRelativeLog;
         }
         logSum = beta * m_logLongest + std::log(s0);
         slopeRatio = m_logLongest + s1 / s0;
+        if (ratioSlope)
+            *ratioSlope = s2 / s0 - (s1 / s0) * (s1 / s0);
     }
 
-    // The profile log-likelihood and its slope in β.
-    void profile(double beta, double &value, double &slope) const
+    // The profile log-likelihood, its slope in β and, when asked, the slope's slope.
+    void profile(double beta, double &value, double &slope, double *curvature = nullptr) const
     {
-        double logSum = 0, ratio = 0;
-        scaleSum(beta, logSum, ratio);
+        double logSum = 0, ratio = 0, ratioSlope = 0;
+        scaleSum(beta, logSum, ratio, curvature ? &ratioSlope : nullptr);
         const double r = m_lives;
         value = r * std::log(beta) - r * (logSum - std::log(r)) + (beta - 1) * m_lifeLogSum - r;
         slope = r / beta - r * ratio + m_lifeLogSum;
+        if (curvature)
+            *curvature = -r / (beta * beta) - r * ratioSlope;
     }
 
     double scaleAt(double beta) const
@@ -125,6 +146,7 @@ public:
 
 private:
     double m_lives = 0;
+    double m_total = 0; // lives and suspensions
     double m_logLongest = 0;
     double m_lifeLogSum = 0;
     bool m_truncated = false;
@@ -175,19 +197,29 @@ std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const LifeData &data)
     if (best <= 0 || best >= kShapeGridPoints - 1)
         return std::nullopt;
 
-    // The slope is positive left of the maximum and negative right of it: bisection on ln β.
+    // The slope is positive left of the maximum and negative right of it. Newton steps on ln β while they
+    // stay inside the bracket (a few suffice), halving it otherwise; the bracket shrinks either way.
     double low = std::log(kLowestShape) + step * (best - 1);
     double high = std::log(kLowestShape) + step * (best + 1);
-    double value = 0, slope = 0;
+    double value = 0, slope = 0, curvature = 0;
     model.profile(std::exp(low), value, slope);
     const bool risingAtLow = slope > 0;
+    double at = std::log(kLowestShape) + step * best;
     for (int i = 0; i < 100 && high - low > 1e-12; ++i) {
-        const double middle = 0.5 * (low + high);
-        model.profile(std::exp(middle), value, slope);
+        const double beta = std::exp(at);
+        model.profile(beta, value, slope, &curvature);
         if ((slope > 0) == risingAtLow)
-            low = middle;
+            low = at;
         else
-            high = middle;
+            high = at;
+        // d(slope)/d ln β = β·slope′.
+        const double newton = at - slope / (beta * curvature);
+        const bool inside = std::isfinite(newton) && newton > low && newton < high;
+        if (inside && std::abs(newton - at) <= 1e-13 * std::max(1.0, std::abs(at))) {
+            low = high = newton;
+            break;
+        }
+        at = inside ? newton : 0.5 * (low + high);
     }
     TruncatedWeibullFit result;
     const double beta = std::exp(0.5 * (low + high));
@@ -262,8 +294,12 @@ std::optional<LognormalFit> fitTruncatedLognormal(const LifeData &data)
     for (std::size_t i = 0; i < suspended.values.size(); ++i)
         suspendedLogs[i] = std::log(suspended.values[i]);
     double logSum = 0, logSquareSum = 0;
+    double previous = NAN, y = 0; // a logarithm once for a run of equal lives
     for (double x : data.lives) {
-        const double y = std::log(x);
+        if (x != previous) {
+            previous = x;
+            y = std::log(x);
+        }
         logSum += y;
         logSquareSum += y * y;
     }
@@ -367,12 +403,10 @@ std::optional<WeibullFit> fitTruncatedRegression(const LifeData &data)
     std::vector<double> logSurvivingRank(n); // ln(1 − F_rank)
     for (std::size_t i = 0; i < n; ++i)
         logSurvivingRank[i] = std::log1p(-ranks[i].unreliability);
-    double survivingTruncation = 1; // R(d′), none removed before the first round
-    std::optional<WeibullFit> previous;
     std::vector<double> ys(n);
-    for (int round = 0; round < kRegressionRounds; ++round) {
+    // One round: the line through the ranks read with R(d′) = e^L.
+    const auto lineAt = [&](double logSurviving) -> std::optional<WeibullFit> {
         double meanY = 0;
-        const double logSurviving = std::log(survivingTruncation);
         for (std::size_t i = 0; i < n; ++i) {
             // ln(−ln(1 − F)) with 1 − F = R(d′)(1 − F_rank).
             ys[i] = std::log(-(logSurviving + logSurvivingRank[i]));
@@ -390,14 +424,66 @@ std::optional<WeibullFit> fitTruncatedRegression(const LifeData &data)
         const WeibullFit fit{1 / slope, std::exp(meanX - slope * meanY)};
         if (!std::isfinite(fit.beta) || !std::isfinite(fit.eta))
             return std::nullopt;
-        // Settled: a round changes neither figure by a part in a million (the rounds converge linearly).
-        if (previous && std::abs(fit.beta - previous->beta) <= 1e-6 * fit.beta &&
-            std::abs(fit.eta - previous->eta) <= 1e-6 * fit.eta)
-            return fit;
-        previous = fit;
-        survivingTruncation = weibullReliability(fit, data.truncation);
-    }
-    return std::nullopt;
+        return fit;
+    };
+    // ln R(d′) of a line, the next round's L.
+    const auto logSurvivingOf = [&](const WeibullFit &fit) { return std::log(weibullReliability(fit, data.truncation)); };
+    // Settled: a round changes neither figure by a part in a million. The leaps below go on to where a
+    // round changes them by less than a part in 10^10 (a round or two more), which then stands.
+    const auto within = [](const WeibullFit &fit, const WeibullFit &before, double part) {
+        return std::abs(fit.beta - before.beta) <= part * fit.beta && std::abs(fit.eta - before.eta) <= part * fit.eta;
+    };
+    std::optional<WeibullFit> settled;
+    const auto done = [&](const WeibullFit &fit, const WeibullFit &before) {
+        if (!settled && within(fit, before, 1e-6))
+            settled = fit;
+        return within(fit, before, 1e-10);
+    };
+    // The rounds L → L′ converge linearly (about 0.7 a round); Steffensen's step through every two rounds
+    // goes straight to where they lead, so a few rounds reach what tens did, and closer.
+    const auto leaping = [&]() -> std::optional<WeibullFit> {
+        double logSurviving = 0; // R(d′) = 1, none removed before the first round
+        std::optional<WeibullFit> previous;
+        for (int round = 0; round < kRegressionRounds;) {
+            const std::optional<WeibullFit> first = lineAt(logSurviving);
+            ++round;
+            if (!first)
+                return std::nullopt;
+            if (previous && done(*first, *previous))
+                return first;
+            const double once = logSurvivingOf(*first);
+            const std::optional<WeibullFit> second = lineAt(once);
+            ++round;
+            if (!second)
+                return std::nullopt;
+            if (done(*second, *first))
+                return second;
+            previous = second;
+            const double twice = logSurvivingOf(*second);
+            const double bend = twice - 2 * once + logSurviving;
+            const double leap = logSurviving - (once - logSurviving) * (once - logSurviving) / bend;
+            logSurviving = std::isfinite(leap) && bend != 0 && leap <= 0 ? leap : twice;
+        }
+        return settled;
+    };
+    // Where the leaps do not settle (a slow or awkward approach), the plain rounds decide as they always have.
+    const auto plainRounds = [&]() -> std::optional<WeibullFit> {
+        double logSurviving = 0;
+        std::optional<WeibullFit> previous;
+        for (int round = 0; round < kRegressionRounds; ++round) {
+            const std::optional<WeibullFit> fit = lineAt(logSurviving);
+            if (!fit)
+                return std::nullopt;
+            if (previous && within(*fit, *previous, 1e-6))
+                return fit;
+            previous = fit;
+            logSurviving = logSurvivingOf(*fit);
+        }
+        return std::nullopt;
+    };
+    if (const std::optional<WeibullFit> fit = leaping())
+        return fit;
+    return plainRounds();
 }
 
 std::vector<MedianRankPoint> conditionalRankPoints(const LifeData &data, const WeibullFit &fit)

@@ -192,6 +192,13 @@ TEST(TruncatedWeibull, RegressionCrossCheck)
     ASSERT_TRUE(same);
     EXPECT_NEAR(same->beta, plain->beta, 1e-12 * plain->beta);
     EXPECT_NEAR(same->eta, plain->eta, 1e-12 * plain->eta);
+
+    // It stops where its rounds lead: one more round through the ranks read with its own R(d′) gives
+    // the same line to far below the settling test's part in a million.
+    const std::optional<WeibullFit> again = regressionThrough(conditionalRankPoints(data, *conditional));
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(again->beta, conditional->beta, 1e-9 * conditional->beta);
+    EXPECT_NEAR(again->eta, conditional->eta, 1e-9 * conditional->eta);
 }
 
 // The lognormal recovers its parameters on a large truncated sample and beats the Weibull there.
