@@ -55,8 +55,9 @@ std::optional<QString> checkReliabilityRequest(const ReliabilityRequest &request
                                                analysis::AnalysisParameters &parameters,
                                                ReliabilitySettings &settings);
 
-// Per selected fault type, in list order, the records of the selected equipment in the period (the
-// cycle analysis's statement, read once per type) and the renewals by work of the period (预防更换,
+// Per selected fault type, the records of the selected equipment in the period (the cycle analysis's
+// reader: a statement per type, or one ordered pass on a server for a long list; rows in list order either
+// way) and the renewals by work of the period (预防更换,
 // 修复: each ends a life as a suspension); every equipment with a record of the type takes part (the
 // minimum frequency is the cycle analysis's alone). A row for every fault type with at least one
 // failure. Grouped by model, a row for every fault type and model with a failure; there every

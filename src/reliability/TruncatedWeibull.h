@@ -51,7 +51,9 @@ std::optional<LognormalFit> fitTruncatedLognormal(const LifeData &data);
 
 // The median-rank regression fitted to the conditional model: the ranks' F is read as conditional on
 // surviving d′, F = 1 − R(d′)(1 − F_rank), with R(d′) from the current estimate, repeated until the
-// estimate settles. None when it does not within kRegressionRounds, or when all lives are equal.
+// estimate settles (Steffensen's leaps through the rounds to where a round changes it by less than a part
+// in 10^10, else a part in a million). None when it does not within kRegressionRounds, or when all lives
+// are equal.
 inline constexpr int kRegressionRounds = 50;
 std::optional<WeibullFit> fitTruncatedRegression(const LifeData &data);
 
