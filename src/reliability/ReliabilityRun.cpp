@@ -5,6 +5,7 @@
 #include "db/SqlExecutor.h"
 #include "db/TextHelpers.h"
 #include "reliability/EquipmentObservation.h"
+#include "reliability/FitWorker.h"
 #include "reliability/WorkRenewals.h"
 
 
@@ -92,6 +93,24 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
     std::vector<FaultRecord> equipmentRecords;
     std::vector<FaultTypeSample> samples;
     std::optional<QString> renewalFailure;
+    FitWorker fits(result.settings);
+    // Fitted types are handed on here, on the run's thread, numbered in list order.
+    const auto handOn = [&](std::vector<FitWorker::Fitted> fitted) {
+        for (FitWorker::Fitted &type : fitted) {
+            rows[size_t(type.index)] = std::move(type.rows);
+            read[size_t(type.index)] = true;
+            for (; nextToHandOn < chosen.names.size() && read[size_t(nextToHandOn)]; ++nextToHandOn) {
+                for (ReliabilityRow &row : rows[size_t(nextToHandOn)]) {
+                    row.number = nextRowNumber++;
+                    result.rows.append(std::move(row));
+                    if (callbacks.rowProduced)
+                        callbacks.rowProduced(result.rows.constLast());
+                }
+                rows[size_t(nextToHandOn)].clear();
+            }
+            progress.done(type.index);
+        }
+    };
     const auto take = [&](qsizetype index, const db::FaultTypeRecords &records) {
         if (renewalFailure)
             return;
@@ -129,36 +148,25 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
                                    observedFromStart ? observation.start[e] : QDate()),
                 observation.start[e], parameters.endDate);
         }
+        FitWorker::Job job;
+        job.index = index;
         for (qsizetype g = 0; g < groups; ++g) {
             FaultTypeSample &sample = samples[size_t(g)];
             if (sample.failures == 0)
                 continue;
-            // Sorted once here rather than in each fit.
-            std::sort(sample.completeDays.begin(), sample.completeDays.end());
-            std::sort(sample.suspensionDays.begin(), sample.suspensionDays.end());
             ReliabilityRow row;
             row.faultType = faultType;
             if (request.byModel)
                 row.model = observation.models.value(g, unfilledModelText());
-            row.figures = computeReliabilityFigures(sample, result.settings);
-            row.completeDays = std::move(sample.completeDays);
-            row.suspensionDays = std::move(sample.suspensionDays);
-            rows[size_t(index)].append(std::move(row));
+            job.rows.emplace_back(std::move(row), std::move(sample));
         }
-        read[size_t(index)] = true;
-        for (; nextToHandOn < chosen.names.size() && read[size_t(nextToHandOn)]; ++nextToHandOn) {
-            for (ReliabilityRow &row : rows[size_t(nextToHandOn)]) {
-                row.number = nextRowNumber++;
-                result.rows.append(std::move(row));
-                if (callbacks.rowProduced)
-                    callbacks.rowProduced(result.rows.constLast());
-            }
-            rows[size_t(nextToHandOn)].clear();
-        }
-        progress.done(index);
+        fits.submit(std::move(job));
+        handOn(fits.take(false));
     };
-    if (const std::optional<QString> failure = reader.readEach(chosen.names, reading, take))
-        return fail(*failure);
+    const std::optional<QString> readFailure = reader.readEach(chosen.names, reading, take);
+    handOn(fits.take(true));
+    if (readFailure)
+        return fail(*readFailure);
     if (renewalFailure)
         return fail(*renewalFailure);
     progress.finish();

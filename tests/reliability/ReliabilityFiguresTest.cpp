@@ -1,3 +1,4 @@
+#include "reliability/FitWorker.h"
 #include "reliability/ReliabilityFigures.h"
 #include "reliability/TruncatedWeibull.h"
 
@@ -197,4 +198,55 @@ TEST(ReliabilityFigures, CycleVerdictAgainstTheRange)
         EXPECT_EQ(verdictOf(c.current, Interval{80, 120}), c.verdict);
         EXPECT_EQ(cycleVerdictText(verdictOf(c.current, Interval{80, 120})), QString::fromUtf8(c.text));
     }
+}
+
+// The run fits on a thread of its own while it reads the next type: every type comes back, in the
+// order handed in (also when more are handed in than may wait), with the figures fitted inline.
+TEST(FitWorker, TypesComeBackInOrderWithTheFiguresFittedInline)
+{
+    const ReliabilitySettings settings{14, 5, 3};
+    std::vector<FaultTypeSample> inline_;
+    std::vector<FitWorker::Fitted> fitted;
+    {
+        FitWorker worker(settings);
+        for (int type = 0; type < 30; ++type) {
+            FitWorker::Job job;
+            job.index = type;
+            for (int group = 0; group < type % 3; ++group) {
+                FaultTypeSample sample = weibullSample(std::uint64_t(100 + 3 * type + group), 0.8 + 0.1 * type, 60,
+                                                       6 + 7 * group);
+                std::reverse(sample.completeDays.begin(), sample.completeDays.end()); // the worker sorts
+                inline_.push_back(sample);
+                ReliabilityRow row;
+                row.faultType = QString::number(type);
+                job.rows.emplace_back(std::move(row), std::move(sample));
+            }
+            worker.submit(std::move(job));
+            for (FitWorker::Fitted &f : worker.take(false))
+                fitted.push_back(std::move(f));
+        }
+        for (FitWorker::Fitted &f : worker.take(true))
+            fitted.push_back(std::move(f));
+        EXPECT_TRUE(worker.take(true).empty());
+    }
+    ASSERT_EQ(fitted.size(), 30u);
+    std::size_t next = 0;
+    for (qsizetype type = 0; type < 30; ++type) {
+        ASSERT_EQ(fitted[size_t(type)].index, type);
+        ASSERT_EQ(fitted[size_t(type)].rows.size(), type % 3);
+        for (const ReliabilityRow &row : fitted[size_t(type)].rows) {
+            FaultTypeSample sample = inline_[next++];
+            std::sort(sample.completeDays.begin(), sample.completeDays.end());
+            const ReliabilityFigures expected = computeReliabilityFigures(sample, settings);
+            EXPECT_EQ(row.faultType, QString::number(type));
+            EXPECT_EQ(row.completeDays, sample.completeDays);
+            ASSERT_EQ(bool(row.figures.fit), bool(expected.fit));
+            if (expected.fit) {
+                EXPECT_EQ(row.figures.fit->beta, expected.fit->beta);
+                EXPECT_EQ(row.figures.fit->eta, expected.fit->eta);
+            }
+            EXPECT_EQ(row.figures.pattern, expected.pattern);
+        }
+    }
+    EXPECT_EQ(next, inline_.size());
 }
