@@ -67,8 +67,9 @@ void BM_ReliabilityAnalysisAllTypes(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CycleAnalysisAllTypes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReliabilityAnalysisAllTypes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The process's CPU time: the reliability run fits on a second thread while it reads.
+BENCHMARK(BM_CycleAnalysisAllTypes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_ReliabilityAnalysisAllTypes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -78,9 +79,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // The reliability run reads what the cycle analysis reads: its floor is the cycle analysis.
-    quorin::bench::runWithFloorRatios(
-        {{"BM_ReliabilityAnalysisAllTypes/min_time:2.000", "BM_CycleAnalysisAllTypes/min_time:2.000"}});
+    // The reliability run reads what the cycle analysis reads: its floor is the cycle analysis. Both the
+    // CPU the process spent and the time the user waits, since the fits run beside the reading.
+    const std::string reliability = "BM_ReliabilityAnalysisAllTypes/min_time:2.000/process_time";
+    const std::string cycle = "BM_CycleAnalysisAllTypes/min_time:2.000/process_time";
+    quorin::bench::runWithFloorRatios({{reliability, cycle}, {reliability, cycle, true}});
     benchmark::Shutdown();
     quorin::bench::releaseSamplePlant();
     return 0;
