@@ -92,6 +92,16 @@ public:
         }
         return Next::End;
     }
+    // The next row that passed the check; the refused rows were told at the check and are passed over.
+    bool nextGoodRow(ImportRow &row)
+    {
+        ImportRefusal refusal;
+        for (Next next; (next = this->next(row, refusal)) != Next::End;) {
+            if (next == Next::Row)
+                return true;
+        }
+        return false;
+    }
 
 private:
     db::CsvRecordStream m_stream;
@@ -300,11 +310,8 @@ std::optional<ImportAnalysis> analyseImport(const QSqlDatabase &database, const 
     }
     FaultLogReader reader(plan.source);
     ImportRow row;
-    ImportRefusal refusal;
     qint64 rows = 0;
-    for (FaultLogReader::Next next; (next = reader.next(row, refusal)) != FaultLogReader::Next::End;) {
-        if (next != FaultLogReader::Next::Row)
-            continue;
+    while (reader.nextGoodRow(row)) {
         ++rows;
         const std::optional<bool> there = same.contains(row.record);
         if (!there) {
@@ -380,11 +387,8 @@ ImportResult writeImport(const QSqlDatabase &database, const ImportPlan &plan, U
         return failed(finder.errorMessage());
     FaultLogReader reader(plan.source);
     ImportRow row;
-    ImportRefusal refusal;
     qint64 rows = 0;
-    for (FaultLogReader::Next next; (next = reader.next(row, refusal)) != FaultLogReader::Next::End;) {
-        if (next != FaultLogReader::Next::Row)
-            continue;
+    while (reader.nextGoodRow(row)) {
         ++rows;
         const FaultRecord &record = row.record;
         if (choice == UnregisteredEquipment::Refuse && !registered->contains(foldAsciiCase(record.equipment))) {
