@@ -17,13 +17,10 @@ double TypeLifeModel::meanLifeDays() const
 TypeLifeModel typeLifeModel(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
                             double minIntervalDays, double costRatio)
 {
-    reliability::FaultTypeSample sample;
-    sample.completeDays = completeDays;
-    sample.suspensionDays = suspensionDays;
     reliability::ReliabilitySettings settings;
     settings.costRatio = costRatio;
     settings.minimumIntervalDays = minIntervalDays;
-    const reliability::ReliabilityFigures figures = reliability::computeReliabilityFigures(sample, settings);
+    const reliability::ReliabilityFigures figures = reliability::computePlanFigures(completeDays, suspensionDays, settings);
     TypeLifeModel model;
     model.fit = figures.fit;
     model.wearOut = reliability::isWearOut(figures.pattern);

@@ -113,21 +113,38 @@ LifeData lifeDataOf(const std::vector<double> &completeDays, const std::vector<d
 
 namespace {
 
-// The fits, bounds, test and cycle of a sample with enough lives.
-void fitSample(const LifeData &data, const ReliabilitySettings &settings, ReliabilityFigures &figures)
+// The Weibull fit with its bounds, the failure pattern it shows and, for a wear-out type, the
+// least-cost cycle t* (without its range): what a plan needs. Nothing when the fit failed.
+std::optional<TruncatedWeibullFit> fitWeibullAndCycle(const LifeData &data, const ReliabilitySettings &settings,
+                                                      ReliabilityFigures &figures)
 {
-    const std::optional<TruncatedWeibullFit> weibull = fitTruncatedWeibull(data);
-    figures.regressionFit = fitTruncatedRegression(data);
-    if (!weibull) {
-        figures.pattern = FailurePattern::NotFitted;
-        return;
-    }
+    std::optional<TruncatedWeibullFit> weibull = fitTruncatedWeibull(data);
+    figures.pattern = FailurePattern::NotFitted;
+    if (!weibull)
+        return weibull;
     figures.fit = weibull->fit;
     figures.betaBounds = weibull->betaBounds;
     figures.covariance = weibull->covariance;
     figures.etaBounds = weibull->etaBounds;
     figures.b10Days = weibull->b10Days;
     figures.b10Bounds = weibull->b10Bounds;
+    if (!figures.betaBounds)
+        return weibull;
+    figures.pattern = patternOfBounds(weibull->fit.beta, *figures.betaBounds);
+    if (!isWearOut(figures.pattern))
+        return weibull;
+    if (const std::optional<AgeReplacementCycle> optimum = optimalAgeReplacement(weibull->fit, 1.0, settings.costRatio))
+        figures.cycle = CycleAdvice{*optimum, std::nullopt};
+    return weibull;
+}
+
+// The fits, bounds, test and cycle of a sample with enough lives.
+void fitSample(const LifeData &data, const ReliabilitySettings &settings, ReliabilityFigures &figures)
+{
+    const std::optional<TruncatedWeibullFit> weibull = fitWeibullAndCycle(data, settings, figures);
+    figures.regressionFit = fitTruncatedRegression(data);
+    if (!weibull)
+        return;
 
     const std::optional<ExponentialFit> exponential = fitTruncatedExponential(data);
     const std::optional<LognormalFit> lognormal = fitTruncatedLognormal(data);
@@ -153,17 +170,9 @@ void fitSample(const LifeData &data, const ReliabilitySettings &settings, Reliab
     figures.bestDistribution = best;
     figures.deltaAic = weibullAic - bestAic;
 
-    if (!figures.betaBounds) {
-        figures.pattern = FailurePattern::NotFitted;
+    if (!figures.cycle)
         return;
-    }
-    figures.pattern = patternOfBounds(weibull->fit.beta, *figures.betaBounds);
-    if (!isWearOut(figures.pattern))
-        return;
-    const std::optional<AgeReplacementCycle> optimum = optimalAgeReplacement(weibull->fit, 1.0, settings.costRatio);
-    if (!optimum)
-        return;
-    CycleAdvice advice{*optimum, std::nullopt};
+    CycleAdvice &advice = *figures.cycle;
     const auto cycleAt = [&](double beta) {
         return optimalAgeReplacement({beta, truncatedWeibullScale(data, beta)}, 1.0, settings.costRatio);
     };
@@ -171,9 +180,8 @@ void fitSample(const LifeData &data, const ReliabilitySettings &settings, Reliab
     const std::optional<AgeReplacementCycle> atHigh = cycleAt(figures.betaBounds->upper);
     // t* need not move monotonically with β, so the range also holds the estimate itself.
     if (atLow && atHigh)
-        advice.range = Interval{std::min({atLow->days, atHigh->days, optimum->days}),
-                                std::max({atLow->days, atHigh->days, optimum->days})};
-    figures.cycle = advice;
+        advice.range = Interval{std::min({atLow->days, atHigh->days, advice.optimum.days}),
+                                std::max({atLow->days, atHigh->days, advice.optimum.days})};
     if (advice.recommended() && advice.range && settings.maintenanceCycleDays > 0)
         figures.verdict = verdictOf(settings.maintenanceCycleDays, *advice.range);
 }
@@ -209,6 +217,18 @@ ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, cons
     figures.laplaceU = sample.trend.statistic();
     if (figures.laplaceU)
         figures.trend = trendOf(*figures.laplaceU);
+    return figures;
+}
+
+ReliabilityFigures computePlanFigures(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
+                                      const ReliabilitySettings &settings)
+{
+    ReliabilityFigures figures;
+    figures.completeIntervals = qint64(completeDays.size());
+    figures.suspensions = qint64(suspensionDays.size());
+    figures.truncationDays = truncationPoint(settings.minimumIntervalDays);
+    if (figures.completeIntervals >= kMinimumIntervalsToFit)
+        fitWeibullAndCycle(lifeDataOf(completeDays, suspensionDays, settings), settings, figures);
     return figures;
 }
 

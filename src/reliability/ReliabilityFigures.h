@@ -106,6 +106,12 @@ struct ReliabilityFigures {
 // Every figure of one fault type's sample.
 ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, const ReliabilitySettings &settings);
 
+// Only what a plan reads, as computeReliabilityFigures gives it: the Weibull fit and its bounds, the
+// pattern, and t* of a wear-out type (without its range). The comparisons with other models, the
+// regression, the trend and the counts of records are left out.
+ReliabilityFigures computePlanFigures(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
+                                      const ReliabilitySettings &settings);
+
 // The lives of a sample as its fits see them (truncated at d′ of the settings).
 LifeData lifeDataOf(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
                     const ReliabilitySettings &settings);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 using namespace quorin::reliability;
 
@@ -140,6 +141,38 @@ TEST(ReliabilityFigures, WearOutGetsACycleWithItsRange)
     EXPECT_NEAR(f.cycle->range->upper, std::max({atLow, atHigh, f.cycle->optimum.days}), 1e-9);
     EXPECT_EQ(f.verdict, verdictOf(14, *f.cycle->range));
     EXPECT_EQ(f.verdict, CycleVerdict::TooShort);
+}
+
+// A plan's figures are the analysis's own, to the bit, across the patterns (too few lives, early,
+// no wear-out, wear-out with and without a cycle worth having).
+TEST(ReliabilityFigures, PlanFiguresAreTheAnalysisFigures)
+{
+    struct Case { std::uint64_t seed; double beta; double eta; int lives; };
+    std::set<FailurePattern> patterns;
+    for (const Case c : {Case{1, 3.0, 60, 4}, Case{2, 0.6, 90, 60}, Case{3, 1.0, 120, 200}, Case{9, 2.5, 60, 80},
+                         Case{4, 1.05, 200, 6000}}) {
+        SCOPED_TRACE(c.seed);
+        const FaultTypeSample sample = weibullSample(c.seed, c.beta, c.eta, c.lives);
+        const ReliabilitySettings settings{14, 5, 3};
+        const ReliabilityFigures full = computeReliabilityFigures(sample, settings);
+        const ReliabilityFigures plan = computePlanFigures(sample.completeDays, sample.suspensionDays, settings);
+        EXPECT_EQ(plan.pattern, full.pattern);
+        patterns.insert(full.pattern);
+        ASSERT_EQ(bool(plan.fit), bool(full.fit));
+        if (full.fit) {
+            EXPECT_EQ(plan.fit->beta, full.fit->beta);
+            EXPECT_EQ(plan.fit->eta, full.fit->eta);
+            EXPECT_EQ(plan.betaBounds->lower, full.betaBounds->lower);
+            EXPECT_EQ(plan.betaBounds->upper, full.betaBounds->upper);
+        }
+        ASSERT_EQ(bool(plan.cycle), bool(full.cycle));
+        if (full.cycle) {
+            EXPECT_EQ(plan.cycle->optimum.days, full.cycle->optimum.days);
+        }
+        EXPECT_EQ(plan.recommendedDays(), full.recommendedDays());
+    }
+    EXPECT_EQ(patterns, (std::set<FailurePattern>{FailurePattern::TooFewData, FailurePattern::Early,
+                                                  FailurePattern::NoWearOut, FailurePattern::WearOut}));
 }
 
 // β = 1.05 on many lives: the bounds say wear-out, but the cost curve is nearly flat, so the row gets
