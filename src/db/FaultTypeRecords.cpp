@@ -55,7 +55,7 @@ public:
         }
         if (m_position < 0)
             return std::nullopt;
-        const QDate date = parseStoredDate(query.textBytes(equipmentColumn + 1));
+        const QDate date = query.date(equipmentColumn + 1);
         if (!date.isValid()) // not a date: only a file written by another tool
             return queryErrorMessage(QStringLiteral("故障登记表中设备 %1 的记录日期无效").arg(m_runNumber));
         records.records.push_back({date, query.real(equipmentColumn + 2)});
@@ -108,7 +108,7 @@ FaultLogReading chosenReading(FaultLogReading reading, Engine engine, qsizetype 
 FaultTypeRecordReader::FaultTypeRecordReader(const QSqlDatabase &database, const QDate &start, const QDate &end,
                                              const EquipmentChoice &equipment)
     : m_database(database),
-      m_query(std::make_unique<RawStatement>(database, statement())),
+      m_query(std::make_unique<RawStatement>(database, statement(), RawStatement::ServerRows::Binary)),
       m_start(dateText(start)),
       m_end(dateText(end)),
       m_equipment(equipment)
@@ -180,7 +180,7 @@ std::optional<QString> FaultTypeRecordReader::readInOnePass(const QStringList &f
         positions[foldAsciiCase(faultTypes[i])] << i;
     std::vector<bool> taken(size_t(faultTypes.size()), false);
 
-    RawStatement query(m_database, passStatement(m_database));
+    RawStatement query(m_database, passStatement(m_database), RawStatement::ServerRows::Binary);
     if (!query.ok())
         return query.errorMessage();
     query.bind(1, m_start);

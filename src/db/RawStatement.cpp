@@ -2,6 +2,7 @@
 
 #include "db/ServerConnection.h"
 #include "db/SqlExecutor.h"
+#include "db/TextHelpers.h"
 
 #include <QSqlDriver>
 
@@ -9,8 +10,11 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace quorin::db {
 
@@ -47,6 +51,48 @@ QByteArray numberedPlaceholders(const QString &sql, int &count)
     return out.toUtf8();
 }
 
+// Type numbers of PostgreSQL's built-in types (pg_type.dat), for reading binary values.
+constexpr Oid kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kDate = 1082;
+
+template <typename Unsigned>
+Unsigned bigEndian(QByteArrayView bytes)
+{
+    Unsigned value = 0;
+    for (qsizetype i = 0; i < qsizetype(sizeof(Unsigned)); ++i)
+        value = Unsigned(value << 8) | Unsigned(static_cast<unsigned char>(bytes[i]));
+    return value;
+}
+
+// A binary integer or floating value as a double, or nothing when the column is of another type.
+std::optional<double> binaryNumber(Oid type, QByteArrayView bytes)
+{
+    switch (type) {
+    case kFloat8:
+        if (bytes.size() == 8)
+            return std::bit_cast<double>(bigEndian<quint64>(bytes));
+        break;
+    case kFloat4:
+        if (bytes.size() == 4)
+            return double(std::bit_cast<float>(bigEndian<quint32>(bytes)));
+        break;
+    case kInt8:
+        if (bytes.size() == 8)
+            return double(qint64(bigEndian<quint64>(bytes)));
+        break;
+    case kInt4:
+        if (bytes.size() == 4)
+            return double(qint32(bigEndian<quint32>(bytes)));
+        break;
+    case kInt2:
+        if (bytes.size() == 2)
+            return double(qint16(bigEndian<quint16>(bytes)));
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString serverError(PGconn *connection, PGresult *result)
 {
     const char *text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
@@ -54,7 +100,8 @@ QString serverError(PGconn *connection, PGresult *result)
 }
 } // namespace
 
-RawStatement::RawStatement(const QSqlDatabase &database, const QString &sql) : m_connection(connectionOf(database))
+RawStatement::RawStatement(const QSqlDatabase &database, const QString &sql, ServerRows rows)
+    : m_connection(connectionOf(database)), m_binary(rows == ServerRows::Binary)
 {
     if (!m_connection && engineOf(database) == Engine::PostgreSQL && database.isOpen()) {
         m_server = nativeServerHandle(database);
@@ -127,7 +174,7 @@ RawStatement::Step RawStatement::serverStep()
         for (qsizetype i = 0; i < m_values.size(); ++i)
             values << (m_valueIsNull[i] ? nullptr : m_values[i].constData());
         if (!PQsendQueryPrepared(m_server, m_serverName.constData(), int(values.size()), values.constData(), nullptr,
-                                 nullptr, 0)) {
+                                 nullptr, m_binary ? 1 : 0)) {
             m_error = serverError(m_server, nullptr);
             return Step::Error;
         }
@@ -252,8 +299,24 @@ QString RawStatement::columnName(int column) const
 
 RawStatement::Kind RawStatement::kind(int column) const
 {
-    if (serverOk())
-        return isNull(column) ? Kind::Null : Kind::Text;
+    if (serverOk()) {
+        if (isNull(column))
+            return Kind::Null;
+        if (m_binary) {
+            switch (PQftype(m_result, column)) {
+            case kInt2:
+            case kInt4:
+            case kInt8:
+                return Kind::Integer;
+            case kFloat4:
+            case kFloat8:
+                return Kind::Real;
+            default:
+                break;
+            }
+        }
+        return Kind::Text;
+    }
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_NULL:
         return Kind::Null;
@@ -290,9 +353,20 @@ bool RawStatement::isNull(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+QByteArrayView RawStatement::binaryBytes(int column) const
+{
+    if (!m_binary || !m_hasRow || PQgetisnull(m_result, 0, column))
+        return {};
+    return QByteArrayView(PQgetvalue(m_result, 0, column), PQgetlength(m_result, 0, column));
+}
+
 double RawStatement::real(int column) const
 {
     if (serverOk()) {
+        if (m_binary) {
+            if (const std::optional<double> number = binaryNumber(PQftype(m_result, column), binaryBytes(column)))
+                return *number;
+        } // else a text column: its bytes are its text in either form
         // The server's text form has a "." point whatever the process locale says (strtod would
         // follow a comma-decimal locale and read 2.5 as 2).
         const QByteArrayView bytes = textBytes(column);
@@ -306,12 +380,35 @@ double RawStatement::real(int column) const
 qint64 RawStatement::integer(int column) const
 {
     if (serverOk()) {
+        if (m_binary) {
+            const QByteArrayView bytes = binaryBytes(column);
+            if (PQftype(m_result, column) == kInt8 && bytes.size() == 8) // beyond a double's exact integers
+                return qint64(bigEndian<quint64>(bytes));
+            if (const std::optional<double> number = binaryNumber(PQftype(m_result, column), bytes))
+                return qint64(*number);
+        }
         const QByteArrayView bytes = textBytes(column);
         qint64 value = 0;
         std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
         return value;
     }
     return sqlite3_column_int64(m_statement, column);
+}
+
+QDate RawStatement::date(int column) const
+{
+    if (serverOk() && m_binary && m_hasRow && PQftype(m_result, column) == kDate) {
+        // Days since 2000-01-01; the two extremes stand for -infinity and infinity.
+        const QByteArrayView bytes = binaryBytes(column);
+        if (bytes.size() != 4)
+            return {};
+        const qint32 days = qint32(bigEndian<quint32>(bytes));
+        if (days == std::numeric_limits<qint32>::min() || days == std::numeric_limits<qint32>::max())
+            return {};
+        constexpr qint64 kJulianDay2000 = 2451545;
+        return QDate::fromJulianDay(kJulianDay2000 + days);
+    }
+    return parseStoredDate(textBytes(column));
 }
 
 } // namespace quorin::db

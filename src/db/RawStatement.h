@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -25,8 +26,13 @@ namespace quorin::db {
 class RawStatement {
 public:
     enum class Step { Row, Done, Error };
+    // How a server sends the rows. Binary spares the server writing every value as text and the
+    // reader parsing it back (a date is 4 bytes, a float8 8): for the statements of a million rows.
+    // Its columns must be of text types (text, citext, varchar: textBytes as in text form), integers,
+    // float4/float8 (integer(), real()) or date (date()); a data file is the same either way.
+    enum class ServerRows { Text, Binary };
 
-    RawStatement(const QSqlDatabase &database, const QString &sql);
+    RawStatement(const QSqlDatabase &database, const QString &sql, ServerRows rows = ServerRows::Text);
     ~RawStatement();
     RawStatement(const RawStatement &) = delete;
     RawStatement &operator=(const RawStatement &) = delete;
@@ -61,9 +67,13 @@ public:
     bool isNull(int column) const;
     double real(int column) const;
     qint64 integer(int column) const;
+    // A stored date (yyyy-MM-dd in a data file, a date column on a server); invalid when it is none.
+    QDate date(int column) const;
 
 private:
     bool serverOk() const { return !m_serverName.isEmpty(); }
+    // The current row's value of a column sent in binary form (empty when null or in text form).
+    QByteArrayView binaryBytes(int column) const;
     Step serverStep();
     void clearServerResult();
     // Ends a run still streaming (the rest read and dropped), so the connection is free again.
@@ -80,6 +90,7 @@ private:
     pg_result *m_result = nullptr; // the current row's (single-row mode)
     bool m_streaming = false;      // a run was sent and its results are not all read
     bool m_hasRow = false;
+    bool m_binary = false;         // rows asked for in binary form
 };
 
 } // namespace quorin::db

@@ -193,6 +193,62 @@ TEST_P(StoreEngineTest, RawRowsStreamAndARunLeftEarlyFreesTheConnection)
     }
 }
 
+// A raw statement's rows read the same whether the server sends them as text or in binary form: names
+// as stored, dates (leap day, the far past and future, the days around 2000-01-01 the binary form counts
+// from), hours to the last bit, integers, and nulls.
+TEST_P(StoreEngineTest, RawRowsReadTheSameInBinaryAsInText)
+{
+    TestDatabase fixture(GetParam());
+    const struct {
+        QDate date;
+        const char *equipment;
+        const char *faultType;
+        double hours;
+    } records[] = {
+        {QDate(2024, 2, 29), "Ab-01", "Pump 漏油", 0.1 + 0.2},
+        {QDate(1999, 12, 31), "ab-01", "电机过热", 1.0 / 3.0},
+        {QDate(2000, 1, 1), "泵站-3", "电机过热", 0},
+        {QDate(2000, 1, 2), "B2", "x", 12345678.901},
+        {QDate(1900, 3, 1), "B2", "x", -2.5},
+        {QDate(2099, 12, 31), "B2", "x", 1e-300},
+    };
+    for (const auto &record : records)
+        fixture.addRecord(record.date, QString::fromUtf8(record.equipment), QString::fromUtf8(record.faultType), record.hours);
+    QString message;
+    ASSERT_TRUE(ExecuteSql(QStringLiteral("insert into 故障登记表 (日期, 设备编号) values (?, ?)"),
+                           {QStringLiteral("2010-06-15"), QStringLiteral("N")}, message))
+        << message.toStdString();
+
+    const QString sql = QStringLiteral("SELECT 日期, 设备编号, 故障名称, 故障时间, 序号 FROM 故障登记表 WHERE 日期 >= ? ORDER BY 序号");
+    for (const RawStatement::ServerRows form : {RawStatement::ServerRows::Text, RawStatement::ServerRows::Binary}) {
+        SCOPED_TRACE(form == RawStatement::ServerRows::Binary ? "binary" : "text");
+        RawStatement query(fixture.database(), sql, form);
+        ASSERT_TRUE(query.ok()) << query.errorMessage().toStdString();
+        query.bind(1, QStringLiteral("1900-01-01"));
+        qint64 previousNumber = 0;
+        for (const auto &record : records) {
+            ASSERT_EQ(query.step(), RawStatement::Step::Row);
+            EXPECT_EQ(query.date(0), record.date);
+            EXPECT_EQ(query.text(1), QString::fromUtf8(record.equipment));
+            EXPECT_EQ(query.textBytes(2), QByteArrayView(record.faultType));
+            EXPECT_EQ(query.real(3), record.hours); // exactly: no digit lost either way
+            EXPECT_GT(query.integer(4), previousNumber);
+            if (form == RawStatement::ServerRows::Binary || GetParam() == Engine::SQLite) { // server text: all Text
+                EXPECT_EQ(query.kind(3), RawStatement::Kind::Real);
+                EXPECT_EQ(query.kind(4), RawStatement::Kind::Integer);
+            }
+            previousNumber = query.integer(4);
+        }
+        ASSERT_EQ(query.step(), RawStatement::Step::Row); // the record with nulls
+        EXPECT_EQ(query.date(0), QDate(2010, 6, 15));
+        EXPECT_TRUE(query.isNull(2));
+        EXPECT_EQ(query.kind(3), RawStatement::Kind::Null);
+        EXPECT_EQ(query.real(3), 0);
+        EXPECT_TRUE(query.textBytes(2).isEmpty());
+        EXPECT_EQ(query.step(), RawStatement::Step::Done);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, StoreEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          [](const auto &info) { return test::engineName(info.param); });
 
