@@ -132,7 +132,7 @@ QSet<QString> riskRule(const std::vector<Failure> &log, const inspection::DuePar
         const auto &sample = samples[key.section(u'|', 0, 0)];
         inspection::TypeLifeModel model = inspection::typeLifeModel(sample.first, sample.second);
         model.recommendedCycleDays.reset();
-        const auto row = inspection::dueRowFor({key.section(u'|', 1), key.section(u'|', 0, 0), pairLives, {}}, model, parameters);
+        const auto row = inspection::dueRowFor({key.section(u'|', 1), key.section(u'|', 0, 0), inspection::PairLives::of(pairLives), {}}, model, parameters);
         if (row && row->basis == inspection::DueBasis::Risk && row->status != inspection::DueStatus::NotListed)
             listed.insert(key);
     }

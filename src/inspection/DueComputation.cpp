@@ -86,16 +86,28 @@ void scheduleFrom(DueRow &row, double intervalDays, const PairHistory &pair, con
 
 } // namespace
 
+PairLives PairLives::of(const reliability::FailureSeries &series)
+{
+    PairLives lives;
+    lives.failureCount = series.failureCount();
+    if (!series.failureDates.empty()) {
+        lives.firstFailure = series.failureDates.front();
+        lives.lastFailure = series.failureDates.back();
+    }
+    lives.lastRenewal = series.lastRenewal;
+    return lives;
+}
+
 std::optional<DueRow> dueRowFor(const PairHistory &pair, const TypeLifeModel &model, const DueParameters &parameters)
 {
-    const reliability::FailureSeries &lives = pair.lives;
-    if (!lives.lastRenewal.isValid() || lives.failureDates.empty())
+    const PairLives &lives = pair.lives;
+    if (!lives.lastRenewal.isValid() || lives.failureCount == 0)
         return std::nullopt;
     DueRow row;
     row.equipmentNo = pair.equipmentNo;
     row.faultType = pair.faultType;
-    row.failureCount = qint64(lives.failureDates.size());
-    row.lastFailure = lives.failureDates.back();
+    row.failureCount = lives.failureCount;
+    row.lastFailure = lives.lastFailure;
     row.lastRenewal = lives.lastRenewal;
 
     if (model.recommendedCycleDays) {
@@ -127,7 +139,7 @@ std::optional<DueRow> dueRowFor(const PairHistory &pair, const TypeLifeModel &mo
     if (failures < parameters.minFailures || failures < 2)
         return std::nullopt;
     // The mean of the gaps between consecutive failures telescopes to first-to-last over n − 1.
-    const double mean = double(lives.failureDates.front().daysTo(row.lastFailure)) / double(failures - 1);
+    const double mean = double(lives.firstFailure.daysTo(row.lastFailure)) / double(failures - 1);
     row.basis = model.fit ? DueBasis::NotWearingOut : DueBasis::MeanInterval;
     scheduleFrom(row, mean, pair, parameters);
     return row;

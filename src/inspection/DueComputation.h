@@ -13,12 +13,25 @@
 
 namespace quorin::inspection {
 
+// What the list reads of one pair's lives (as reliability::FailureSeries tells them): kept per pair
+// instead of the lives themselves, which go to the fault type's fit.
+struct PairLives {
+    qint64 failureCount = 0;
+    QDate firstFailure; // each failure's first record
+    QDate lastFailure;
+    QDate lastRenewal;  // start of the running life (上次更新); invalid when none is known
+
+    static PairLives of(const reliability::FailureSeries &series);
+    // Days the running life has lasted by `today`; 0 when no life is known.
+    double ageDays(const QDate &today) const { return lastRenewal.isValid() ? double(lastRenewal.daysTo(today)) : 0; }
+};
+
 // One equipment and fault type as the due list sees it: its lives in the look-back window, with the
 // renewals by work, and the last inspection that found it sound.
 struct PairHistory {
     QString equipmentNo;
     QString faultType;
-    reliability::FailureSeries lives;
+    PairLives lives;
     QDate lastSoundInspection;
 };
 

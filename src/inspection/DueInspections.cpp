@@ -8,11 +8,11 @@
 #include "inspection/WorkRecords.h"
 
 #include <QHash>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,17 +56,6 @@ struct RegisteredEquipment {
     QDate inService; // 投用日期
 };
 
-struct PairRecords {
-    QString equipmentNo; // as first seen
-    QString faultType;
-    std::vector<QDate> records; // in date order
-};
-
-struct PairWork {
-    std::vector<QDate> renewals; // in date order
-    QDate lastSoundInspection;
-};
-
 bool readRegister(const QSqlDatabase &database, QHash<QString, RegisteredEquipment> &equipment, QString &message)
 {
     QSqlQuery query(database);
@@ -86,80 +75,85 @@ bool readRegister(const QSqlDatabase &database, QHash<QString, RegisteredEquipme
 // few hundred distinct names.
 class FoldedTexts {
 public:
-    // The id of the folded text; -1 for a text that is blank.
-    qint64 idOf(QByteArrayView bytes)
+    // The id of the folded text; -1 for a text that is blank. A text seen as `shown` gives the id the
+    // spelling the list shows, the first one seen so.
+    qint64 idOf(QByteArrayView bytes, bool shown)
     {
         const std::string_view raw(bytes.data(), size_t(bytes.size()));
-        if (const auto found = m_raw.find(raw); found != m_raw.end())
-            return found->second;
-        const QString text = QString::fromUtf8(bytes);
-        qint64 id = -1;
-        if (HasText(text)) {
-            const QString key = foldAsciiCase(text);
-            const auto known = m_folded.constFind(key);
-            id = known != m_folded.constEnd() ? *known : m_folded.size();
-            if (known == m_folded.constEnd()) {
-                m_folded.insert(key, id);
-                m_first.append(text);
-            }
-        }
-        m_raw.emplace(std::string(raw), id);
+        auto found = m_raw.find(raw);
+        if (found == m_raw.end())
+            found = m_raw.emplace(std::string(raw), foldedId(QString::fromUtf8(bytes))).first;
+        const qint64 id = found->second;
+        if (shown && id >= 0 && m_shown[id].isNull())
+            m_shown[id] = QString::fromUtf8(bytes);
         return id;
     }
-    // The spelling first seen.
-    const QString &text(qint64 id) const { return m_first[id]; }
+    // The id of a text, -1 when it was never seen.
+    qint64 knownId(const QString &text) const { return m_folded.value(foldAsciiCase(text), -1); }
+    const QString &text(qint64 id) const { return m_shown[id]; }
+    qint64 size() const { return m_shown.size(); }
 
 private:
+    qint64 foldedId(const QString &text)
+    {
+        if (!HasText(text))
+            return -1;
+        const auto known = m_folded.constFind(foldAsciiCase(text));
+        if (known != m_folded.constEnd())
+            return *known;
+        m_folded.insert(foldAsciiCase(text), m_shown.size());
+        m_shown.append(QString());
+        return m_shown.size() - 1;
+    }
+
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, qint64, Hash, std::equal_to<>> m_raw;
     QHash<QString, qint64> m_folded;
-    QList<QString> m_first;
+    QList<QString> m_shown;
 };
 
-struct PairIndex {
+// Equipment × fault type → a position, by ids: a table per fault type, grown as ids come.
+class PairTable {
+public:
+    static constexpr qint32 kNone = -1;
+    qint32 &at(qint64 faultType, qint64 equipment)
+    {
+        if (qint64(m_byType.size()) <= faultType)
+            m_byType.resize(size_t(faultType) + 1);
+        std::vector<qint32> &row = m_byType[size_t(faultType)];
+        if (qint64(row.size()) <= equipment)
+            row.resize(size_t(equipment) + 1, kNone);
+        return row[size_t(equipment)];
+    }
+    qint32 find(qint64 faultType, qint64 equipment) const
+    {
+        if (faultType < 0 || equipment < 0 || qint64(m_byType.size()) <= faultType)
+            return kNone;
+        const std::vector<qint32> &row = m_byType[size_t(faultType)];
+        return qint64(row.size()) <= equipment ? kNone : row[size_t(equipment)];
+    }
+
+private:
+    std::vector<std::vector<qint32>> m_byType;
+};
+
+struct PairWork {
+    std::vector<QDate> renewals; // in date order
+    QDate lastSoundInspection;
+};
+
+struct Names {
     FoldedTexts equipment;
     FoldedTexts faultTypes;
-    std::unordered_map<quint64, qsizetype> pairs; // fault type id << 32 | equipment id -> position
-
-    static quint64 key(qint64 faultType, qint64 equipment) { return (quint64(faultType) << 32) | quint64(equipment); }
 };
 
-bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, QList<PairRecords> &pairs, PairIndex &index,
-               QString &message)
-{
-    // Read straight from the engine: the Qt driver's copy of every value costs more than the reading.
-    db::RawStatement query(database, QString::fromUtf8(kSelectWindowRecords));
-    if (!query.ok()) {
-        message = query.errorMessage();
-        return false;
-    }
-    query.bind(1, dateText(parameters.lookBackStart()));
-    query.bind(2, dateText(parameters.today));
-    for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
-        if (step == db::RawStatement::Step::Error) {
-            message = query.errorMessage();
-            return false;
-        }
-        const qint64 equipment = index.equipment.idOf(query.textBytes(0));
-        const qint64 faultType = index.faultTypes.idOf(query.textBytes(1));
-        const QDate date = parseStoredDate(query.textBytes(2));
-        if (equipment < 0 || faultType < 0 || !date.isValid())
-            continue;
-        const auto [found, added] = index.pairs.try_emplace(PairIndex::key(faultType, equipment), pairs.size());
-        if (added)
-            pairs.append(PairRecords{index.equipment.text(equipment), index.faultTypes.text(faultType), {}});
-        pairs[found->second].records.push_back(date);
-    }
-    return true;
-}
-
-// Only the work of pairs the look-back window knows matters. Read in stored order (a plain scan),
-// each pair's renewals put in date order after.
-bool readWork(const QSqlDatabase &database, const DueParameters &parameters, PairIndex &index,
-              QHash<qsizetype, PairWork> &work, QString &message)
+// All the work up to today, by pair: read before the records, so that each pair's lives are built as
+// its records come. Read in stored order (a plain scan), each pair's renewals put in date order after.
+bool readWork(const QSqlDatabase &database, const DueParameters &parameters, Names &names, PairTable &index,
+              std::vector<PairWork> &work, QString &message)
 {
     db::RawStatement query(database, QString::fromUtf8(kSelectWork));
     if (!query.ok()) {
@@ -175,21 +169,26 @@ bool readWork(const QSqlDatabase &database, const DueParameters &parameters, Pai
             message = query.errorMessage();
             return false;
         }
-        const qint64 equipment = index.equipment.idOf(query.textBytes(0));
-        const qint64 faultType = index.faultTypes.idOf(query.textBytes(1));
+        const qint64 equipment = names.equipment.idOf(query.textBytes(0), false);
+        const qint64 faultType = names.faultTypes.idOf(query.textBytes(1), false);
         if (equipment < 0 || faultType < 0)
-            continue;
-        const auto found = index.pairs.find(PairIndex::key(faultType, equipment));
-        if (found == index.pairs.end())
             continue;
         const QDate date = parseStoredDate(query.textBytes(2));
         if (!date.isValid() || date > parameters.today)
             continue;
         const QByteArrayView action = query.textBytes(3);
-        PairWork &pair = work[found->second];
-        if (action == replacement || action == repair)
+        const bool renewal = action == replacement || action == repair;
+        if (!renewal && !(action == inspection && query.textBytes(4) == sound))
+            continue;
+        qint32 &position = index.at(faultType, equipment);
+        if (position == PairTable::kNone) {
+            position = qint32(work.size());
+            work.emplace_back();
+        }
+        PairWork &pair = work[size_t(position)];
+        if (renewal)
             pair.renewals.push_back(date);
-        else if (action == inspection && query.textBytes(4) == sound)
+        else
             pair.lastSoundInspection = std::max(pair.lastSoundInspection, date);
     }
     for (PairWork &pair : work)
@@ -197,97 +196,222 @@ bool readWork(const QSqlDatabase &database, const DueParameters &parameters, Pai
     return true;
 }
 
-// The lives one fit is made from: a fault type's, or a fault type's within one model.
-struct TypeSample {
-    std::vector<double> complete;
-    std::vector<double> suspensions;
-    QSet<QString> equipment; // folded numbers of the machines with a failure of the type
+// The lives one fit is made from, a fault type's or a fault type's within one model, as counts per
+// whole day (every life is whole days): its size does not grow with the log.
+class LifeTally {
+public:
+    void completeLife(double days) { add(m_complete, days); }
+    void suspension(double days) { add(m_suspended, days); }
+    // In ascending order, as the fits take them.
+    std::vector<double> completeDays() const { return expanded(m_complete); }
+    std::vector<double> suspensionDays() const { return expanded(m_suspended); }
 
-    void add(const reliability::FailureSeries &lives)
+private:
+    static void add(std::vector<quint32> &counts, double days)
     {
-        complete.insert(complete.end(), lives.completeDays.cbegin(), lives.completeDays.cend());
-        suspensions.insert(suspensions.end(), lives.suspensionDays.cbegin(), lives.suspensionDays.cend());
+        const size_t day = size_t(days);
+        if (counts.size() <= day)
+            counts.resize(day + 1);
+        ++counts[day];
     }
+    static std::vector<double> expanded(const std::vector<quint32> &counts)
+    {
+        std::vector<double> days;
+        days.reserve(size_t(std::accumulate(counts.cbegin(), counts.cend(), quint64(0))));
+        for (size_t day = 0; day < counts.size(); ++day)
+            days.insert(days.end(), counts[day], double(day));
+        return days;
+    }
+
+    std::vector<quint32> m_complete;
+    std::vector<quint32> m_suspended;
+};
+
+// One pair while its records come: its lives so far go to its sample, what the list reads stays here.
+struct PairState {
+    qint64 equipment;
+    qint64 faultType;
+    qint32 sample;
+    QDate lastSoundInspection;
+    reliability::LifeStepper stepper;
+    PairLives lives;
+};
+
+// Where a pair's lives go.
+struct PairSink {
+    PairLives &lives;
+    LifeTally &sample;
+    void failure(const QDate &date)
+    {
+        if (lives.failureCount++ == 0)
+            lives.firstFailure = date;
+        lives.lastFailure = date;
+    }
+    void completeLife(double days) { sample.completeLife(days); }
+    void suspension(double days) { sample.suspension(days); }
 };
 
 // 按型号分组 as the reliability analysis groups: a fault type is fitted within each model; every
 // machine of a model is observed from the latest of the look-back start, its 投用日期 and its first
-// record in the window, its first life runs from there, and a machine of the model without a failure
+// record in the window, its first life runs from there, and a machine of the model without a record
 // of the type adds a suspension over its observation. Machines without a model are fitted per type
 // as when not grouped. Ungrouped, each fault type is one sample and nothing else changes.
-class ModelGroups {
+class Samples {
 public:
-    ModelGroups(const DueParameters &parameters, const QHash<QString, RegisteredEquipment> &registered,
-                const QList<PairRecords> &records)
-        : m_parameters(parameters), m_registered(registered)
+    Samples(const DueParameters &parameters, const QHash<QString, RegisteredEquipment> &registered, const Names &names)
+        : m_parameters(parameters), m_registered(registered), m_names(names)
     {
-        if (!parameters.byModel)
-            return;
-        for (const PairRecords &pair : records) {
-            QDate &first = m_firstRecord[foldAsciiCase(pair.equipmentNo)];
-            if (!first.isValid() || pair.records.front() < first)
-                first = pair.records.front();
-        }
-        for (auto machine = registered.cbegin(); machine != registered.cend(); ++machine) {
-            if (HasText(machine->model))
-                m_machinesOf[foldAsciiCase(machine->model)].append(machine.key());
-        }
     }
 
-    QString sampleKey(const QString &faultType, const QString &equipmentNo) const
+    // The records come in date order, so a machine's first record is seen before any pair of it is.
+    void noteRecord(qint64 equipment, const QDate &date)
     {
-        const QString type = foldAsciiCase(faultType);
-        const QString model = modelOf(equipmentNo);
-        return model.isEmpty() ? type : type + QChar(u'\x1f') + model;
+        if (qint64(m_firstRecord.size()) <= equipment)
+            m_firstRecord.resize(size_t(equipment) + 1);
+        if (!m_firstRecord[size_t(equipment)].isValid())
+            m_firstRecord[size_t(equipment)] = date;
     }
 
-    QDate knownLifeStart(const QString &equipmentNo) const
+    qint32 sampleOf(qint64 faultType, qint64 equipment)
     {
-        if (modelOf(equipmentNo).isEmpty())
+        const qint32 model = modelOf(equipment);
+        const auto [found, added] = m_samples.try_emplace(key(faultType, model), qint32(m_tallies.size()));
+        if (added) {
+            m_tallies.emplace_back();
+            m_keys.push_back({faultType, model});
+        }
+        return found->second;
+    }
+
+    QDate knownLifeStart(qint64 equipment)
+    {
+        if (modelOf(equipment) < 0)
             return {};
-        return observationStart(foldAsciiCase(equipmentNo));
+        return observationStart(foldAsciiCase(m_names.equipment.text(equipment)), m_firstRecord[size_t(equipment)]);
     }
 
-    void addMachinesWithoutFailure(QHash<QString, TypeSample> &samples) const
+    LifeTally &tally(qint32 sample) { return m_tallies[size_t(sample)]; }
+    qsizetype size() const { return qsizetype(m_tallies.size()); }
+
+    // Each machine of a sample's model without a record of its fault type: a suspension over its
+    // observation.
+    void addMachinesWithoutRecords(const PairTable &pairs)
     {
         if (!m_parameters.byModel)
             return;
-        for (auto sample = samples.begin(); sample != samples.end(); ++sample) {
-            const qsizetype split = sample.key().indexOf(QChar(u'\x1f'));
-            if (split < 0)
+        QHash<QString, QStringList> machinesOf; // folded model -> folded numbers
+        for (auto machine = m_registered.cbegin(); machine != m_registered.cend(); ++machine) {
+            if (HasText(machine->model))
+                machinesOf[foldAsciiCase(machine->model)].append(machine.key());
+        }
+        for (size_t sample = 0; sample < m_keys.size(); ++sample) {
+            const auto [faultType, model] = m_keys[sample];
+            if (model < 0)
                 continue;
-            for (const QString &machine : m_machinesOf.value(sample.key().mid(split + 1))) {
-                if (!sample->equipment.contains(machine))
-                    sample->add(reliability::buildFailureSeries(std::vector<QDate>{}, m_parameters.minIntervalDays,
-                                                                m_parameters.today, {}, observationStart(machine)));
+            for (const QString &machine : machinesOf.value(m_models[size_t(model)])) {
+                const qint64 equipment = m_names.equipment.knownId(machine);
+                if (pairs.find(faultType, equipment) != PairTable::kNone)
+                    continue;
+                const QDate first = equipment >= 0 && equipment < qint64(m_firstRecord.size())
+                                        ? m_firstRecord[size_t(equipment)] : QDate();
+                reliability::LifeStepper stepper(m_parameters.minIntervalDays, m_parameters.today, nullptr, nullptr,
+                                                 observationStart(machine, first));
+                stepper.finish(m_tallies[sample]);
             }
         }
     }
 
 private:
-    QString modelOf(const QString &equipmentNo) const
+    static quint64 key(qint64 faultType, qint32 model) { return (quint64(faultType) << 32) | quint32(model); }
+
+    // The machine's model as an id, -1 when not grouped or it has none.
+    qint32 modelOf(qint64 equipment)
     {
         if (!m_parameters.byModel)
-            return {};
-        const auto found = m_registered.constFind(foldAsciiCase(equipmentNo));
-        return found == m_registered.constEnd() || !HasText(found->model) ? QString() : foldAsciiCase(found->model);
+            return -1;
+        if (qint64(m_modelOf.size()) <= equipment)
+            m_modelOf.resize(size_t(equipment) + 1, kUnknown);
+        qint32 &model = m_modelOf[size_t(equipment)];
+        if (model == kUnknown) {
+            const auto found = m_registered.constFind(foldAsciiCase(m_names.equipment.text(equipment)));
+            model = -1;
+            if (found != m_registered.constEnd() && HasText(found->model)) {
+                const QString folded = foldAsciiCase(found->model);
+                model = qint32(m_models.indexOf(folded));
+                if (model < 0) {
+                    model = qint32(m_models.size());
+                    m_models.append(folded);
+                }
+            }
+        }
+        return model;
     }
 
-    QDate observationStart(const QString &foldedNumber) const
+    QDate observationStart(const QString &foldedNumber, const QDate &firstRecord) const
     {
         QDate start = m_parameters.lookBackStart();
-        for (const QDate &date : {m_registered.value(foldedNumber).inService, m_firstRecord.value(foldedNumber)}) {
+        for (const QDate &date : {m_registered.value(foldedNumber).inService, firstRecord}) {
             if (date.isValid() && date > start)
                 start = date;
         }
         return start;
     }
 
+    static constexpr qint32 kUnknown = -2;
     const DueParameters &m_parameters;
     const QHash<QString, RegisteredEquipment> &m_registered;
-    QHash<QString, QDate> m_firstRecord; // folded number -> first record of any type in the window
-    QHash<QString, QStringList> m_machinesOf; // folded model -> folded numbers of its machines
+    const Names &m_names;
+    std::vector<QDate> m_firstRecord; // by equipment id: its first record of any type in the window
+    std::vector<qint32> m_modelOf;    // by equipment id
+    QStringList m_models;             // folded models by id
+    std::unordered_map<quint64, qint32> m_samples;
+    std::vector<LifeTally> m_tallies;
+    std::vector<std::pair<qint64, qint32>> m_keys; // fault type and model of each sample
 };
+
+// The look-back window's records, read once in date order; each pair's lives are built as they come
+// and leave only what the list reads, so the memory held does not grow with the log.
+bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, Names &names,
+               const PairTable &workIndex, const std::vector<PairWork> &work, PairTable &pairIndex, Samples &samples, std::vector<PairState> &pairs, QString &message)
+{
+    // Read straight from the engine: the Qt driver's copy of every value costs more than the reading.
+    db::RawStatement query(database, QString::fromUtf8(kSelectWindowRecords));
+    if (!query.ok()) {
+        message = query.errorMessage();
+        return false;
+    }
+    query.bind(1, dateText(parameters.lookBackStart()));
+    query.bind(2, dateText(parameters.today));
+    for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
+        if (step == db::RawStatement::Step::Error) {
+            message = query.errorMessage();
+            return false;
+        }
+        const qint64 equipment = names.equipment.idOf(query.textBytes(0), true);
+        const qint64 faultType = names.faultTypes.idOf(query.textBytes(1), true);
+        const QDate date = parseStoredDate(query.textBytes(2));
+        if (equipment < 0 || faultType < 0 || !date.isValid() || date > parameters.today)
+            continue;
+        samples.noteRecord(equipment, date);
+        qint32 &position = pairIndex.at(faultType, equipment);
+        if (position == PairTable::kNone) {
+            const qint32 worked = workIndex.find(faultType, equipment);
+            const PairWork *done = worked == PairTable::kNone ? nullptr : &work[size_t(worked)];
+            position = qint32(pairs.size());
+            pairs.push_back(PairState{equipment, faultType, samples.sampleOf(faultType, equipment),
+                                      done ? done->lastSoundInspection : QDate(),
+                                      reliability::LifeStepper(parameters.minIntervalDays, parameters.today,
+                                                               done ? done->renewals.data() : nullptr,
+                                                               done ? done->renewals.data() + done->renewals.size() : nullptr,
+                                                               samples.knownLifeStart(equipment)),
+                                      {}});
+        }
+        PairState &pair = pairs[size_t(position)];
+        PairSink sink{pair.lives, samples.tally(pair.sample)};
+        pair.stepper.record(date, sink);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -319,38 +443,35 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
         return result;
     }
     QHash<QString, RegisteredEquipment> registered;
-    QList<PairRecords> records;
-    PairIndex index;
-    QHash<qsizetype, PairWork> work;
-    if (!readRegister(database, registered, result.message) || !readPairs(database, parameters, records, index, result.message)
-        || !readWork(database, parameters, index, work, result.message))
+    Names names;
+    PairTable workIndex, pairIndex;
+    std::vector<PairWork> work;
+    Samples samples(parameters, registered, names);
+    std::vector<PairState> states;
+    if (!readRegister(database, registered, result.message)
+        || !readWork(database, parameters, names, workIndex, work, result.message)
+        || !readPairs(database, parameters, names, workIndex, work, pairIndex, samples, states, result.message))
         return result;
 
-    // Lives per pair, renewals by work included; per fault type (within its model when grouped) the
-    // lives its fit is made from.
-    const ModelGroups groups(parameters, registered, records);
-    QList<PairHistory> pairs;
-    pairs.reserve(records.size());
-    QHash<QString, TypeSample> samples;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const PairWork done = work.value(i);
-        PairHistory pair{records[i].equipmentNo, records[i].faultType,
-                         reliability::buildFailureSeries(records[i].records, parameters.minIntervalDays,
-                                                         parameters.today, done.renewals,
-                                                         groups.knownLifeStart(records[i].equipmentNo)),
-                         done.lastSoundInspection};
-        TypeSample &sample = samples[groups.sampleKey(pair.faultType, pair.equipmentNo)];
-        sample.add(pair.lives);
-        sample.equipment.insert(foldAsciiCase(pair.equipmentNo));
-        pairs.append(std::move(pair));
+    // The running lives end today; machines of a model without a record of a type add theirs.
+    for (PairState &state : states) {
+        PairSink sink{state.lives, samples.tally(state.sample)};
+        state.stepper.finish(sink);
+        state.lives.lastRenewal = state.stepper.lifeStart();
     }
-    groups.addMachinesWithoutFailure(samples);
-    QHash<QString, TypeLifeModel> models;
-    for (auto it = samples.cbegin(); it != samples.cend(); ++it)
-        models.insert(it.key(), typeLifeModel(it->complete, it->suspensions, parameters.minIntervalDays));
+    samples.addMachinesWithoutRecords(pairIndex);
+    // One sample's lives at a time are laid out for its fit.
+    std::vector<TypeLifeModel> models;
+    models.reserve(size_t(samples.size()));
+    for (qint32 sample = 0; sample < samples.size(); ++sample) {
+        const LifeTally &tally = samples.tally(sample);
+        models.push_back(typeLifeModel(tally.completeDays(), tally.suspensionDays(), parameters.minIntervalDays));
+    }
 
-    for (const PairHistory &pair : pairs) {
-        std::optional<DueRow> row = dueRowFor(pair, models.value(groups.sampleKey(pair.faultType, pair.equipmentNo)), parameters);
+    for (const PairState &state : states) {
+        const PairHistory pair{names.equipment.text(state.equipment), names.faultTypes.text(state.faultType), state.lives,
+                               state.lastSoundInspection};
+        std::optional<DueRow> row = dueRowFor(pair, models[size_t(state.sample)], parameters);
         if (!row)
             continue;
         ++result.pairs;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+
 namespace quorin::reliability {
 
 double effectiveMinimumInterval(double minIntervalDays)
@@ -33,55 +34,31 @@ double hoursOf(const QDate &)
     return 0;
 }
 
+// Gathers a stepper's findings into the series.
+struct SeriesSink {
+    FailureSeries &series;
+    void failure(const QDate &date) { series.failureDates.push_back(date); }
+    void completeLife(double days) { series.completeDays.push_back(days); }
+    void suspension(double days) { series.suspensionDays.push_back(days); }
+};
+
 template<typename Record>
 FailureSeries buildSeries(const std::vector<Record> &records, double minIntervalDays, const QDate &end,
                           const std::vector<QDate> &renewals, const QDate &knownLifeStart)
 {
-    const double d = effectiveMinimumInterval(minIntervalDays);
     FailureSeries series;
-    QDate lifeStart = knownLifeStart.isValid() && knownLifeStart <= end ? knownLifeStart : QDate();
-    const auto keep = [d](std::vector<double> &lives, const QDate &from, const QDate &to) {
-        const double days = double(from.daysTo(to));
-        if (days >= d)
-            lives.push_back(days);
-    };
-    auto renewal = renewals.cbegin();
-    // Renewals before `day` (through it when inclusive) end the running life and start the next one.
-    const auto renewUpTo = [&](const QDate &day, bool inclusive) {
-        for (; renewal != renewals.cend() && *renewal <= end && (inclusive ? *renewal <= day : *renewal < day); ++renewal) {
-            if (lifeStart.isValid() && *renewal <= lifeStart)
-                continue; // renewed on a day the part was renewed anyway
-            if (lifeStart.isValid())
-                keep(series.suspensionDays, lifeStart, *renewal);
-            lifeStart = *renewal;
-        }
-    };
-
-    QDate previous;
+    SeriesSink sink{series};
+    LifeStepper stepper(minIntervalDays, end, renewals.data(), renewals.data() + renewals.size(), knownLifeStart);
     for (const Record &record : records) {
         const QDate date = dateOf(record);
         if (date > end)
             break;
         ++series.recordCount;
         series.downtimeHours += hoursOf(record);
-        const bool repeat = previous.isValid() && double(previous.daysTo(date)) < d;
-        if (repeat) {
-            // The failure goes on, and work done meanwhile was its repair: it renews nothing more.
-            while (renewal != renewals.cend() && *renewal <= date)
-                ++renewal;
-        } else {
-            renewUpTo(date, false);
-            if (lifeStart.isValid())
-                keep(series.completeDays, lifeStart, date);
-            series.failureDates.push_back(date);
-        }
-        lifeStart = date;
-        previous = date;
+        stepper.record(date, sink);
     }
-    renewUpTo(end, true);
-    if (lifeStart.isValid())
-        keep(series.suspensionDays, lifeStart, end);
-    series.lastRenewal = lifeStart;
+    stepper.finish(sink);
+    series.lastRenewal = stepper.lifeStart();
     return series;
 }
 

@@ -50,4 +50,79 @@ FailureSeries buildFailureSeries(const std::vector<FaultRecord> &records, double
 FailureSeries buildFailureSeries(const std::vector<QDate> &recordDates, double minIntervalDays, const QDate &end,
                                  const std::vector<QDate> &renewals = {}, const QDate &knownLifeStart = {});
 
+// The same rules, one record at a time, for a reader that walks many pairs' records interleaved in
+// date order and keeps none of them: buildFailureSeries is a loop over it. What the records say goes to
+// a sink as it is known: sink.failure(date) for each failure's first record, sink.completeLife(days)
+// and sink.suspension(days) for each life kept. `renewals` (in date order) must outlive the stepper.
+class LifeStepper {
+public:
+    LifeStepper(double minIntervalDays, const QDate &end, const QDate *renewals = nullptr,
+                const QDate *renewalsEnd = nullptr, const QDate &knownLifeStart = {})
+        : m_minimum(effectiveMinimumInterval(minIntervalDays)), m_end(end), m_renewal(renewals),
+          m_renewalsEnd(renewalsEnd), m_lifeStart(knownLifeStart.isValid() && knownLifeStart <= end ? knownLifeStart : QDate())
+    {
+    }
+
+    // The next record of the pair, not after `end`.
+    template<typename Sink>
+    void record(const QDate &date, Sink &sink)
+    {
+        const bool repeat = m_previous.isValid() && double(m_previous.daysTo(date)) < m_minimum;
+        if (repeat) {
+            // The failure goes on, and work done meanwhile was its repair: it renews nothing more.
+            while (m_renewal != m_renewalsEnd && *m_renewal <= date)
+                ++m_renewal;
+        } else {
+            renewUpTo(date, false, sink);
+            if (m_lifeStart.isValid())
+                keep(m_lifeStart, date, [&](double days) { sink.completeLife(days); });
+            sink.failure(date);
+        }
+        m_lifeStart = date;
+        m_previous = date;
+    }
+
+    // After the last record: the renewals up to `end`, and the running life to `end` as a suspension.
+    template<typename Sink>
+    void finish(Sink &sink)
+    {
+        renewUpTo(m_end, true, sink);
+        if (m_lifeStart.isValid())
+            keep(m_lifeStart, m_end, [&](double days) { sink.suspension(days); });
+    }
+
+    // The start of the running life (上次更新 once finished); invalid when none is known.
+    const QDate &lifeStart() const { return m_lifeStart; }
+
+private:
+    template<typename Take>
+    void keep(const QDate &from, const QDate &to, Take take) const
+    {
+        const double days = double(from.daysTo(to));
+        if (days >= m_minimum)
+            take(days);
+    }
+
+    // Renewals before `day` (through it when inclusive) end the running life and start the next one.
+    template<typename Sink>
+    void renewUpTo(const QDate &day, bool inclusive, Sink &sink)
+    {
+        for (; m_renewal != m_renewalsEnd && *m_renewal <= m_end && (inclusive ? *m_renewal <= day : *m_renewal < day);
+             ++m_renewal) {
+            if (m_lifeStart.isValid() && *m_renewal <= m_lifeStart)
+                continue; // renewed on a day the part was renewed anyway
+            if (m_lifeStart.isValid())
+                keep(m_lifeStart, *m_renewal, [&](double days) { sink.suspension(days); });
+            m_lifeStart = *m_renewal;
+        }
+    }
+
+    double m_minimum;
+    QDate m_end;
+    const QDate *m_renewal;
+    const QDate *m_renewalsEnd;
+    QDate m_lifeStart;
+    QDate m_previous;
+};
+
 } // namespace quorin::reliability

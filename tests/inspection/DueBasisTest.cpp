@@ -33,7 +33,7 @@ inspection::PairHistory pairAged(int age, int failures = 3, QDate soundInspectio
     for (int k = failures - 1; k >= 0; --k)
         records.push_back(kToday.addDays(-age - 30 * k));
     return {QStringLiteral("A1"), QStringLiteral("轴承磨损"),
-            reliability::buildFailureSeries(records, 3, kToday), soundInspection};
+            inspection::PairLives::of(reliability::buildFailureSeries(records, 3, kToday)), soundInspection};
 }
 
 inspection::TypeLifeModel model(double beta, double eta, std::optional<double> cycle)
