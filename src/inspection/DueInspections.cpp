@@ -12,10 +12,13 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace quorin::inspection {
 
@@ -72,18 +75,28 @@ bool readRegister(const QSqlDatabase &database, QHash<QString, RegisteredEquipme
 }
 
 // Each stored spelling of a text, folded as the data file compares it, once: a million rows hold a
-// few hundred distinct names.
+// few hundred distinct names. Looked up by its bytes in an open-addressed table, for a lookup per
+// cell costs more than reading the cell.
 class FoldedTexts {
 public:
+    FoldedTexts() : m_slots(64) {}
+
     // The id of the folded text; -1 for a text that is blank. A text seen as `shown` gives the id the
     // spelling the list shows, the first one seen so.
     qint64 idOf(QByteArrayView bytes, bool shown)
     {
         const std::string_view raw(bytes.data(), size_t(bytes.size()));
-        auto found = m_raw.find(raw);
-        if (found == m_raw.end())
-            found = m_raw.emplace(std::string(raw), foldedId(QString::fromUtf8(bytes))).first;
-        const qint64 id = found->second;
+        const quint64 hash = hashOf(raw);
+        size_t slot = size_t(hash) & (m_slots.size() - 1);
+        while (m_slots[slot].used && (m_slots[slot].hash != hash || m_slots[slot].raw != raw))
+            slot = (slot + 1) & (m_slots.size() - 1);
+        if (!m_slots[slot].used) {
+            m_slots[slot] = {true, hash, std::string(raw), foldedId(QString::fromUtf8(bytes))};
+            if (++m_used * 2 > m_slots.size())
+                grow();
+            return idOf(bytes, shown);
+        }
+        const qint64 id = m_slots[slot].id;
         if (shown && id >= 0 && m_shown[id].isNull())
             m_shown[id] = QString::fromUtf8(bytes);
         return id;
@@ -91,9 +104,46 @@ public:
     // The id of a text, -1 when it was never seen.
     qint64 knownId(const QString &text) const { return m_folded.value(foldAsciiCase(text), -1); }
     const QString &text(qint64 id) const { return m_shown[id]; }
-    qint64 size() const { return m_shown.size(); }
 
 private:
+    struct Slot {
+        bool used = false;
+        quint64 hash = 0;
+        std::string raw;
+        qint64 id = -1;
+    };
+
+    // Eight bytes at a time, multiplied and folded: names are short.
+    static quint64 hashOf(std::string_view text)
+    {
+        quint64 hash = 0x9e3779b97f4a7c15ULL ^ text.size();
+        size_t at = 0;
+        for (; at + 8 <= text.size(); at += 8) {
+            quint64 word;
+            std::memcpy(&word, text.data() + at, 8);
+            hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+            hash ^= hash >> 32;
+        }
+        quint64 tail = 0;
+        std::memcpy(&tail, text.data() + at, text.size() - at);
+        hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ULL;
+        return hash ^ (hash >> 29);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (Slot &entry : old) {
+            if (!entry.used)
+                continue;
+            size_t slot = size_t(entry.hash) & (m_slots.size() - 1);
+            while (m_slots[slot].used)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = std::move(entry);
+        }
+    }
+
     qint64 foldedId(const QString &text)
     {
         if (!HasText(text))
@@ -106,11 +156,8 @@ private:
         return m_shown.size() - 1;
     }
 
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, qint64, Hash, std::equal_to<>> m_raw;
+    std::vector<Slot> m_slots; // a power of two, at most half used
+    size_t m_used = 0;
     QHash<QString, qint64> m_folded;
     QList<QString> m_shown;
 };
@@ -382,6 +429,24 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, Na
     }
     query.bind(1, dateText(parameters.lookBackStart()));
     query.bind(2, dateText(parameters.today));
+    QByteArray lastDateText; // rows come in date order: a day's rows share its text
+    QDate date;
+    // A row's pair lies anywhere in memory: the pairs of a few rows are fetched while those rows are
+    // read, and stepped after (in the same order).
+    struct Pending {
+        qint32 position;
+        QDate date;
+    };
+    std::array<Pending, 16> pending;
+    size_t waiting = 0;
+    const auto stepPending = [&] {
+        for (size_t i = 0; i < waiting; ++i) {
+            PairState &pair = pairs[size_t(pending[i].position)];
+            PairSink sink{pair.lives, samples.tally(pair.sample)};
+            pair.stepper.record(pending[i].date, sink);
+        }
+        waiting = 0;
+    };
     for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
         if (step == db::RawStatement::Step::Error) {
             message = query.errorMessage();
@@ -389,7 +454,10 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, Na
         }
         const qint64 equipment = names.equipment.idOf(query.textBytes(0), true);
         const qint64 faultType = names.faultTypes.idOf(query.textBytes(1), true);
-        const QDate date = parseStoredDate(query.textBytes(2));
+        if (const QByteArrayView dateBytes = query.textBytes(2); dateBytes != lastDateText) {
+            lastDateText = dateBytes.toByteArray();
+            date = parseStoredDate(dateBytes);
+        }
         if (equipment < 0 || faultType < 0 || !date.isValid() || date > parameters.today)
             continue;
         samples.noteRecord(equipment, date);
@@ -406,10 +474,14 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, Na
                                                                samples.knownLifeStart(equipment)),
                                       {}});
         }
-        PairState &pair = pairs[size_t(position)];
-        PairSink sink{pair.lives, samples.tally(pair.sample)};
-        pair.stepper.record(date, sink);
+        const char *state = reinterpret_cast<const char *>(&pairs[size_t(position)]);
+        __builtin_prefetch(state);
+        __builtin_prefetch(state + sizeof(PairState) - 1);
+        pending[waiting++] = {position, date};
+        if (waiting == pending.size())
+            stepPending();
     }
+    stepPending();
     return true;
 }
 
