@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -113,7 +114,8 @@ private:
         qint64 id = -1;
     };
 
-    // Eight bytes at a time, multiplied and folded: names are short.
+    // Eight bytes at a time, then mixed through (numbers differ in their last bytes, the table uses
+    // the low bits).
     static quint64 hashOf(std::string_view text)
     {
         quint64 hash = 0x9e3779b97f4a7c15ULL ^ text.size();
@@ -121,13 +123,14 @@ private:
         for (; at + 8 <= text.size(); at += 8) {
             quint64 word;
             std::memcpy(&word, text.data() + at, 8);
-            hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
-            hash ^= hash >> 32;
+            hash = std::rotl(hash ^ word, 29) * 0xff51afd7ed558ccdULL;
         }
         quint64 tail = 0;
         std::memcpy(&tail, text.data() + at, text.size() - at);
-        hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ULL;
-        return hash ^ (hash >> 29);
+        hash ^= tail;
+        hash = (hash ^ (hash >> 33)) * 0xff51afd7ed558ccdULL;
+        hash = (hash ^ (hash >> 33)) * 0xc4ceb9fe1a85ec53ULL;
+        return hash ^ (hash >> 33);
     }
 
     void grow()
