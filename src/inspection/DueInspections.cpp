@@ -89,11 +89,12 @@ public:
         const std::string_view raw(bytes.data(), size_t(bytes.size()));
         const quint64 hash = hashOf(raw);
         size_t slot = size_t(hash) & (m_slots.size() - 1);
-        while (m_slots[slot].used && (m_slots[slot].hash != hash || m_slots[slot].raw != raw))
+        while (m_slots[slot].id != kEmpty && (m_slots[slot].hash != hash || m_raw[m_slots[slot].raw] != raw))
             slot = (slot + 1) & (m_slots.size() - 1);
-        if (!m_slots[slot].used) {
-            m_slots[slot] = {true, hash, std::string(raw), foldedId(QString::fromUtf8(bytes))};
-            if (++m_used * 2 > m_slots.size())
+        if (m_slots[slot].id == kEmpty) {
+            m_slots[slot] = {hash, qint32(foldedId(QString::fromUtf8(bytes))), quint32(m_raw.size())};
+            m_raw.emplace_back(raw);
+            if (m_raw.size() * 2 > m_slots.size())
                 grow();
             return idOf(bytes, shown);
         }
@@ -107,27 +108,36 @@ public:
     const QString &text(qint64 id) const { return m_shown[id]; }
 
 private:
+    static constexpr qint32 kEmpty = -2;
     struct Slot {
-        bool used = false;
         quint64 hash = 0;
-        std::string raw;
-        qint64 id = -1;
+        qint32 id = kEmpty; // -1: a blank text
+        quint32 raw = 0;    // position in m_raw
     };
 
-    // Eight bytes at a time, then mixed through (numbers differ in their last bytes, the table uses
-    // the low bits).
+    static quint64 load(const char *at, size_t bytes)
+    {
+        quint64 value = 0;
+        std::memcpy(&value, at, bytes);
+        return value;
+    }
+
+    // Whole words, the last one overlapping, then mixed through: numbers differ in their last bytes and
+    // the table uses the low bits.
     static quint64 hashOf(std::string_view text)
     {
-        quint64 hash = 0x9e3779b97f4a7c15ULL ^ text.size();
-        size_t at = 0;
-        for (; at + 8 <= text.size(); at += 8) {
-            quint64 word;
-            std::memcpy(&word, text.data() + at, 8);
-            hash = std::rotl(hash ^ word, 29) * 0xff51afd7ed558ccdULL;
+        const char *at = text.data();
+        const size_t size = text.size();
+        quint64 hash = 0x9e3779b97f4a7c15ULL ^ size;
+        if (size >= 8) {
+            for (size_t word = 0; word + 8 < size; word += 8)
+                hash = std::rotl(hash ^ load(at + word, 8), 29) * 0xff51afd7ed558ccdULL;
+            hash ^= load(at + size - 8, 8);
+        } else if (size >= 4) {
+            hash ^= load(at, 4) | (load(at + size - 4, 4) << 32);
+        } else if (size > 0) {
+            hash ^= quint64(quint8(at[0])) | (quint64(quint8(at[size / 2])) << 8) | (quint64(quint8(at[size - 1])) << 16);
         }
-        quint64 tail = 0;
-        std::memcpy(&tail, text.data() + at, text.size() - at);
-        hash ^= tail;
         hash = (hash ^ (hash >> 33)) * 0xff51afd7ed558ccdULL;
         hash = (hash ^ (hash >> 33)) * 0xc4ceb9fe1a85ec53ULL;
         return hash ^ (hash >> 33);
@@ -137,13 +147,13 @@ private:
     {
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
-        for (Slot &entry : old) {
-            if (!entry.used)
+        for (const Slot &entry : old) {
+            if (entry.id == kEmpty)
                 continue;
             size_t slot = size_t(entry.hash) & (m_slots.size() - 1);
-            while (m_slots[slot].used)
+            while (m_slots[slot].id != kEmpty)
                 slot = (slot + 1) & (m_slots.size() - 1);
-            m_slots[slot] = std::move(entry);
+            m_slots[slot] = entry;
         }
     }
 
@@ -159,8 +169,8 @@ private:
         return m_shown.size() - 1;
     }
 
-    std::vector<Slot> m_slots; // a power of two, at most half used
-    size_t m_used = 0;
+    std::vector<Slot> m_slots;      // a power of two, at most half used
+    std::vector<std::string> m_raw; // each stored spelling
     QHash<QString, qint64> m_folded;
     QList<QString> m_shown;
 };
