@@ -1,5 +1,5 @@
 // Time to import a CSV fault log (reading, checking every row, writing in one transaction) and to
-// take a checked backup of a large data file.
+// take a checked backup of a large data file, each beside the sqlite3 shell doing the same work.
 #include "db/Backup.h"
 #include "db/DataStore.h"
 #include "entry/LogImport.h"
@@ -21,17 +21,21 @@
 
 namespace {
 
-QByteArray faultLogCsv(int rows, bool gb18030)
+// Dates as the old program wrote them ("2015年1月1日"), or as the data file holds them.
+enum class DateStyle { Chinese, Stored };
+
+QByteArray faultLogCsv(int rows, bool gb18030, DateStyle dates = DateStyle::Chinese)
 {
     QString text = QStringLiteral("日期,班次,设备编号,故障名称,故障时间,故障次数\n");
     text.reserve(rows * 48);
     const QString shifts[] = {QStringLiteral("白班"), QStringLiteral("夜班")};
     for (int i = 0; i < rows; ++i) {
         const QDate date = QDate(2015, 1, 1).addDays(i % 3650);
-        text += QStringLiteral("%1年%2月%3日,%4,E%5,故障类型%6,%7,%8\n")
-                    .arg(date.year())
-                    .arg(date.month())
-                    .arg(date.day())
+        const QString day = dates == DateStyle::Stored
+                                ? date.toString(Qt::ISODate)
+                                : QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+        text += QStringLiteral("%1,%2,E%3,故障类型%4,%5,%6\n")
+                    .arg(day)
                     .arg(shifts[i % 2])
                     .arg(i % 500)
                     .arg(i % 200)
@@ -66,10 +70,10 @@ static void BM_ImportParse(benchmark::State &state)
 BENCHMARK(BM_ImportParse)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 // Reading, checking and writing: what `quorin-cli import` does, into an empty register (every
-// equipment number and fault name is new).
+// equipment number and fault name is new). Second argument: 1 for stored dates, as the floor reads.
 static void BM_ImportWhole(benchmark::State &state)
 {
-    const QByteArray csv = faultLogCsv(int(state.range(0)), false);
+    const QByteArray csv = faultLogCsv(int(state.range(0)), false, state.range(1) ? DateStyle::Stored : DateStyle::Chinese);
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -83,7 +87,62 @@ static void BM_ImportWhole(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ImportWhole)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportWhole)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Its floor: the sqlite3 shell reading the same rows (stored dates: it converts none) into a staging
+// table and inserting them into the same empty data file's log, its indexes and checks, in one
+// statement. It checks no row and registers no equipment, so the ratio shows what those cost.
+static void BM_Sqlite3ShellImport(benchmark::State &state)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        state.SkipWithError("no sqlite3 shell (apt-get install sqlite3)");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath(QStringLiteral("log.csv"));
+    QFile csvFile(csvPath);
+    if (!csvFile.open(QIODevice::WriteOnly) || csvFile.write(faultLogCsv(int(state.range(0)), false, DateStyle::Stored)) < 0) {
+        state.SkipWithError("the CSV could not be written");
+        return;
+    }
+    csvFile.close();
+    const QByteArray script = QStringLiteral(".bail on\n"
+                                             "CREATE TEMP TABLE staged(日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数);\n"
+                                             ".import --csv --skip 1 '%1' staged\n"
+                                             "INSERT INTO 故障登记表 (日期, 班次, 设备编号, 故障名称, 故障时间, 故障次数) "
+                                             "SELECT * FROM staged;\n"
+                                             "SELECT count(*) FROM 故障登记表;\n")
+                                  .arg(csvPath)
+                                  .toUtf8();
+    double childSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir target;
+        const QString file = target.filePath(QStringLiteral("data.mdb"));
+        {
+            QString error;
+            if (!quorin::db::DataStore::open(file, quorin::db::DataStore::OpenMode::CreateIfMissing, error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        }
+        state.ResumeTiming();
+        const double before = quorin::bench::childCpuSeconds();
+        QProcess import;
+        import.start(shell, {file});
+        import.write(script);
+        import.closeWriteChannel();
+        import.waitForFinished(-1);
+        childSeconds += quorin::bench::childCpuSeconds() - before;
+        if (import.exitCode() != 0 || import.readAllStandardOutput().trimmed() != QByteArray::number(state.range(0))) {
+            state.SkipWithError(("the sqlite3 shell's import failed: " + import.readAllStandardError()).constData());
+            return;
+        }
+    }
+    state.counters["cpu_s"] = benchmark::Counter(childSeconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Sqlite3ShellImport)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The file both backups below copy: a million records, made once.
 struct BackupSource {
@@ -163,7 +222,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     quorin::bench::runWithFloorRatios(
-        {{"BM_Backup/1000000/iterations:2", "BM_Sqlite3ShellBackup/1000000/iterations:2"}});
+        {{"BM_ImportWhole/100000/1/iterations:3", "BM_Sqlite3ShellImport/100000/iterations:3"},
+         {"BM_Backup/1000000/iterations:2", "BM_Sqlite3ShellBackup/1000000/iterations:2"}});
     benchmark::Shutdown();
     return 0;
 }
