@@ -3,6 +3,7 @@
 #include "db/FaultTypeRecords.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -18,7 +19,9 @@ namespace quorin::reliability {
 
 // The renewals by work (预防更换 and 修复 in 维修作业表) of one fault type after another, for the
 // chosen equipment in a period: each ends the running life as a suspension and starts a new one.
-// A 点检 renews nothing and is not read.
+// A 点检 renews nothing and is not read. A data file is asked once per fault type (a seek into the
+// pair index); a server once for all of them, at the first fault type asked for (one round trip instead
+// of one per type: work records are few beside the fault log), and the others are served from that.
 class WorkRenewalReader {
 public:
     WorkRenewalReader(const QSqlDatabase &database, const QDate &start, const QDate &end,
@@ -34,7 +37,13 @@ public:
     std::optional<QString> read(const QString &faultType, std::vector<std::vector<QDate>> &renewals);
 
 private:
+    using Renewals = std::vector<std::vector<QDate>>; // by the equipment's position, in date order
+    std::optional<QString> readAll();
+
     std::unique_ptr<db::RawStatement> m_query;
+    bool m_allAtOnce = false;
+    bool m_allRead = false;
+    QHash<QString, Renewals> m_byFaultType; // all at once: by the name with ASCII letter case folded
     QString m_start;
     QString m_end;
     const db::EquipmentChoice &m_equipment;
