@@ -1,5 +1,7 @@
 #include "reliability/TruncatedWeibull.h"
 
+#include "reliability/RankLogSums.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -400,24 +402,21 @@ std::optional<WeibullFit> fitTruncatedRegression(const LifeData &data)
         meanX += xs[i];
     }
     meanX /= double(n);
-    std::vector<double> logSurvivingRank(n); // ln(1 − F_rank)
-    for (std::size_t i = 0; i < n; ++i)
-        logSurvivingRank[i] = std::log1p(-ranks[i].unreliability);
-    std::vector<double> ys(n);
+    std::vector<double> survivingRankLogs(n), centredXs(n); // −ln(1 − F_rank), x − x̄
+    for (std::size_t i = 0; i < n; ++i) {
+        survivingRankLogs[i] = -std::log1p(-ranks[i].unreliability);
+        centredXs[i] = xs[i] - meanX;
+    }
+    // A round reads each F anew, 1 − F = R(d′)(1 − F_rank): y = ln(−ln(1 − F)) = ln(−L − ln(1 − F_rank)).
+    // The sums over the lives come from series set up once (RankLogSums), not a logarithm per life
+    // and round.
+    const RankLogSums sums(survivingRankLogs, centredXs);
     // One round: the line through the ranks read with R(d′) = e^L.
     const auto lineAt = [&](double logSurviving) -> std::optional<WeibullFit> {
-        double meanY = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            // ln(−ln(1 − F)) with 1 − F = R(d′)(1 − F_rank).
-            ys[i] = std::log(-(logSurviving + logSurvivingRank[i]));
-            meanY += ys[i];
-        }
-        meanY /= double(n);
-        double sxy = 0, syy = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            sxy += (xs[i] - meanX) * (ys[i] - meanY);
-            syy += (ys[i] - meanY) * (ys[i] - meanY);
-        }
+        const RankLogSums::Sums at = sums.at(-logSurviving);
+        const double meanY = at.y / double(n);
+        const double sxy = at.xy;
+        const double syy = at.yy - double(n) * meanY * meanY;
         if (!(syy > 0) || !(sxy > 0))
             return std::nullopt;
         const double slope = sxy / syy;
