@@ -2,6 +2,7 @@
 
 #include "reliability/IncompleteGamma.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorin::reliability {
@@ -69,7 +70,9 @@ std::optional<AgeReplacementCycle> optimalAgeReplacement(const WeibullFit &fit, 
     AgeReplacementCycle cycle;
     cycle.days = fit.eta * std::pow(u, a);
     cycle.costPerDay = ageReplacementCostRate(fit, preventiveCost, failureCost, cycle.days);
-    cycle.saving = 1 - cycle.costPerDay / runToFailureCostRate(fit, failureCost);
+    // The optimum costs no more than running to failure; where it saves nothing (t* far out) rounding can
+    // put the ratio a hair above 1, which would show as a saving of −0.0000.
+    cycle.saving = std::max(0.0, 1 - cycle.costPerDay / runToFailureCostRate(fit, failureCost));
     if (!std::isfinite(cycle.days) || !std::isfinite(cycle.costPerDay))
         return std::nullopt;
     return cycle;

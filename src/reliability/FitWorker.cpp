@@ -57,12 +57,11 @@ void FitWorker::work()
         Fitted fitted;
         fitted.index = job.index;
         for (auto &[row, sample] : job.rows) {
-            // Sorted once here rather than in each fit.
-            std::sort(sample.completeDays.begin(), sample.completeDays.end());
-            std::sort(sample.suspensionDays.begin(), sample.suspensionDays.end());
-            row.figures = computeReliabilityFigures(sample, m_settings);
-            row.completeDays = std::move(sample.completeDays);
-            row.suspensionDays = std::move(sample.suspensionDays);
+            // Tallied once here for every fit, and kept so for the plots.
+            TalliedLives lives = talliedLivesOf(sample.completeDays, sample.suspensionDays, m_settings);
+            row.figures = computeReliabilityFigures(sample, lives, m_settings);
+            row.completeDays = std::move(lives.lives);
+            row.suspensionDays = std::move(lives.suspensions);
             fitted.rows.append(std::move(row));
         }
         {

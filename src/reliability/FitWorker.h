@@ -19,7 +19,7 @@ namespace quorin::reliability {
 // their sum. Types come back in the order they were handed in; the figures are the same as fitted inline.
 class FitWorker {
 public:
-    // A type's rows, each with its sample still to fit (`completeDays`/`suspensionDays` unsorted).
+    // A type's rows, each with its sample still to fit (`completeDays`/`suspensionDays` in any order).
     struct Job {
         qsizetype index = 0;
         std::vector<std::pair<ReliabilityRow, FaultTypeSample>> rows;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reliability/LifeTally.h"
+
 #include <vector>
 
 namespace quorin::reliability {
@@ -11,6 +13,18 @@ struct LifeData {
     std::vector<double> suspensions;
     double truncation = 0;
 };
+
+// The same lives tallied, as the fits work on them: the run tallies each sample once for all of them.
+struct TalliedLives {
+    LifeTally lives;
+    LifeTally suspensions;
+    double truncation = 0;
+};
+
+inline TalliedLives talliedLives(const LifeData &data)
+{
+    return TalliedLives{tallyOf(data.lives), tallyOf(data.suspensions), data.truncation};
+}
 
 // Two-sided bounds of a figure.
 struct Interval {

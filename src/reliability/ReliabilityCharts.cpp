@@ -82,9 +82,9 @@ ReliabilityPlotData plotDataOf(const ReliabilityRow &row)
     data.faultType = row.label();
     data.fit = row.figures.shownFit();
     data.covariance = row.figures.covariance;
-    const LifeData lives{row.completeDays, row.suspensionDays, row.figures.truncationDays};
-    data.points = data.fit ? conditionalRankPoints(lives, *data.fit)
-                           : medianRankPoints(row.completeDays, row.suspensionDays);
+    // The one type plotted gets its lives back from the tallies the row keeps.
+    const LifeData lives{row.completeDays.expanded(), row.suspensionDays.expanded(), row.figures.truncationDays};
+    data.points = data.fit ? conditionalRankPoints(lives, *data.fit) : medianRankPoints(lives.lives, lives.suspensions);
     data.currentCycleDays = row.figures.currentCycleDays;
     data.recommendedDays = row.figures.recommendedDays();
     return data;

@@ -111,11 +111,17 @@ LifeData lifeDataOf(const std::vector<double> &completeDays, const std::vector<d
     return LifeData{completeDays, suspensionDays, truncationPoint(settings.minimumIntervalDays)};
 }
 
+TalliedLives talliedLivesOf(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
+                            const ReliabilitySettings &settings)
+{
+    return TalliedLives{tallyOf(completeDays), tallyOf(suspensionDays), truncationPoint(settings.minimumIntervalDays)};
+}
+
 namespace {
 
 // The Weibull fit with its bounds, the failure pattern it shows and, for a wear-out type, the
 // least-cost cycle t* (without its range): what a plan needs. Nothing when the fit failed.
-std::optional<TruncatedWeibullFit> fitWeibullAndCycle(const LifeData &data, const ReliabilitySettings &settings,
+std::optional<TruncatedWeibullFit> fitWeibullAndCycle(const TalliedLives &data, const ReliabilitySettings &settings,
                                                       ReliabilityFigures &figures)
 {
     std::optional<TruncatedWeibullFit> weibull = fitTruncatedWeibull(data);
@@ -139,7 +145,7 @@ std::optional<TruncatedWeibullFit> fitWeibullAndCycle(const LifeData &data, cons
 }
 
 // The fits, bounds, test and cycle of a sample with enough lives.
-void fitSample(const LifeData &data, const ReliabilitySettings &settings, ReliabilityFigures &figures)
+void fitSample(const TalliedLives &data, const ReliabilitySettings &settings, ReliabilityFigures &figures)
 {
     const std::optional<TruncatedWeibullFit> weibull = fitWeibullAndCycle(data, settings, figures);
     figures.regressionFit = fitTruncatedRegression(data);
@@ -190,6 +196,13 @@ void fitSample(const LifeData &data, const ReliabilitySettings &settings, Reliab
 
 ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, const ReliabilitySettings &settings)
 {
+    return computeReliabilityFigures(sample, talliedLivesOf(sample.completeDays, sample.suspensionDays, settings),
+                                     settings);
+}
+
+ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, const TalliedLives &lives,
+                                             const ReliabilitySettings &settings)
+{
     ReliabilityFigures figures;
     figures.failures = sample.failures;
     figures.suspensions = qint64(sample.suspensionDays.size());
@@ -212,7 +225,7 @@ ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, cons
     }
 
     if (figures.completeIntervals >= kMinimumIntervalsToFit)
-        fitSample(lifeDataOf(sample.completeDays, sample.suspensionDays, settings), settings, figures);
+        fitSample(lives, settings, figures);
 
     figures.laplaceU = sample.trend.statistic();
     if (figures.laplaceU)
@@ -228,7 +241,7 @@ ReliabilityFigures computePlanFigures(const std::vector<double> &completeDays, c
     figures.suspensions = qint64(suspensionDays.size());
     figures.truncationDays = truncationPoint(settings.minimumIntervalDays);
     if (figures.completeIntervals >= kMinimumIntervalsToFit)
-        fitWeibullAndCycle(lifeDataOf(completeDays, suspensionDays, settings), settings, figures);
+        fitWeibullAndCycle(talliedLivesOf(completeDays, suspensionDays, settings), settings, figures);
     return figures;
 }
 

@@ -105,6 +105,9 @@ struct ReliabilityFigures {
 
 // Every figure of one fault type's sample.
 ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, const ReliabilitySettings &settings);
+// The same with the sample's lives tallied already (talliedLivesOf), as the run keeps them.
+ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, const TalliedLives &lives,
+                                             const ReliabilitySettings &settings);
 
 // Only what a plan reads, as computeReliabilityFigures gives it: the Weibull fit and its bounds, the
 // pattern, and t* of a wear-out type (without its range). The comparisons with other models, the
@@ -112,6 +115,9 @@ ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, cons
 ReliabilityFigures computePlanFigures(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
                                       const ReliabilitySettings &settings);
 
+// The lives of a sample tallied, as the fits take them (truncated at d′ of the settings).
+TalliedLives talliedLivesOf(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
+                            const ReliabilitySettings &settings);
 // The lives of a sample as its fits see them (truncated at d′ of the settings).
 LifeData lifeDataOf(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
                     const ReliabilitySettings &settings);

@@ -23,7 +23,8 @@ struct ReliabilityRequest {
 
 inline constexpr const char *kRefuseCostRatio = "费用比应为大于0的数！请重新输入！";
 
-// One fault type's result: its figures and the lives they were fitted to (for the plots).
+// One fault type's result: its figures and the lives they were fitted to (for the plots), tallied: a
+// row's size does not grow with the records.
 struct ReliabilityRow {
     // The fault type, with its model when grouped: "轴承磨损（XJ-200）".
     QString label() const;
@@ -32,8 +33,8 @@ struct ReliabilityRow {
     QString faultType;
     std::optional<QString> model; // with 按型号分组: the model, or "未填型号"
     ReliabilityFigures figures;
-    std::vector<double> completeDays;
-    std::vector<double> suspensionDays;
+    LifeTally completeDays;
+    LifeTally suspensionDays;
 };
 
 struct ReliabilityResult {

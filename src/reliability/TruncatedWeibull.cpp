@@ -11,68 +11,48 @@ namespace quorin::reliability {
 
 namespace {
 
-// Lives in days repeat a lot: each distinct value is held once with its count.
-struct Tally {
-    std::vector<double> values;
-    std::vector<double> counts;
-};
-
-Tally tally(std::vector<double> values)
-{
-    if (!std::is_sorted(values.begin(), values.end())) // the run hands its lives over sorted
-        std::sort(values.begin(), values.end());
-    Tally t;
-    for (std::size_t i = 0; i < values.size();) {
-        std::size_t j = i + 1;
-        while (j < values.size() && values[j] == values[i])
-            ++j;
-        t.values.push_back(values[i]);
-        t.counts.push_back(double(j - i));
-        i = j;
-    }
-    return t;
-}
-
-bool validData(const LifeData &data)
+bool validData(const TalliedLives &data)
 {
     if (data.lives.empty() || !(data.truncation >= 0) || !std::isfinite(data.truncation))
         return false;
     const auto above = [&](double v) { return std::isfinite(v) && v > data.truncation && v > 0; };
-    return std::all_of(data.lives.begin(), data.lives.end(), above) &&
-           std::all_of(data.suspensions.begin(), data.suspensions.end(), above);
+    return std::all_of(data.lives.values.begin(), data.lives.values.end(), above) &&
+           std::all_of(data.suspensions.values.begin(), data.suspensions.values.end(), above);
 }
 
 // The Weibull likelihood of the conditional model, held as sums over distinct values. Logarithms are
 // taken relative to the longest value so that x^β never overflows for the shapes the search visits.
 class ConditionalWeibull {
 public:
-    explicit ConditionalWeibull(const LifeData &data)
-        : m_lives(double(data.lives.size()))
+    explicit ConditionalWeibull(const TalliedLives &data)
+        : m_lives(data.lives.size)
     {
-        std::vector<double> all(data.lives.size() + data.suspensions.size());
-        if (std::is_sorted(data.lives.begin(), data.lives.end()) &&
-            std::is_sorted(data.suspensions.begin(), data.suspensions.end())) {
-            std::merge(data.lives.begin(), data.lives.end(), data.suspensions.begin(), data.suspensions.end(), all.begin());
-        } else {
-            std::copy(data.suspensions.begin(), data.suspensions.end(),
-                      std::copy(data.lives.begin(), data.lives.end(), all.begin()));
+        // Lives and suspensions alike, each distinct value once.
+        const LifeTally &lives = data.lives, &suspended = data.suspensions;
+        std::vector<double> values, counts;
+        values.reserve(lives.values.size() + suspended.values.size());
+        counts.reserve(values.capacity());
+        for (std::size_t i = 0, j = 0; i < lives.values.size() || j < suspended.values.size();) {
+            const bool life = j == suspended.values.size() ||
+                              (i < lives.values.size() && lives.values[i] <= suspended.values[j]);
+            const double value = life ? lives.values[i] : suspended.values[j];
+            double count = 0;
+            if (i < lives.values.size() && lives.values[i] == value)
+                count += lives.counts[i++];
+            if (j < suspended.values.size() && suspended.values[j] == value)
+                count += suspended.counts[j++];
+            values.push_back(value);
+            counts.push_back(count);
         }
-        const Tally t = tally(std::move(all));
-        m_logLongest = std::log(t.values.back());
-        for (std::size_t i = 0; i < t.values.size(); ++i) {
-            m_relativeLogs.push_back(std::log(t.values[i]) - m_logLongest);
-            m_counts.push_back(t.counts[i]);
-            m_total += t.counts[i];
+        m_logLongest = std::log(values.back());
+        m_relativeLogs.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            m_relativeLogs.push_back(std::log(values[i]) - m_logLongest);
+            m_total += counts[i];
         }
-        // Lives in whole days repeat: a logarithm is taken once for a run of equal values (the same sum).
-        double previous = NAN, logOfPrevious = 0;
-        for (double x : data.lives) {
-            if (x != previous) {
-                previous = x;
-                logOfPrevious = std::log(x);
-            }
-            m_lifeLogSum += logOfPrevious;
-        }
+        m_counts = std::move(counts);
+        for (std::size_t i = 0; i < lives.values.size(); ++i)
+            m_lifeLogSum += lives.counts[i] * std::log(lives.values[i]);
         m_truncated = data.truncation > 0;
         m_truncationRelativeLog = m_truncated ? std::log(data.truncation) - m_logLongest : 0;
     }
@@ -180,6 +160,11 @@ double logUpperNormalTail(double z) // ln Q(z), Q the standard normal upper tail
 
 std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const LifeData &data)
 {
+    return fitTruncatedWeibull(talliedLives(data));
+}
+
+std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const TalliedLives &data)
+{
     if (!validData(data))
         return std::nullopt;
     const ConditionalWeibull model(data);
@@ -259,6 +244,11 @@ std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const LifeData &data)
 
 double truncatedWeibullScale(const LifeData &data, double beta)
 {
+    return truncatedWeibullScale(talliedLives(data), beta);
+}
+
+double truncatedWeibullScale(const TalliedLives &data, double beta)
+{
     if (!validData(data) || !(beta > 0))
         return NAN;
     return ConditionalWeibull(data).scaleAt(beta);
@@ -266,14 +256,19 @@ double truncatedWeibullScale(const LifeData &data, double beta)
 
 std::optional<ExponentialFit> fitTruncatedExponential(const LifeData &data)
 {
+    return fitTruncatedExponential(talliedLives(data));
+}
+
+std::optional<ExponentialFit> fitTruncatedExponential(const TalliedLives &data)
+{
     if (!validData(data))
         return std::nullopt;
     double exposure = 0;
-    for (double x : data.lives)
-        exposure += x - data.truncation;
-    for (double x : data.suspensions)
-        exposure += x - data.truncation;
-    const double r = double(data.lives.size());
+    for (const LifeTally *tally : {&data.lives, &data.suspensions}) {
+        for (std::size_t i = 0; i < tally->values.size(); ++i)
+            exposure += tally->counts[i] * (tally->values[i] - data.truncation);
+    }
+    const double r = data.lives.size;
     ExponentialFit fit;
     fit.eta = exposure / r;
     fit.logLikelihood = -r * std::log(fit.eta) - r;
@@ -288,25 +283,26 @@ double shapeOnePValue(double weibullLogLikelihood, double exponentialLogLikeliho
 
 std::optional<LognormalFit> fitTruncatedLognormal(const LifeData &data)
 {
+    return fitTruncatedLognormal(talliedLives(data));
+}
+
+std::optional<LognormalFit> fitTruncatedLognormal(const TalliedLives &data)
+{
     if (!validData(data))
         return std::nullopt;
     // The lives enter through Σ ln t and Σ (ln t)² alone; only the suspensions need the normal tail each.
-    const Tally suspended = tally(data.suspensions);
+    const LifeTally &suspended = data.suspensions;
     std::vector<double> suspendedLogs(suspended.values.size());
     for (std::size_t i = 0; i < suspended.values.size(); ++i)
         suspendedLogs[i] = std::log(suspended.values[i]);
     double logSum = 0, logSquareSum = 0;
-    double previous = NAN, y = 0; // a logarithm once for a run of equal lives
-    for (double x : data.lives) {
-        if (x != previous) {
-            previous = x;
-            y = std::log(x);
-        }
-        logSum += y;
-        logSquareSum += y * y;
+    for (std::size_t i = 0; i < data.lives.values.size(); ++i) {
+        const double y = std::log(data.lives.values[i]);
+        logSum += data.lives.counts[i] * y;
+        logSquareSum += data.lives.counts[i] * y * y;
     }
-    const double r = double(data.lives.size());
-    const double total = double(data.lives.size() + data.suspensions.size());
+    const double r = data.lives.size;
+    const double total = data.lives.size + data.suspensions.size;
     const bool truncated = data.truncation > 0;
     const double logTruncation = truncated ? std::log(data.truncation) : 0;
     const auto negativeLogLikelihood = [&](double mu, double logSigma) {
@@ -388,24 +384,41 @@ std::optional<LognormalFit> fitTruncatedLognormal(const LifeData &data)
 
 std::optional<WeibullFit> fitTruncatedRegression(const LifeData &data)
 {
-    if (!validData(data) || data.lives.size() < 2)
+    return fitTruncatedRegression(talliedLives(data));
+}
+
+std::optional<WeibullFit> fitTruncatedRegression(const TalliedLives &data)
+{
+    if (!validData(data) || data.lives.size < 2)
         return std::nullopt;
-    const std::vector<MedianRankPoint> ranks = medianRankPoints(data.lives, data.suspensions);
-    if (ranks.front().days == ranks.back().days)
+    if (data.lives.values.size() == 1)
         return std::nullopt; // all lives equal: no line has a finite slope
-    // The times do not change between rounds; only the ranks' F is read anew.
-    const std::size_t n = ranks.size();
-    std::vector<double> xs(n);
+    // Johnson's adjusted ranks and Benard's F, as medianRankPoints gives them: a failure ranks before a
+    // suspension of the same time, and between two suspensions the ranks rise by equal steps, so each
+    // run of equal lives takes its steps at once. The times do not change between rounds; only the
+    // ranks' F is read anew.
+    const LifeTally &lives = data.lives, &suspended = data.suspensions;
+    const double n = lives.size + suspended.size;
+    const std::size_t count = std::size_t(lives.size);
     double meanX = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        xs[i] = (i > 0 && ranks[i].days == ranks[i - 1].days) ? xs[i - 1] : std::log(ranks[i].days);
-        meanX += xs[i];
-    }
-    meanX /= double(n);
-    std::vector<double> survivingRankLogs(n), centredXs(n); // −ln(1 − F_rank), x − x̄
-    for (std::size_t i = 0; i < n; ++i) {
-        survivingRankLogs[i] = -std::log1p(-ranks[i].unreliability);
-        centredXs[i] = xs[i] - meanX;
+    for (std::size_t g = 0; g < lives.values.size(); ++g)
+        meanX += lives.counts[g] * std::log(lives.values[g]);
+    meanX /= lives.size;
+    std::vector<double> survivingRankLogs, centredXs; // −ln(1 − F_rank), x − x̄
+    survivingRankLogs.reserve(count);
+    centredXs.reserve(count);
+    double rank = 0, before = 0; // lives and suspensions before the run
+    for (std::size_t g = 0, k = 0; g < lives.values.size(); ++g) {
+        for (; k < suspended.values.size() && suspended.values[k] < lives.values[g]; ++k)
+            before += suspended.counts[k];
+        const double step = (n + 1 - rank) / (1 + n - before);
+        const double centredX = std::log(lives.values[g]) - meanX;
+        for (double j = 1; j <= lives.counts[g]; ++j) {
+            survivingRankLogs.push_back(-std::log1p(-(rank + j * step - 0.3) / (n + 0.4)));
+            centredXs.push_back(centredX);
+        }
+        rank += lives.counts[g] * step;
+        before += lives.counts[g];
     }
     // A round reads each F anew, 1 − F = R(d′)(1 − F_rank): y = ln(−ln(1 − F)) = ln(−L − ln(1 − F_rank)).
     // The sums over the lives come from series set up once (RankLogSums), not a logarithm per life
@@ -414,9 +427,9 @@ std::optional<WeibullFit> fitTruncatedRegression(const LifeData &data)
     // One round: the line through the ranks read with R(d′) = e^L.
     const auto lineAt = [&](double logSurviving) -> std::optional<WeibullFit> {
         const RankLogSums::Sums at = sums.at(-logSurviving);
-        const double meanY = at.y / double(n);
+        const double meanY = at.y / lives.size;
         const double sxy = at.xy;
-        const double syy = at.yy - double(n) * meanY * meanY;
+        const double syy = at.yy - lives.size * meanY * meanY;
         if (!(syy > 0) || !(sxy > 0))
             return std::nullopt;
         const double slope = sxy / syy;

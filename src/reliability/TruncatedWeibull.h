@@ -7,6 +7,8 @@
 
 namespace quorin::reliability {
 
+// Each fit takes the lives as they are or tallied (LifeData.h); the run tallies a sample once for all.
+
 // The Weibull fit of lives seen only above the truncation point d′, with right censoring: each life
 // and suspension is conditioned on exceeding d′. The profile in β keeps a closed-form η,
 // η^β = Σ (x^β − d′^β) / r over all lives and suspensions x, r = number of lives.
@@ -27,9 +29,11 @@ struct TruncatedWeibullFit {
 // above the truncation point, or when the likelihood rises to the edge of the grid (all lives equal:
 // no finite shape).
 std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const LifeData &data);
+std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const TalliedLives &data);
 
 // η at a given shape (the profile), as the cycle range re-fits it at the ends of β's interval.
 double truncatedWeibullScale(const LifeData &data, double beta);
+double truncatedWeibullScale(const TalliedLives &data, double beta);
 
 // The exponential (β = 1) with the same truncation and censoring: η = Σ (x − d′) / r.
 struct ExponentialFit {
@@ -37,6 +41,7 @@ struct ExponentialFit {
     double logLikelihood = 0;
 };
 std::optional<ExponentialFit> fitTruncatedExponential(const LifeData &data);
+std::optional<ExponentialFit> fitTruncatedExponential(const TalliedLives &data);
 
 // p value of the likelihood-ratio test of β = 1: P(χ²₁ > 2·(ln L_Weibull − ln L_exponential)).
 double shapeOnePValue(double weibullLogLikelihood, double exponentialLogLikelihood);
@@ -48,6 +53,7 @@ struct LognormalFit {
     double logLikelihood = 0;
 };
 std::optional<LognormalFit> fitTruncatedLognormal(const LifeData &data);
+std::optional<LognormalFit> fitTruncatedLognormal(const TalliedLives &data);
 
 // The median-rank regression fitted to the conditional model: the ranks' F is read as conditional on
 // surviving d′, F = 1 − R(d′)(1 − F_rank), with R(d′) from the current estimate, repeated until the
@@ -56,6 +62,7 @@ std::optional<LognormalFit> fitTruncatedLognormal(const LifeData &data);
 // are equal.
 inline constexpr int kRegressionRounds = 50;
 std::optional<WeibullFit> fitTruncatedRegression(const LifeData &data);
+std::optional<WeibullFit> fitTruncatedRegression(const TalliedLives &data);
 
 // The plotted points: each life at its median rank read back to the unconditional scale of `fit`.
 std::vector<MedianRankPoint> conditionalRankPoints(const LifeData &data, const WeibullFit &fit);

@@ -58,8 +58,14 @@ TEST(AgeReplacement, BarelyWearingOutSavesAlmostNothing)
     const std::optional<AgeReplacementCycle> cycle = optimalAgeReplacement({1.05, 1000}, 1, 5);
     ASSERT_TRUE(cycle);
     EXPECT_LT(cycle->saving, 0.05);
-    EXPECT_GT(cycle->saving, -1e-12); // the optimum is never dearer than running to failure
+    EXPECT_GE(cycle->saving, 0); // the optimum is never dearer than running to failure
     EXPECT_GT(cycle->days, 10 * 1000); // far out where R(t*) is next to nothing: the curve is flat
+    // A fit from a plant's log where the two costs round to a ratio a hair above 1: no saving, not a
+    // negative one (which the table would show as −0.0000).
+    const std::optional<AgeReplacementCycle> flat = optimalAgeReplacement({1.0373339383802713, 17.899390186434982}, 1, 5);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->saving, 0.0);
+    EXPECT_FALSE(std::signbit(flat->saving));
 }
 
 TEST(AgeReplacement, NoCycleWherePreventionDoesNotPay)

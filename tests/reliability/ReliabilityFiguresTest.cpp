@@ -248,7 +248,7 @@ TEST(FitWorker, TypesComeBackInOrderWithTheFiguresFittedInline)
             for (int group = 0; group < type % 3; ++group) {
                 FaultTypeSample sample = weibullSample(std::uint64_t(100 + 3 * type + group), 0.8 + 0.1 * type, 60,
                                                        6 + 7 * group);
-                std::reverse(sample.completeDays.begin(), sample.completeDays.end()); // the worker sorts
+                std::reverse(sample.completeDays.begin(), sample.completeDays.end()); // the worker tallies
                 inline_.push_back(sample);
                 ReliabilityRow row;
                 row.faultType = QString::number(type);
@@ -272,7 +272,7 @@ TEST(FitWorker, TypesComeBackInOrderWithTheFiguresFittedInline)
             std::sort(sample.completeDays.begin(), sample.completeDays.end());
             const ReliabilityFigures expected = computeReliabilityFigures(sample, settings);
             EXPECT_EQ(row.faultType, QString::number(type));
-            EXPECT_EQ(row.completeDays, sample.completeDays);
+            EXPECT_EQ(row.completeDays.expanded(), sample.completeDays);
             ASSERT_EQ(bool(row.figures.fit), bool(expected.fit));
             if (expected.fit) {
                 EXPECT_EQ(row.figures.fit->beta, expected.fit->beta);

@@ -52,22 +52,22 @@ TEST(ReliabilityRun, FixtureByHand)
     EXPECT_EQ(motor.faultType, QStringLiteral("电机过热"));
     EXPECT_EQ(motor.figures.failures, 2);
     EXPECT_EQ(motor.figures.suspensions, 1);
-    EXPECT_EQ(motor.completeDays, std::vector<double>{30});
-    EXPECT_EQ(motor.suspensionDays, std::vector<double>{304});
+    EXPECT_EQ(motor.completeDays.expanded(), std::vector<double>{30});
+    EXPECT_EQ(motor.suspensionDays.expanded(), std::vector<double>{304});
     EXPECT_DOUBLE_EQ(*motor.figures.mtbfDays, 334);
     EXPECT_DOUBLE_EQ(*motor.figures.mttrHours, 2);
 
     const ReliabilityRow &leak = result.rows[1];
     EXPECT_EQ(leak.faultType, QStringLiteral("液压泄漏"));
     EXPECT_EQ(leak.figures.failures, 1);
-    EXPECT_EQ(leak.suspensionDays, std::vector<double>{274});
+    EXPECT_EQ(leak.suspensionDays.expanded(), std::vector<double>{274});
 
     const ReliabilityRow &bearing = result.rows[2];
     EXPECT_EQ(bearing.number, 3);
     EXPECT_EQ(bearing.faultType, QStringLiteral("轴承磨损"));
     EXPECT_EQ(bearing.figures.failures, 5);
-    EXPECT_EQ(bearing.completeDays, (std::vector<double>{8, 10, 10}));
-    EXPECT_EQ(bearing.suspensionDays, (std::vector<double>{346, 351}));
+    EXPECT_EQ(bearing.completeDays.expanded(), (std::vector<double>{8, 10, 10}));
+    EXPECT_EQ(bearing.suspensionDays.expanded(), (std::vector<double>{346, 351}));
     EXPECT_NEAR(*bearing.figures.mtbfDays, 725.0 / 3, 1e-12);
     EXPECT_NEAR(*bearing.figures.meanIntervalDays, 28.0 / 3, 1e-12);
     EXPECT_NEAR(*bearing.figures.mttrHours, 4.2, 1e-12);
@@ -231,8 +231,8 @@ TEST(ReliabilityRun, WorkRecordsRenewTheLife)
     ASSERT_TRUE(result.completed()) << result.message.toStdString();
     ASSERT_EQ(result.rows.size(), 1);
     EXPECT_EQ(result.rows[0].figures.failures, 2);
-    EXPECT_EQ(result.rows[0].completeDays, std::vector<double>{31});
-    EXPECT_EQ(result.rows[0].suspensionDays, (std::vector<double>{29, 60, 61}));
+    EXPECT_EQ(result.rows[0].completeDays.expanded(), std::vector<double>{31});
+    EXPECT_EQ(result.rows[0].suspensionDays.expanded(), (std::vector<double>{29, 60, 61}));
     EXPECT_FALSE(result.rows[0].model);
 }
 
@@ -276,8 +276,8 @@ TEST(ReliabilityRun, GroupedByModelWithMachinesThatDidNotFail)
     const ReliabilityResult pooled = runReliabilityAnalysis(request, database.database());
     ASSERT_TRUE(pooled.completed()) << pooled.message.toStdString();
     ASSERT_EQ(pooled.rows.size(), 1);
-    EXPECT_EQ(pooled.rows[0].completeDays, (std::vector<double>{32, 60, 92}));
-    EXPECT_EQ(pooled.rows[0].suspensionDays, (std::vector<double>{121, 145, 265}));
+    EXPECT_EQ(pooled.rows[0].completeDays.expanded(), (std::vector<double>{32, 60, 92}));
+    EXPECT_EQ(pooled.rows[0].suspensionDays.expanded(), (std::vector<double>{121, 145, 265}));
 
     request.byModel = true;
     const ReliabilityResult grouped = runReliabilityAnalysis(request, database.database());
@@ -301,8 +301,8 @@ TEST(ReliabilityRun, GroupedByModelWithMachinesThatDidNotFail)
         ASSERT_TRUE(row.model);
         EXPECT_EQ(*row.model, QString::fromUtf8(expected[i].model));
         EXPECT_EQ(row.label(), type + QStringLiteral("（") + QString::fromUtf8(expected[i].model) + QStringLiteral("）"));
-        EXPECT_EQ(row.completeDays, expected[i].complete);
-        EXPECT_EQ(row.suspensionDays, expected[i].suspensions);
+        EXPECT_EQ(row.completeDays.expanded(), expected[i].complete);
+        EXPECT_EQ(row.suspensionDays.expanded(), expected[i].suspensions);
         EXPECT_EQ(row.figures.failures, expected[i].failures);
     }
     const double u = (31.5 + 123.5 - 2 * 122.5) / std::sqrt(2 * 245.0 * 245 / 12);

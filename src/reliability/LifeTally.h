@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+namespace quorin::reliability {
+
+// Lives in whole days repeat a lot: each distinct value once, ascending, with how many share it. Its
+// size is bounded by the days of the period, not by the number of records.
+struct LifeTally {
+    LifeTally() = default; // not from a list of values: tallyOf makes one
+    std::vector<double> values;
+    std::vector<double> counts;
+    double size = 0; // Σ counts
+
+    bool empty() const { return values.empty(); }
+    // Every value as often as it was seen, ascending.
+    std::vector<double> expanded() const;
+    bool operator==(const LifeTally &other) const = default;
+};
+
+// The tally of any values: whole days by counting (no sort), others sorted. A value that is not a number
+// is kept, after the others, for the fits to refuse.
+LifeTally tallyOf(const std::vector<double> &values);
+
+} // namespace quorin::reliability
