@@ -156,6 +156,82 @@ double logUpperNormalTail(double z) // ln Q(z), Q the standard normal upper tail
     return -0.5 * z2 - std::log(z * std::sqrt(2 * M_PI)) + std::log1p(-1 / z2 + 3 / (z2 * z2));
 }
 
+// The lognormal likelihood's maximum by Newton steps, from (μ, ln σ) = (mean, logSpread); none where
+// the steps do not get there cleanly.
+std::optional<LognormalFit> lognormalByNewton(double mean, double logSpread, double logSum, double logSquareSum,
+                                              double r, double total, const std::vector<double> &suspendedLogs,
+                                              const std::vector<double> &suspendedCounts, bool truncated,
+                                              double logTruncation)
+{
+    struct Point {
+        double value = 0;           // ln L
+        double dMu = 0, dS = 0;     // its slope in μ and in s = ln σ
+        double dMuMu = 0, dMuS = 0, dSS = 0;
+    };
+    const double logRootTwoPi = 0.5 * std::log(2 * M_PI);
+    // ln Q(z) of the tail and the hazard λ = φ/Q, with ∂/∂μ, ∂/∂σ of ln Q(z), z = (y − μ)/σ:
+    // λ/σ and λz/σ; second derivatives −λ(λ − z)/σ², −λ(z(λ − z) + 1)/σ² and −λz(z(λ − z) + 2)/σ².
+    const auto addTail = [&](Point &p, double y, double mu, double sigma, double weight) {
+        const double z = (y - mu) / sigma;
+        const double logTail = logUpperNormalTail(z);
+        const double hazard = std::exp(-0.5 * z * z - logRootTwoPi - logTail);
+        const double bend = z * (hazard - z);
+        const double s2 = sigma * sigma;
+        p.value += weight * logTail;
+        p.dMu += weight * hazard / sigma;
+        p.dS += weight * hazard * z; // σ·∂/∂σ
+        p.dMuMu -= weight * hazard * (hazard - z) / s2;
+        p.dMuS -= weight * hazard * (bend + 1) / sigma; // σ·∂²/∂μ∂σ
+        p.dSS -= weight * hazard * z * (bend + 2);      // σ²·∂²/∂σ²
+    };
+    const auto at = [&](double mu, double logSigma) {
+        const double sigma = std::exp(logSigma);
+        const double s2 = sigma * sigma;
+        const double centred = logSum - r * mu;                               // Σ (ln t − μ)
+        const double squares = logSquareSum - 2 * mu * logSum + r * mu * mu; // Σ (ln t − μ)²
+        Point p;
+        p.value = -logSum - r * logSigma - r * logRootTwoPi - 0.5 * squares / s2;
+        p.dMu = centred / s2;
+        p.dS = -r + squares / s2;
+        p.dMuMu = -r / s2;
+        p.dMuS = -2 * centred / s2;
+        p.dSS = r - 3 * squares / s2;
+        for (std::size_t i = 0; i < suspendedLogs.size(); ++i)
+            addTail(p, suspendedLogs[i], mu, sigma, suspendedCounts[i]);
+        if (truncated)
+            addTail(p, logTruncation, mu, sigma, -total);
+        // From σ-derivatives to s = ln σ: ∂²/∂s² = σ²∂²/∂σ² + σ∂/∂σ.
+        p.dSS += p.dS;
+        return p;
+    };
+    double mu = mean, logSigma = logSpread;
+    Point p = at(mu, logSigma);
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        if (!std::isfinite(p.value) || !(p.dMuMu < 0) || !(p.dMuMu * p.dSS - p.dMuS * p.dMuS > 0))
+            return std::nullopt;
+        const double determinant = p.dMuMu * p.dSS - p.dMuS * p.dMuS;
+        double stepMu = -(p.dSS * p.dMu - p.dMuS * p.dS) / determinant;
+        double stepS = -(p.dMuMu * p.dS - p.dMuS * p.dMu) / determinant;
+        const bool settled = std::abs(stepMu) <= 1e-10 * std::max(1.0, std::abs(mu)) && std::abs(stepS) <= 1e-10;
+        Point next;
+        for (int halving = 0;; ++halving) {
+            if (halving == 60)
+                return std::nullopt;
+            next = at(mu + stepMu, logSigma + stepS);
+            if (std::isfinite(next.value) && next.value >= p.value - 1e-12 * std::abs(p.value))
+                break;
+            stepMu *= 0.5;
+            stepS *= 0.5;
+        }
+        mu += stepMu;
+        logSigma += stepS;
+        p = next;
+        if (settled)
+            return LognormalFit{mu, std::exp(logSigma), p.value};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const LifeData &data)
@@ -169,16 +245,50 @@ std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const TalliedLives &data)
         return std::nullopt;
     const ConditionalWeibull model(data);
 
-    // The grid's highest point; at an end of the grid there is no interior maximum.
+    // The grid's highest point; at an end of the grid there is no interior maximum. The profile is
+    // strictly concave in β (every value lies above d′: split the sums into one pair x, d′ per value, each
+    // of positive weight; a pair's own spread of ln under its weights exceeds −1/β², and the spread
+    // between the pairs only adds), so along the grid it rises while its slope is positive and falls
+    // after: the highest point is found by halving on the slope's sign, a few points instead of all.
     const double step = std::log(kHighestShape / kLowestShape) / (kShapeGridPoints - 1);
+    std::array<std::optional<std::pair<double, double>>, kShapeGridPoints> seen; // value, slope
+    const auto gridPoint = [&](int i) {
+        if (!seen[size_t(i)]) {
+            double value = 0, slope = 0;
+            model.profile(kLowestShape * std::exp(step * i), value, slope);
+            seen[size_t(i)] = std::pair{value, slope};
+        }
+        return *seen[size_t(i)];
+    };
+    const auto finite = [&](int i) { return std::isfinite(gridPoint(i).first) && std::isfinite(gridPoint(i).second); };
+    constexpr int last = kShapeGridPoints - 1;
     int best = -1;
-    double bestValue = -INFINITY;
-    for (int i = 0; i < kShapeGridPoints; ++i) {
-        double value = 0, slope = 0;
-        model.profile(kLowestShape * std::exp(step * i), value, slope);
-        if (std::isfinite(value) && value > bestValue) {
-            bestValue = value;
-            best = i;
+    bool halved = finite(0) && finite(last);
+    if (halved) {
+        if (!(gridPoint(0).second > 0)) {
+            best = 0;
+        } else if (gridPoint(last).second > 0) {
+            best = last;
+        } else {
+            int rising = 0, falling = last; // the slope is positive at `rising`, not at `falling`
+            while (halved && falling - rising > 1) {
+                const int middle = (rising + falling) / 2;
+                halved = finite(middle);
+                (gridPoint(middle).second > 0 ? rising : falling) = middle;
+            }
+            best = gridPoint(falling).first > gridPoint(rising).first ? falling : rising;
+        }
+    }
+    if (!halved) {
+        // A value the sums could not hold: every point, and the highest finite one decides.
+        double bestValue = -INFINITY;
+        best = -1;
+        for (int i = 0; i <= last; ++i) {
+            const double value = gridPoint(i).first;
+            if (std::isfinite(value) && value > bestValue) {
+                bestValue = value;
+                best = i;
+            }
         }
     }
     if (best <= 0 || best >= kShapeGridPoints - 1)
@@ -321,6 +431,15 @@ std::optional<LognormalFit> fitTruncatedLognormal(const TalliedLives &data)
     double spread = std::sqrt(std::max(0.0, logSquareSum / r - mean * mean));
     if (!(spread > 0))
         spread = 1;
+
+    // Newton's method on (μ, ln σ) with the likelihood's own first and second derivatives: a handful of
+    // steps where the simplex below takes a hundred or more evaluations. Each step must raise the
+    // likelihood (halved until it does) from a point where the curvature is that of a maximum; where it
+    // is not, or the steps do not settle, the simplex decides as before.
+    if (const std::optional<LognormalFit> fit = lognormalByNewton(mean, std::log(spread), logSum, logSquareSum, r,
+                                                                  total, suspendedLogs, suspended.counts,
+                                                                  truncated, logTruncation))
+        return fit;
 
     // Nelder–Mead on (μ, ln σ): a simplex of three points, reflected, expanded, contracted or shrunk
     // until its values agree.

@@ -24,7 +24,8 @@ struct TruncatedWeibullFit {
     std::optional<LogCovariance> covariance;
 };
 
-// The maximum of the profile likelihood, found on a log grid of shapes from 0.02 to 100 and then by
+// The maximum of the profile likelihood, found on a log grid of shapes from 0.02 to 100 (the profile is
+// concave in β: its highest grid point by halving on the slope's sign) and then by Newton steps and
 // bisection of its slope inside the grid step that holds it. None without a life, with a value not
 // above the truncation point, or when the likelihood rises to the edge of the grid (all lives equal:
 // no finite shape).

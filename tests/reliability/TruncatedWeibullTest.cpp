@@ -115,6 +115,48 @@ TEST(TruncatedWeibull, ThreeLivesByHand)
     EXPECT_GT(untruncated->fit.beta, fit->fit.beta);
 }
 
+// The profile in β is concave whatever the truncation (which lets the fit find its grid point by halving
+// on the slope's sign): second differences of the written-out profile are negative across the shapes,
+// and the fit is the maximum a golden-section search of it finds, from early failures to fast wear-out.
+TEST(TruncatedWeibull, ConcaveProfileAndItsMaximum)
+{
+    struct Case {
+        double beta;
+        double eta;
+        double truncation;
+    };
+    for (const Case &c : {Case{0.4, 60, 2.5}, Case{1.0, 40, 6.5}, Case{3.0, 30, 2.5}, Case{12.0, 80, 50}}) {
+        SCOPED_TRACE(c.beta);
+        LifeData data = truncatedSample(std::uint64_t(40 + c.beta), c.beta, c.eta, c.truncation, 60);
+        for (double &t : data.lives) // whole days above d′, as the log gives them
+            t = std::max(std::ceil(c.truncation + 0.5), std::round(t));
+        for (double &t : data.suspensions)
+            t = std::max(std::ceil(c.truncation + 0.5), std::round(t));
+        const auto scaleAt = [&](double beta) { // η^β = Σ (x^β − d′^β) / r, relative to η's own scale
+            double sum = 0;
+            for (const std::vector<double> *values : {&data.lives, &data.suspensions})
+                for (double x : *values)
+                    sum += std::pow(x / c.eta, beta) - std::pow(data.truncation / c.eta, beta);
+            return c.eta * std::pow(sum / double(data.lives.size()), 1 / beta);
+        };
+        const auto profile = [&](double logBeta) {
+            const double beta = std::exp(logBeta);
+            return conditionalLogLikelihood(data, beta, scaleAt(beta));
+        };
+        const double h = 0.05;
+        for (double logBeta = std::log(0.05); logBeta < std::log(30.0); logBeta += 0.2) {
+            // Concave in β: f(β) − the chord of its neighbours at β ± δ.
+            const double beta = std::exp(logBeta), delta = h * beta;
+            const auto at = [&](double b) { return profile(std::log(b)); };
+            EXPECT_LT(at(beta + delta) - 2 * at(beta) + at(beta - delta), 1e-9 * std::abs(at(beta))) << beta;
+        }
+        const std::optional<TruncatedWeibullFit> fit = fitTruncatedWeibull(data);
+        ASSERT_TRUE(fit);
+        const double logBeta = goldenMaximum(profile, std::log(0.02), std::log(100.0));
+        EXPECT_NEAR(fit->fit.beta, std::exp(logBeta), 1e-5 * std::exp(logBeta));
+    }
+}
+
 // Without truncation the fit is the ordinary censored maximum likelihood.
 TEST(TruncatedWeibull, NoTruncationIsTheOrdinaryFit)
 {
