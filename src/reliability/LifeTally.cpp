@@ -37,7 +37,8 @@ LifeTally tallyOf(const std::vector<double> &values)
     double lowest = INFINITY, highest = -INFINITY;
     bool wholeDays = true;
     for (double v : values) {
-        wholeDays = wholeDays && std::isfinite(v) && v == std::floor(v);
+        // A whole number of days within the counted span survives the round trip through an integer.
+        wholeDays = wholeDays && std::abs(v) < 1e15 && v == double(std::int64_t(v));
         lowest = std::min(lowest, v);
         highest = std::max(highest, v);
     }

@@ -1,14 +1,13 @@
 #include "reliability/RankLogSums.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace quorin::reliability {
 
 namespace {
 
-// A block spans b from its first value to at most 17/15 of it, so |b − c| ≤ c/16 about its middle c:
-// the first term left out, (1/16)^14, is below 10^-16.
+// A block spans b from its first value to 33/31 of it, its centre in the middle, so |b − c| ≤ c/32:
+// the first term left out, (1/32)^11/11, is below 10^-17.
 constexpr double kBlockSpan = 17.0 / 15.0;
 
 // ln(1 + u) = Σ (−1)^(k+1) u^k / k and ln²(1 + u) = Σ (−1)^m (2 H(m−1)/m) u^m, H the harmonic numbers.
@@ -34,36 +33,46 @@ constexpr std::array<double, RankLogSums::kTerms + 1> kSquare = squareCoefficien
 
 } // namespace
 
-RankLogSums::RankLogSums(const std::vector<double> &b, const std::vector<double> &centredXs)
+void RankLogSums::finish()
 {
-    for (std::size_t i = 0; i < b.size();) {
-        // A block runs on while its values stay within the span (the ranks' b come ascending).
-        double lowest = b[i], highest = b[i];
-        std::size_t end = i + 1;
-        for (; end < b.size(); ++end) {
-            const double low = std::min(lowest, b[end]), high = std::max(highest, b[end]);
-            if (!(high <= low * kBlockSpan))
-                break;
-            lowest = low;
-            highest = high;
-        }
-        Block block;
-        block.centre = 0.5 * (lowest + highest);
-        block.lives = double(end - i);
-        for (std::size_t j = i; j < end; ++j) {
-            const double t = (b[j] - block.centre) / block.centre;
-            const double dx = centredXs[j];
-            block.centredXSum += dx;
-            double power = t;
-            for (int k = 1; k <= kTerms; ++k) {
-                block.powers[std::size_t(k)] += power;
-                block.xPowers[std::size_t(k)] += dx * power;
-                power *= t;
-            }
-        }
-        m_blocks.push_back(block);
-        i = end;
+    if (m_pendingLives == 0)
+        return;
+    Block &block = m_blocks.back();
+    block.lives += m_pendingLives;
+    block.centredXSum += m_pendingLives * m_pendingX;
+    for (int k = 1; k <= kTerms; ++k) {
+        block.powers[std::size_t(k)] += m_pending[std::size_t(k)];
+        block.xPowers[std::size_t(k)] += m_pendingX * m_pending[std::size_t(k)];
+        m_pending[std::size_t(k)] = 0;
     }
+    m_pendingLives = 0;
+}
+
+void RankLogSums::add(double b, double centredX)
+{
+    const bool sameBlock = !m_blocks.empty() && b >= m_blocks.back().lowest && b <= m_blocks.back().lowest * kBlockSpan;
+    if (!sameBlock || centredX != m_pendingX)
+        finish();
+    if (!sameBlock) {
+        Block block;
+        block.lowest = b;
+        block.centre = 0.5 * (1 + kBlockSpan) * b;
+        m_blocks.push_back(block);
+    }
+    m_pendingX = centredX;
+    ++m_pendingLives;
+    const double t = (b - m_blocks.back().centre) / m_blocks.back().centre;
+    // Powers in two chains of t² (odd and even), half as long a chain of products as one of t.
+    const double t2 = t * t;
+    double odd = t, even = t2;
+    for (int k = 1; k + 1 <= kTerms; k += 2) {
+        m_pending[std::size_t(k)] += odd;
+        m_pending[std::size_t(k + 1)] += even;
+        odd *= t2;
+        even *= t2;
+    }
+    if (kTerms % 2)
+        m_pending[std::size_t(kTerms)] += odd;
 }
 
 RankLogSums::Sums RankLogSums::at(double ell) const

@@ -10,12 +10,14 @@ namespace quorin::reliability {
 // for every life (b = −ln(1 − F_rank) > 0, ℓ = −ln R(d′) ≥ 0), without a logarithm per life and round:
 // the lives are held in blocks of near-equal b, and each block's share is a power series in
 // (b − c)/(c + ℓ) around its centre c, whose moments are taken once. The series is cut where its
-// terms are below a part in 10^16 of the block's, so the sums agree with the direct ones to rounding.
+// terms are below a part in 10^17 of the block's, so the sums agree with the direct ones to rounding.
 class RankLogSums {
 public:
-    // `b` positive, best ascending (as the ranks rise: fewer blocks); `centredXs` the lives' x − x̄ in
-    // the same order.
-    RankLogSums(const std::vector<double> &b, const std::vector<double> &centredXs);
+    // The lives one at a time: b positive, best ascending (as the ranks rise: fewer blocks), with the
+    // life's x − x̄ (lives of one time in a row share it).
+    void add(double b, double centredX);
+    // After the last life, before the first round.
+    void finish();
 
     struct Sums {
         double y = 0;
@@ -28,13 +30,18 @@ public:
 
 private:
     struct Block {
+        double lowest = 0;
         double centre = 0;
         double lives = 0;
-        double centredXSum = 0;                  // Σ (x − x̄)
-        std::array<double, kTerms + 1> powers{}; // Σ t^k, t = (b − c)/c
+        double centredXSum = 0;                   // Σ (x − x̄)
+        std::array<double, kTerms + 1> powers{};  // Σ t^k, t = (b − c)/c
         std::array<double, kTerms + 1> xPowers{}; // Σ (x − x̄)·t^k
     };
     std::vector<Block> m_blocks;
+    // Lives of one block and one x gathered before they join the block's sums (x once, not per life).
+    std::array<double, kTerms + 1> m_pending{};
+    double m_pendingX = 0;
+    double m_pendingLives = 0;
 };
 
 } // namespace quorin::reliability

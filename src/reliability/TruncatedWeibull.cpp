@@ -518,31 +518,26 @@ std::optional<WeibullFit> fitTruncatedRegression(const TalliedLives &data)
     // ranks' F is read anew.
     const LifeTally &lives = data.lives, &suspended = data.suspensions;
     const double n = lives.size + suspended.size;
-    const std::size_t count = std::size_t(lives.size);
     double meanX = 0;
     for (std::size_t g = 0; g < lives.values.size(); ++g)
         meanX += lives.counts[g] * std::log(lives.values[g]);
     meanX /= lives.size;
-    std::vector<double> survivingRankLogs, centredXs; // −ln(1 − F_rank), x − x̄
-    survivingRankLogs.reserve(count);
-    centredXs.reserve(count);
+    // A round reads each F anew, 1 − F = R(d′)(1 − F_rank): y = ln(−ln(1 − F)) = ln(−L − ln(1 − F_rank)).
+    // The sums over the lives come from series set up once (RankLogSums), not a logarithm per life
+    // and round.
+    RankLogSums sums;
     double rank = 0, before = 0; // lives and suspensions before the run
     for (std::size_t g = 0, k = 0; g < lives.values.size(); ++g) {
         for (; k < suspended.values.size() && suspended.values[k] < lives.values[g]; ++k)
             before += suspended.counts[k];
         const double step = (n + 1 - rank) / (1 + n - before);
         const double centredX = std::log(lives.values[g]) - meanX;
-        for (double j = 1; j <= lives.counts[g]; ++j) {
-            survivingRankLogs.push_back(-std::log1p(-(rank + j * step - 0.3) / (n + 0.4)));
-            centredXs.push_back(centredX);
-        }
+        for (double j = 1; j <= lives.counts[g]; ++j)
+            sums.add(-std::log1p(-(rank + j * step - 0.3) / (n + 0.4)), centredX);
         rank += lives.counts[g] * step;
         before += lives.counts[g];
     }
-    // A round reads each F anew, 1 − F = R(d′)(1 − F_rank): y = ln(−ln(1 − F)) = ln(−L − ln(1 − F_rank)).
-    // The sums over the lives come from series set up once (RankLogSums), not a logarithm per life
-    // and round.
-    const RankLogSums sums(survivingRankLogs, centredXs);
+    sums.finish();
     // One round: the line through the ranks read with R(d′) = e^L.
     const auto lineAt = [&](double logSurviving) -> std::optional<WeibullFit> {
         const RankLogSums::Sums at = sums.at(-logSurviving);

@@ -30,7 +30,10 @@ TEST(RankLogSums, SameAsTheDirectSums)
         meanX /= n;
         for (double &x : xs)
             x -= meanX;
-        const RankLogSums sums(b, xs);
+        RankLogSums sums;
+        for (int i = 0; i < n; ++i)
+            sums.add(b[std::size_t(i)], xs[std::size_t(i)]);
+        sums.finish();
         for (double ell : {0.0, 1e-6, 0.003, 0.07, 0.9, 12.0}) {
             double y = 0, yy = 0, xy = 0;
             for (int i = 0; i < n; ++i) {
