@@ -7,8 +7,8 @@ namespace quorin::reliability {
 void LaplaceTrend::addEquipment(const std::vector<double> &failureTimes, double observedDays)
 {
     for (double t : failureTimes)
-        m_deviationSum += t - observedDays / 2;
-    m_variance += double(failureTimes.size()) * observedDays * observedDays / 12;
+        addFailure(t, observedDays);
+    endEquipment(qsizetype(failureTimes.size()), observedDays);
 }
 
 std::optional<double> LaplaceTrend::statistic() const

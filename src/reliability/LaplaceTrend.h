@@ -13,6 +13,12 @@ class LaplaceTrend {
 public:
     // One equipment's failure times (days from the start of its observation) over `observedDays`.
     void addEquipment(const std::vector<double> &failureTimes, double observedDays);
+    // The same one failure at a time, then the equipment's count of them: the same sums.
+    void addFailure(double failureTime, double observedDays) { m_deviationSum += failureTime - observedDays / 2; }
+    void endEquipment(qsizetype failures, double observedDays)
+    {
+        m_variance += double(failures) * observedDays * observedDays / 12;
+    }
     // Nothing without a failure.
     std::optional<double> statistic() const;
 

@@ -15,14 +15,16 @@ void FaultTypeSample::add(const FailureSeries &series, const QDate &observationS
     downtimeHours += series.downtimeHours;
     completeDays.insert(completeDays.end(), series.completeDays.begin(), series.completeDays.end());
     suspensionDays.insert(suspensionDays.end(), series.suspensionDays.begin(), series.suspensionDays.end());
-    std::vector<double> times;
-    times.reserve(series.failureDates.size());
+    const double observedDays = double(observationStart.daysTo(end) + 1);
+    qsizetype observed = 0;
     for (const QDate &date : series.failureDates) {
         // A record before the machine was put in service (a number given to a new machine) is not its failure.
-        if (date >= observationStart)
-            times.push_back(double(observationStart.daysTo(date)) + 0.5);
+        if (date >= observationStart) {
+            trend.addFailure(double(observationStart.daysTo(date)) + 0.5, observedDays);
+            ++observed;
+        }
     }
-    trend.addEquipment(times, double(observationStart.daysTo(end) + 1));
+    trend.endEquipment(observed, observedDays);
 }
 
 QString failurePatternText(FailurePattern pattern)

@@ -27,7 +27,50 @@ struct FaultTypeSample {
     // start, its 投用日期 and its first record of any type) to `end`, both days included; a failure
     // counts at the middle of its day.
     void add(const FailureSeries &series, const QDate &observationStart, const QDate &end);
+
+    // The same as add(buildFailureSeries(records, minIntervalDays, end, renewals, knownLifeStart),
+    // observationStart, end), stepping the records (anything with `date` and `hours`, in date order)
+    // straight into the sample without a series in between: what the run does for every equipment.
+    template<typename Record>
+    void addRecords(const Record *first, const Record *last, double minIntervalDays, const QDate &end,
+                    const std::vector<QDate> &renewals, const QDate &knownLifeStart, const QDate &observationStart);
 };
+
+template<typename Record>
+void FaultTypeSample::addRecords(const Record *first, const Record *last, double minIntervalDays, const QDate &end,
+                                 const std::vector<QDate> &renewals, const QDate &knownLifeStart,
+                                 const QDate &observationStart)
+{
+    struct Sink {
+        FaultTypeSample &sample;
+        const QDate &observationStart;
+        double observedDays;
+        qsizetype failures = 0;
+        qsizetype observedFailures = 0;
+        void failure(const QDate &date)
+        {
+            ++failures;
+            // A record before the machine was put in service (a number given to a new machine) is not its failure.
+            if (date >= observationStart) {
+                sample.trend.addFailure(double(observationStart.daysTo(date)) + 0.5, observedDays);
+                ++observedFailures;
+            }
+        }
+        void completeLife(double days) { sample.completeDays.push_back(days); }
+        void suspension(double days) { sample.suspensionDays.push_back(days); }
+    } sink{*this, observationStart, double(observationStart.daysTo(end) + 1)};
+    LifeStepper stepper(minIntervalDays, end, renewals.data(), renewals.data() + renewals.size(), knownLifeStart);
+    double hours = 0;
+    for (const Record *record = first; record != last && record->date <= end; ++record) {
+        ++records;
+        hours += record->hours;
+        stepper.record(record->date, sink);
+    }
+    stepper.finish(sink);
+    failures += sink.failures;
+    downtimeHours += hours;
+    trend.endEquipment(sink.observedFailures, sink.observedDays);
+}
 
 struct ReliabilitySettings {
     double maintenanceCycleDays = 0; // T, the current cycle

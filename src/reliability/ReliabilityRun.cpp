@@ -90,7 +90,6 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
     qint64 nextRowNumber = 1;
     analysis::ChosenListProgress progress(chosen, reading, callbacks.progress);
     std::vector<std::vector<QDate>> renewalsNow;
-    std::vector<FaultRecord> equipmentRecords;
     std::vector<FaultTypeSample> samples;
     std::optional<QString> renewalFailure;
     FitWorker fits(result.settings);
@@ -132,21 +131,12 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
             // time without counting the time the others ran until their first failure would
             // lengthen the model's lives.
             const bool observedFromStart = request.byModel && group != observation.unfilledModel;
-            if (run.count == 0) {
-                if (observedFromStart)
-                    samples[size_t(group)].add(buildFailureSeries(std::vector<QDate>{}, parameters.minIntervalDays,
-                                                                  parameters.endDate, renewals[e],
-                                                                  observation.start[e]),
-                                               observation.start[e], parameters.endDate);
+            if (run.count == 0 && !observedFromStart)
                 continue;
-            }
-            equipmentRecords.clear();
-            for (qsizetype r = run.first; r < run.first + run.count; ++r)
-                equipmentRecords.push_back({records.records[size_t(r)].date, records.records[size_t(r)].hours});
-            samples[size_t(group)].add(
-                buildFailureSeries(equipmentRecords, parameters.minIntervalDays, parameters.endDate, renewals[e],
-                                   observedFromStart ? observation.start[e] : QDate()),
-                observation.start[e], parameters.endDate);
+            const db::FaultTypeRecord *first = records.records.data() + run.first;
+            samples[size_t(group)].addRecords(first, first + run.count, parameters.minIntervalDays, parameters.endDate,
+                                              renewals[e], observedFromStart ? observation.start[e] : QDate(),
+                                              observation.start[e]);
         }
         FitWorker::Job job;
         job.index = index;

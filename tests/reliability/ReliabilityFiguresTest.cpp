@@ -283,3 +283,47 @@ TEST(FitWorker, TypesComeBackInOrderWithTheFiguresFittedInline)
     }
     EXPECT_EQ(next, inline_.size());
 }
+
+// The run steps each equipment's records straight into the sample: the same sample, to the bit, as
+// adding the series built from them (repeats, renewals, a known life start, a record before the
+// machine's observation starts and one after the end).
+TEST(ReliabilityFigures, RecordsSteppedAsTheSeriesAdds)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, double>> records; // day, hours
+        std::vector<int> renewals;
+        int knownStart; // -1: none
+        int observationStart;
+    };
+    const Case cases[] = {
+        {"repeats", {{0, 2}, {1, 1}, {9, 3}, {19, 4.5}}, {}, -1, 0},
+        {"renewals", {{3, 1}, {20, 2}, {41, 0.5}, {70, 1}}, {10, 30, 31, 60}, -1, 0},
+        {"known start, before observation", {{2, 1}, {25, 2}, {26, 1}, {55, 3}}, {40}, 0, 5},
+        {"no records, known start", {}, {12, 50}, 3, 3},
+        {"a record after the end", {{5, 1}, {40, 2}, {200, 7}}, {}, -1, 0},
+    };
+    const QDate end = kDay0.addDays(120);
+    for (const Case &c : cases) {
+        std::vector<FaultRecord> records;
+        for (const auto &[day, hours] : c.records)
+            records.push_back({kDay0.addDays(day), hours});
+        std::vector<QDate> renewals;
+        for (int day : c.renewals)
+            renewals.push_back(kDay0.addDays(day));
+        const QDate known = c.knownStart < 0 ? QDate() : kDay0.addDays(c.knownStart);
+        const QDate observed = kDay0.addDays(c.observationStart);
+        FaultTypeSample bySeries, stepped;
+        for (int twice = 0; twice < 2; ++twice) { // a second equipment on top of the first
+            bySeries.add(buildFailureSeries(records, 3, end, renewals, known), observed, end);
+            stepped.addRecords(records.data(), records.data() + records.size(), 3, end, renewals, known, observed);
+        }
+        EXPECT_EQ(stepped.records, bySeries.records) << c.name;
+        EXPECT_EQ(stepped.failures, bySeries.failures) << c.name;
+        EXPECT_EQ(stepped.completeDays, bySeries.completeDays) << c.name;
+        EXPECT_EQ(stepped.suspensionDays, bySeries.suspensionDays) << c.name;
+        EXPECT_EQ(stepped.downtimeHours, bySeries.downtimeHours) << c.name;
+        EXPECT_EQ(stepped.trend.statistic(), bySeries.trend.statistic()) << c.name;
+        EXPECT_FALSE(bySeries.completeDays.empty() && bySeries.suspensionDays.empty()) << c.name;
+    }
+}
