@@ -33,46 +33,43 @@ constexpr std::array<double, RankLogSums::kTerms + 1> kSquare = squareCoefficien
 
 } // namespace
 
-void RankLogSums::finish()
+void RankLogSums::addRun(const double *b, std::size_t count, double centredX)
 {
-    if (m_pendingLives == 0)
-        return;
-    Block &block = m_blocks.back();
-    block.lives += m_pendingLives;
-    block.centredXSum += m_pendingLives * m_pendingX;
-    for (int k = 1; k <= kTerms; ++k) {
-        block.powers[std::size_t(k)] += m_pending[std::size_t(k)];
-        block.xPowers[std::size_t(k)] += m_pendingX * m_pending[std::size_t(k)];
-        m_pending[std::size_t(k)] = 0;
+    for (std::size_t i = 0; i < count;) {
+        if (m_blocks.empty() || !(b[i] >= m_blocks.back().lowest && b[i] <= m_blocks.back().lowest * kBlockSpan)) {
+            Block block;
+            block.lowest = b[i];
+            block.centre = 0.5 * (1 + kBlockSpan) * b[i];
+            m_blocks.push_back(block);
+        }
+        Block &block = m_blocks.back();
+        const double highest = block.lowest * kBlockSpan;
+        // Σ t^k of the run's lives in this block, kept apart from the block's sums so that x multiplies
+        // them once.
+        std::array<double, kTerms + 1> powers{};
+        std::size_t j = i;
+        for (; j < count && b[j] >= block.lowest && b[j] <= highest; ++j) {
+            const double t = (b[j] - block.centre) / block.centre;
+            // Two chains of t² (odd and even powers): half as long a chain of products as one of t.
+            const double t2 = t * t;
+            double odd = t, even = t2;
+            for (int k = 1; k + 1 <= kTerms; k += 2) {
+                powers[std::size_t(k)] += odd;
+                powers[std::size_t(k + 1)] += even;
+                odd *= t2;
+                even *= t2;
+            }
+            if (kTerms % 2)
+                powers[std::size_t(kTerms)] += odd;
+        }
+        block.lives += double(j - i);
+        block.centredXSum += double(j - i) * centredX;
+        for (int k = 1; k <= kTerms; ++k) {
+            block.powers[std::size_t(k)] += powers[std::size_t(k)];
+            block.xPowers[std::size_t(k)] += centredX * powers[std::size_t(k)];
+        }
+        i = j;
     }
-    m_pendingLives = 0;
-}
-
-void RankLogSums::add(double b, double centredX)
-{
-    const bool sameBlock = !m_blocks.empty() && b >= m_blocks.back().lowest && b <= m_blocks.back().lowest * kBlockSpan;
-    if (!sameBlock || centredX != m_pendingX)
-        finish();
-    if (!sameBlock) {
-        Block block;
-        block.lowest = b;
-        block.centre = 0.5 * (1 + kBlockSpan) * b;
-        m_blocks.push_back(block);
-    }
-    m_pendingX = centredX;
-    ++m_pendingLives;
-    const double t = (b - m_blocks.back().centre) / m_blocks.back().centre;
-    // Powers in two chains of t² (odd and even), half as long a chain of products as one of t.
-    const double t2 = t * t;
-    double odd = t, even = t2;
-    for (int k = 1; k + 1 <= kTerms; k += 2) {
-        m_pending[std::size_t(k)] += odd;
-        m_pending[std::size_t(k + 1)] += even;
-        odd *= t2;
-        even *= t2;
-    }
-    if (kTerms % 2)
-        m_pending[std::size_t(kTerms)] += odd;
 }
 
 RankLogSums::Sums RankLogSums::at(double ell) const

@@ -13,11 +13,9 @@ namespace quorin::reliability {
 // terms are below a part in 10^17 of the block's, so the sums agree with the direct ones to rounding.
 class RankLogSums {
 public:
-    // The lives one at a time: b positive, best ascending (as the ranks rise: fewer blocks), with the
-    // life's x − x̄ (lives of one time in a row share it).
-    void add(double b, double centredX);
-    // After the last life, before the first round.
-    void finish();
+    // A run of lives of one time: their b (positive, best ascending as the ranks rise: fewer blocks)
+    // and their x − x̄.
+    void addRun(const double *b, std::size_t count, double centredX);
 
     struct Sums {
         double y = 0;
@@ -38,10 +36,6 @@ private:
         std::array<double, kTerms + 1> xPowers{}; // Σ (x − x̄)·t^k
     };
     std::vector<Block> m_blocks;
-    // Lives of one block and one x gathered before they join the block's sums (x once, not per life).
-    std::array<double, kTerms + 1> m_pending{};
-    double m_pendingX = 0;
-    double m_pendingLives = 0;
 };
 
 } // namespace quorin::reliability

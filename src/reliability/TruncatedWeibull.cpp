@@ -526,18 +526,19 @@ std::optional<WeibullFit> fitTruncatedRegression(const TalliedLives &data)
     // The sums over the lives come from series set up once (RankLogSums), not a logarithm per life
     // and round.
     RankLogSums sums;
+    std::vector<double> run; // −ln(1 − F_rank) of a run's lives
     double rank = 0, before = 0; // lives and suspensions before the run
     for (std::size_t g = 0, k = 0; g < lives.values.size(); ++g) {
         for (; k < suspended.values.size() && suspended.values[k] < lives.values[g]; ++k)
             before += suspended.counts[k];
         const double step = (n + 1 - rank) / (1 + n - before);
-        const double centredX = std::log(lives.values[g]) - meanX;
-        for (double j = 1; j <= lives.counts[g]; ++j)
-            sums.add(-std::log1p(-(rank + j * step - 0.3) / (n + 0.4)), centredX);
+        run.resize(std::size_t(lives.counts[g]));
+        for (std::size_t j = 0; j < run.size(); ++j)
+            run[j] = -std::log1p(-(rank + double(j + 1) * step - 0.3) / (n + 0.4));
+        sums.addRun(run.data(), run.size(), std::log(lives.values[g]) - meanX);
         rank += lives.counts[g] * step;
         before += lives.counts[g];
     }
-    sums.finish();
     // One round: the line through the ranks read with R(d′) = e^L.
     const auto lineAt = [&](double logSurviving) -> std::optional<WeibullFit> {
         const RankLogSums::Sums at = sums.at(-logSurviving);

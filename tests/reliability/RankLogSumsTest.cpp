@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -31,9 +32,8 @@ TEST(RankLogSums, SameAsTheDirectSums)
         for (double &x : xs)
             x -= meanX;
         RankLogSums sums;
-        for (int i = 0; i < n; ++i)
-            sums.add(b[std::size_t(i)], xs[std::size_t(i)]);
-        sums.finish();
+        for (int i = 0; i < n; i += c.tie) // a run per x
+            sums.addRun(&b[std::size_t(i)], std::size_t(std::min(c.tie, n - i)), xs[std::size_t(i)]);
         for (double ell : {0.0, 1e-6, 0.003, 0.07, 0.9, 12.0}) {
             double y = 0, yy = 0, xy = 0;
             for (int i = 0; i < n; ++i) {
