@@ -533,8 +533,14 @@ std::optional<WeibullFit> fitTruncatedRegression(const TalliedLives &data)
             before += suspended.counts[k];
         const double step = (n + 1 - rank) / (1 + n - before);
         run.resize(std::size_t(lives.counts[g]));
-        for (std::size_t j = 0; j < run.size(); ++j)
-            run[j] = -std::log1p(-(rank + double(j + 1) * step - 0.3) / (n + 0.4));
+        // The run's first life exactly, each next one from the last: with 1 − F = (n + 0.7 − rank)/(n + 0.4)
+        // the step between two is −ln(1 − u), u = step/(n + 0.7 − rank), by its series where u is small.
+        run[0] = -std::log1p(-(rank + step - 0.3) / (n + 0.4));
+        for (std::size_t j = 1; j < run.size(); ++j) {
+            const double u = step / (n + 0.7 - rank - double(j) * step);
+            run[j] = run[j - 1] + (u < 1.0 / 1024 ? u * (1 + u * (1.0 / 2 + u * (1.0 / 3 + u * (1.0 / 4 + u * (1.0 / 5 + u / 6)))))
+                                                  : -std::log1p(-u));
+        }
         sums.addRun(run.data(), run.size(), std::log(lives.values[g]) - meanX);
         rank += lives.counts[g] * step;
         before += lives.counts[g];
