@@ -86,8 +86,8 @@ public:
             *ratioSlope = s2 / s0 - (s1 / s0) * (s1 / s0);
     }
 
-    // The profile log-likelihood, its slope in β and, when asked, the slope's slope.
-    void profile(double beta, double &value, double &slope, double *curvature = nullptr) const
+    // The profile log-likelihood, its slope in β and, when asked, the slope's slope and η (scaleAt).
+    void profile(double beta, double &value, double &slope, double *curvature = nullptr, double *scale = nullptr) const
     {
         double logSum = 0, ratio = 0, ratioSlope = 0;
         scaleSum(beta, logSum, ratio, curvature ? &ratioSlope : nullptr);
@@ -96,6 +96,8 @@ public:
         slope = r / beta - r * ratio + m_lifeLogSum;
         if (curvature)
             *curvature = -r / (beta * beta) - r * ratioSlope;
+        if (scale)
+            *scale = std::exp((logSum - std::log(m_lives)) / beta);
     }
 
     double scaleAt(double beta) const
@@ -299,8 +301,10 @@ std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const TalliedLives &data)
     double low = std::log(kLowestShape) + step * (best - 1);
     double high = std::log(kLowestShape) + step * (best + 1);
     double value = 0, slope = 0, curvature = 0;
-    model.profile(std::exp(low), value, slope);
-    const bool risingAtLow = slope > 0;
+    // Found by halving, the slope is positive one grid step left of the highest point (concave profile).
+    if (!halved)
+        model.profile(std::exp(low), value, slope);
+    const bool risingAtLow = halved || slope > 0;
     double at = std::log(kLowestShape) + step * best;
     for (int i = 0; i < 100 && high - low > 1e-12; ++i) {
         const double beta = std::exp(at);
@@ -320,8 +324,8 @@ std::optional<TruncatedWeibullFit> fitTruncatedWeibull(const TalliedLives &data)
     }
     TruncatedWeibullFit result;
     const double beta = std::exp(0.5 * (low + high));
-    result.fit = {beta, model.scaleAt(beta)};
-    model.profile(beta, value, slope);
+    result.fit.beta = beta;
+    model.profile(beta, value, slope, nullptr, &result.fit.eta);
     result.logLikelihood = value;
     if (!std::isfinite(result.fit.eta) || !(result.fit.eta > 0) || !std::isfinite(value))
         return std::nullopt;
