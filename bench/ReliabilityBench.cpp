@@ -1,7 +1,8 @@
 // The reliability analysis of every fault type over every equipment for ten years of a large plant,
 // against the cycle analysis of the same selection: both read the same records with the same
-// statement; the reliability analysis adds the failure series, two Weibull fits, the cost minimum
-// and the trend per type. The goal is at most twice the cycle analysis.
+// statement; the reliability analysis adds the failure series, the fits (Weibull, regression,
+// exponential, lognormal), the cost minimum and the trend per type. The goal is at most 1.3 times the
+// cycle analysis in the process's CPU time.
 #include "analysis/AnalysisLists.h"
 #include "analysis/CycleAnalysisRun.h"
 #include "FloorRatio.h"
