@@ -6,6 +6,9 @@
 //       build/bin/bench_engines    (both on one command line: an existing sample; an empty or already
 //                                   copied database)
 //
+// The server ÷ file figure of the cycle analysis, pairs taken in turns (counter server/file):
+//   build/bin/bench_engines --benchmark_filter=CycleAnalysis
+//
 // The sample is made as `quorin-cli sample --db /tmp/s1m.mdb --equipment 500 --types 200 --records 1000000
 // --from 2015-01-01 --to 2024-12-31 --seed 7` makes it.
 #include "analysis/AnalysisLists.h"
@@ -27,8 +30,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -168,6 +174,46 @@ void BM_CycleAnalysis(benchmark::State &state, bool server)
     }
 }
 
+// The analysis on the file and on the server in turns, each pair taken back to back so that the
+// machine's load weighs on both alike; the counters are the medians of the pairs' wall times and of
+// their ratios (server ÷ file).
+void BM_CycleAnalysisPaired(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const auto request = everything();
+    std::vector<double> fileSeconds;
+    std::vector<double> serverSeconds;
+    std::vector<double> ratios;
+    const auto wall = [&request](bool server, double &seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = quorin::analysis::RunCycleAnalysis(request, databaseOf(server));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result.completed() ? QString() : result.message;
+    };
+    for (auto _ : state) {
+        double file = 0;
+        double server = 0;
+        if (const QString failure = wall(false, file); !failure.isEmpty())
+            return fail(state, failure);
+        if (const QString failure = wall(true, server); !failure.isEmpty())
+            return fail(state, failure);
+        fileSeconds.push_back(file);
+        serverSeconds.push_back(server);
+        ratios.push_back(server / file);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    state.counters["file_ms"] = median(fileSeconds) * 1e3;
+    state.counters["server_ms"] = median(serverSeconds) * 1e3;
+    state.counters["server/file"] = median(ratios);
+    state.counters["lowest"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["highest"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+}
+
 void BM_PeriodTotals(benchmark::State &state, bool server)
 {
     if (!ready(state))
@@ -272,6 +318,11 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(name.c_str(), action.run, server)->Unit(benchmark::kMillisecond)->MinTime(1.0);
         }
     }
+    // Paired in turns: the figure for "the server within 1.5× the file" (its counter server/file).
+    benchmark::RegisterBenchmark("CycleAnalysis/PairedServerOverFile", BM_CycleAnalysisPaired)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(9)
+        ->UseRealTime();
     // The one thing checked before measuring: the analysis gives the same CSV bytes from both.
     if (plants().file && plants().server) {
         const auto request = everything();
