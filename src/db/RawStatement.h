@@ -20,9 +20,9 @@ namespace quorin::db {
 // sample data, the cycle analysis), where the Qt driver's copy of every value into a QVariant costs
 // more than the database itself. Values are bound, never spliced, as everywhere else ("?" in the
 // text; the server is sent "$1", "$2"… and the values apart). On a server each run is one prepared
-// query whose rows (text) are streamed one at a time (libpq's single-row mode), so a million of them
-// are never held at once; a date column reads as yyyy-MM-dd. While a run streams, the connection
-// serves nothing else: read it to its end, or reset().
+// query whose rows (text, or binary: ServerRows) are streamed one at a time (libpq's single-row
+// mode), so a million of them are never held at once; a date column reads as yyyy-MM-dd in text.
+// While a run streams, the connection serves nothing else: read it to its end, or reset().
 class RawStatement {
 public:
     enum class Step { Row, Done, Error };
