@@ -6,9 +6,10 @@ namespace quorin::reliability {
 
 void LaplaceTrend::addEquipment(const std::vector<double> &failureTimes, double observedDays)
 {
+    Equipment equipment(*this, observedDays);
     for (double t : failureTimes)
-        addFailure(t, observedDays);
-    endEquipment(qsizetype(failureTimes.size()), observedDays);
+        equipment.addFailure(t);
+    equipment.finish();
 }
 
 std::optional<double> LaplaceTrend::statistic() const

@@ -13,12 +13,32 @@ class LaplaceTrend {
 public:
     // One equipment's failure times (days from the start of its observation) over `observedDays`.
     void addEquipment(const std::vector<double> &failureTimes, double observedDays);
-    // The same one failure at a time, then the equipment's count of them: the same sums.
-    void addFailure(double failureTime, double observedDays) { m_deviationSum += failureTime - observedDays / 2; }
-    void endEquipment(qsizetype failures, double observedDays)
-    {
-        m_variance += double(failures) * observedDays * observedDays / 12;
-    }
+
+    // The same one failure at a time, for a caller stepping through an equipment's records: the same
+    // running sums, held here while it steps and handed back by finish().
+    class Equipment {
+    public:
+        Equipment(LaplaceTrend &trend, double observedDays)
+            : m_trend(trend), m_observedDays(observedDays), m_deviationSum(trend.m_deviationSum)
+        {
+        }
+        void addFailure(double failureTime)
+        {
+            m_deviationSum += failureTime - m_observedDays / 2;
+            ++m_failures;
+        }
+        void finish()
+        {
+            m_trend.m_deviationSum = m_deviationSum;
+            m_trend.m_variance += double(m_failures) * m_observedDays * m_observedDays / 12;
+        }
+
+    private:
+        LaplaceTrend &m_trend;
+        double m_observedDays;
+        double m_deviationSum;
+        qsizetype m_failures = 0;
+    };
     // Nothing without a failure.
     std::optional<double> statistic() const;
 

@@ -15,16 +15,13 @@ void FaultTypeSample::add(const FailureSeries &series, const QDate &observationS
     downtimeHours += series.downtimeHours;
     completeDays.insert(completeDays.end(), series.completeDays.begin(), series.completeDays.end());
     suspensionDays.insert(suspensionDays.end(), series.suspensionDays.begin(), series.suspensionDays.end());
-    const double observedDays = double(observationStart.daysTo(end) + 1);
-    qsizetype observed = 0;
+    LaplaceTrend::Equipment observed(trend, double(observationStart.daysTo(end) + 1));
     for (const QDate &date : series.failureDates) {
         // A record before the machine was put in service (a number given to a new machine) is not its failure.
-        if (date >= observationStart) {
-            trend.addFailure(double(observationStart.daysTo(date)) + 0.5, observedDays);
-            ++observed;
-        }
+        if (date >= observationStart)
+            observed.addFailure(double(observationStart.daysTo(date)) + 0.5);
     }
-    trend.endEquipment(observed, observedDays);
+    observed.finish();
 }
 
 QString failurePatternText(FailurePattern pattern)

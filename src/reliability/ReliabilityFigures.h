@@ -44,21 +44,18 @@ void FaultTypeSample::addRecords(const Record *first, const Record *last, double
     struct Sink {
         FaultTypeSample &sample;
         const QDate &observationStart;
-        double observedDays;
-        qsizetype failures = 0;
-        qsizetype observedFailures = 0;
+        LaplaceTrend::Equipment observed;
+        qint64 failures = 0;
         void failure(const QDate &date)
         {
             ++failures;
             // A record before the machine was put in service (a number given to a new machine) is not its failure.
-            if (date >= observationStart) {
-                sample.trend.addFailure(double(observationStart.daysTo(date)) + 0.5, observedDays);
-                ++observedFailures;
-            }
+            if (date >= observationStart)
+                observed.addFailure(double(observationStart.daysTo(date)) + 0.5);
         }
         void completeLife(double days) { sample.completeDays.push_back(days); }
         void suspension(double days) { sample.suspensionDays.push_back(days); }
-    } sink{*this, observationStart, double(observationStart.daysTo(end) + 1)};
+    } sink{*this, observationStart, LaplaceTrend::Equipment(trend, double(observationStart.daysTo(end) + 1))};
     LifeStepper stepper(minIntervalDays, end, renewals.data(), renewals.data() + renewals.size(), knownLifeStart);
     double hours = 0;
     for (const Record *record = first; record != last && record->date <= end; ++record) {
@@ -69,7 +66,7 @@ void FaultTypeSample::addRecords(const Record *first, const Record *last, double
     stepper.finish(sink);
     failures += sink.failures;
     downtimeHours += hours;
-    trend.endEquipment(sink.observedFailures, sink.observedDays);
+    sink.observed.finish();
 }
 
 struct ReliabilitySettings {

@@ -368,8 +368,9 @@ TEST_P(ReliabilityRunOnBothEngines, OnePassGivesWhatTheStatementsPerTypeGive)
             const ReliabilityRow &b = onePass.rows[i];
             EXPECT_EQ(a.number, i + 1);
             EXPECT_EQ(b.number, a.number);
-            if (!byModel)
+            if (!byModel) {
                 EXPECT_EQ(b.faultType, request.cycle.faultTypeList[i]);
+            }
             EXPECT_EQ(b.faultType, a.faultType);
             EXPECT_EQ(b.model, a.model);
             EXPECT_EQ(reliabilityCsvCells(b), reliabilityCsvCells(a)) << a.faultType.toStdString();
