@@ -264,3 +264,39 @@ TEST(TruncatedWeibull, LognormalFit)
     ASSERT_TRUE(weibull);
     EXPECT_GT(fit->logLikelihood, weibull->logLikelihood + 10);
 }
+
+// The lognormal fit is the maximum of its likelihood written out term by term (ln f of each life, ln Q of
+// each suspension, less ln Q at d′ for every value): its value there, and no higher value a small step
+// away in μ or σ, for samples with suspensions, heavy truncation and few lives.
+TEST(TruncatedWeibull, LognormalAtItsMaximum)
+{
+    const auto logTail = [](double z) { return std::log(0.5 * std::erfc(z / std::sqrt(2.0))); };
+    const auto logLikelihood = [&](const LifeData &data, double mu, double sigma) {
+        double sum = 0;
+        for (double t : data.lives) {
+            const double z = (std::log(t) - mu) / sigma;
+            sum += -std::log(t * sigma * std::sqrt(2 * M_PI)) - 0.5 * z * z;
+        }
+        for (double s : data.suspensions)
+            sum += logTail((std::log(s) - mu) / sigma);
+        if (data.truncation > 0)
+            sum -= double(data.lives.size() + data.suspensions.size()) *
+                   logTail((std::log(data.truncation) - mu) / sigma);
+        return sum;
+    };
+    struct Case {
+        double beta, eta, truncation;
+        int lives;
+    };
+    for (const Case &c : {Case{1.5, 40, 2.5, 300}, Case{0.7, 20, 6.5, 60}, Case{3.0, 12, 2.5, 25}}) {
+        SCOPED_TRACE(c.lives);
+        LifeData data = truncatedSample(std::uint64_t(70 + c.lives), c.beta, c.eta, c.truncation, c.lives);
+        data.suspensions.push_back(c.truncation + c.eta); // one at least, however the draw fell
+        const std::optional<LognormalFit> fit = fitTruncatedLognormal(data);
+        ASSERT_TRUE(fit);
+        const double best = logLikelihood(data, fit->mu, fit->sigma);
+        EXPECT_NEAR(fit->logLikelihood, best, 1e-9 * std::abs(best));
+        for (const auto &[dMu, dLogSigma] : {std::pair{1e-3, 0.0}, {-1e-3, 0.0}, {0.0, 1e-3}, {0.0, -1e-3}})
+            EXPECT_LT(logLikelihood(data, fit->mu + dMu, fit->sigma * std::exp(dLogSigma)), best);
+    }
+}
