@@ -8,7 +8,7 @@ namespace quorin::reliability {
 
 namespace {
 
-// Counting pays while the span of days is not much more than the number of values.
+// Counting pays while the span of days is that of a period of years, or not much more than the values.
 constexpr double kMostCountingSpan = 1 << 16;
 
 void append(LifeTally &tally, double value, double count)

@@ -6,8 +6,8 @@ namespace quorin::reliability {
 
 namespace {
 
-// A block spans b from its first value to 33/31 of it, its centre in the middle, so |b − c| ≤ c/32:
-// the first term left out, (1/32)^11/11, is below 10^-17.
+// A block spans b from its first value to 17/15 of it, its centre in the middle, so |b − c| ≤ c/16:
+// the first term left out, (1/16)^14 times a coefficient below 1, is below 10^-16.
 constexpr double kBlockSpan = 17.0 / 15.0;
 
 // ln(1 + u) = Σ (−1)^(k+1) u^k / k and ln²(1 + u) = Σ (−1)^m (2 H(m−1)/m) u^m, H the harmonic numbers.

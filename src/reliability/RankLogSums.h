@@ -10,7 +10,7 @@ namespace quorin::reliability {
 // for every life (b = −ln(1 − F_rank) > 0, ℓ = −ln R(d′) ≥ 0), without a logarithm per life and round:
 // the lives are held in blocks of near-equal b, and each block's share is a power series in
 // (b − c)/(c + ℓ) around its centre c, whose moments are taken once. The series is cut where its
-// terms are below a part in 10^17 of the block's, so the sums agree with the direct ones to rounding.
+// terms are below a part in 10^16 of the block's, so the sums agree with the direct ones to rounding.
 class RankLogSums {
 public:
     // A run of lives of one time: their b (positive, best ascending as the ranks rise: fewer blocks)
