@@ -8,8 +8,8 @@ namespace quorin::reliability {
 
 namespace {
 
-// Counting pays while the span of days is that of a period of years, or not much more than the values.
-constexpr double kMostCountingSpan = 1 << 16;
+// Whole days from 0 to this are counted (a period of years); anything else is sorted.
+constexpr double kMostCountedDays = 1 << 16;
 
 void append(LifeTally &tally, double value, double count)
 {
@@ -34,21 +34,22 @@ LifeTally tallyOf(const std::vector<double> &values)
     LifeTally tally;
     if (values.empty())
         return tally;
-    double lowest = INFINITY, highest = -INFINITY;
+    std::vector<std::uint32_t> seen; // by day
     bool wholeDays = true;
     for (double v : values) {
-        // A whole number of days within the counted span survives the round trip through an integer.
-        wholeDays = wholeDays && std::abs(v) < 1e15 && v == double(std::int64_t(v));
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
+        // A whole number of days survives the round trip through an integer.
+        wholeDays = v >= 0 && v <= kMostCountedDays && v == double(std::int64_t(v));
+        if (!wholeDays)
+            break;
+        const std::size_t day = std::size_t(v);
+        if (day >= seen.size())
+            seen.resize(std::max(day + 1, 2 * seen.size()), 0);
+        ++seen[day];
     }
-    if (wholeDays && highest - lowest < std::max(kMostCountingSpan, 4.0 * double(values.size()))) {
-        std::vector<std::uint32_t> seen(std::size_t(highest - lowest) + 1, 0);
-        for (double v : values)
-            ++seen[std::size_t(v - lowest)];
+    if (wholeDays) {
         for (std::size_t d = 0; d < seen.size(); ++d) {
             if (seen[d])
-                append(tally, lowest + double(d), double(seen[d]));
+                append(tally, double(d), double(seen[d]));
         }
         return tally;
     }

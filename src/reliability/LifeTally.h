@@ -18,7 +18,7 @@ struct LifeTally {
     bool operator==(const LifeTally &other) const = default;
 };
 
-// The tally of any values: whole days by counting (no sort), others sorted. A value that is not a number
+// The tally of any values: whole days (0 to 65 536) by counting (no sort), others sorted. A value that is not a number
 // is kept, after the others, for the fits to refuse.
 LifeTally tallyOf(const std::vector<double> &values);
 

@@ -123,6 +123,8 @@ ReliabilityResult runReliabilityAnalysis(const ReliabilityRequest &request, cons
         // Every equipment with a failure of the type takes part: the minimum frequency is the cycle
         // analysis's rule, and dropping machines with one failure and a long suspension biases lives short.
         samples.assign(size_t(groups), FaultTypeSample{});
+        if (groups == 1) // a life per record at most, and a suspension per equipment and renewal
+            samples.front().completeDays.reserve(records.records.size());
         for (size_t e = 0; e < records.perEquipment.size(); ++e) {
             const db::FaultTypeRecords::Run &run = records.perEquipment[e];
             const qsizetype group = request.byModel ? observation.modelGroup[e] : 0;

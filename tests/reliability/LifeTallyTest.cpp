@@ -23,6 +23,7 @@ TEST(LifeTally, DistinctValuesWithTheirCounts)
         {"empty", {}, {}, {}},
         {"whole days", {30, 8, 10, 8, 8, 30, 9}, {8, 9, 10, 30}, {3, 1, 1, 2}},
         {"negative whole days", {-2, 5, -2}, {-2, 5}, {2, 1}},
+        {"whole days past the counted ones", {70000, 3, 70000}, {3, 70000}, {1, 2}},
         {"fractions", {2.5, 7.25, 2.5, 0.5}, {0.5, 2.5, 7.25}, {1, 2, 1}},
         {"a wide span", {1e9, 3, 1e9, 3}, {3, 1e9}, {2, 2}},
         {"an infinity", {5, INFINITY, 5}, {5, INFINITY}, {2, 1}},
