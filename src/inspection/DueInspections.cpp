@@ -88,32 +88,49 @@ public:
     {
         const std::string_view raw(bytes.data(), size_t(bytes.size()));
         const quint64 hash = hashOf(raw);
+        const quint32 tag = quint32(hash >> 32);
         size_t slot = size_t(hash) & (m_slots.size() - 1);
-        while (m_slots[slot].id != kEmpty && (m_slots[slot].hash != hash || m_raw[m_slots[slot].raw] != raw))
+        while (m_slots[slot].spelling != kEmpty && (m_slots[slot].tag != tag || spelling(m_slots[slot].spelling) != raw))
             slot = (slot + 1) & (m_slots.size() - 1);
-        if (m_slots[slot].id == kEmpty) {
-            m_slots[slot] = {hash, qint32(foldedId(QString::fromUtf8(bytes))), quint32(m_raw.size())};
-            m_raw.emplace_back(raw);
-            if (m_raw.size() * 2 > m_slots.size())
+        if (m_slots[slot].spelling == kEmpty) {
+            m_slots[slot] = {tag, quint32(m_spellings.size())};
+            m_spellings.push_back({m_bytes.size(), raw.size(), foldedId(QString::fromUtf8(bytes)), false});
+            m_bytes.append(raw);
+            if (m_spellings.size() * 2 > m_slots.size())
                 grow();
             return idOf(bytes, shown);
         }
-        const qint64 id = m_slots[slot].id;
-        if (shown && id >= 0 && m_shown[id].isNull())
-            m_shown[id] = QString::fromUtf8(bytes);
-        return id;
+        Spelling &found = m_spellings[m_slots[slot].spelling];
+        if (shown && !found.shown) {
+            found.shown = true;
+            if (found.id >= 0 && m_shown[found.id].isNull())
+                m_shown[found.id] = QString::fromUtf8(bytes);
+        }
+        return found.id;
     }
     // The id of a text, -1 when it was never seen.
     qint64 knownId(const QString &text) const { return m_folded.value(foldAsciiCase(text), -1); }
     const QString &text(qint64 id) const { return m_shown[id]; }
 
 private:
-    static constexpr qint32 kEmpty = -2;
+    static constexpr quint32 kEmpty = 0xffffffff;
+    // Eight bytes, so that the table stays in the nearest cache while the rows stream past.
     struct Slot {
-        quint64 hash = 0;
-        qint32 id = kEmpty; // -1: a blank text
-        quint32 raw = 0;    // position in m_raw
+        quint32 tag = 0;           // the hash's high half
+        quint32 spelling = kEmpty; // position in m_spellings
     };
+    struct Spelling {
+        size_t offset; // in m_bytes
+        size_t size;
+        qint64 id;     // -1: a blank text
+        bool shown;    // seen where the list shows its texts
+    };
+
+    std::string_view spelling(quint32 index) const
+    {
+        const Spelling &entry = m_spellings[index];
+        return std::string_view(m_bytes).substr(entry.offset, entry.size);
+    }
 
     static quint64 load(const char *at, size_t bytes)
     {
@@ -148,10 +165,10 @@ private:
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         for (const Slot &entry : old) {
-            if (entry.id == kEmpty)
+            if (entry.spelling == kEmpty)
                 continue;
-            size_t slot = size_t(entry.hash) & (m_slots.size() - 1);
-            while (m_slots[slot].id != kEmpty)
+            size_t slot = size_t(hashOf(spelling(entry.spelling))) & (m_slots.size() - 1);
+            while (m_slots[slot].spelling != kEmpty)
                 slot = (slot + 1) & (m_slots.size() - 1);
             m_slots[slot] = entry;
         }
@@ -169,8 +186,9 @@ private:
         return m_shown.size() - 1;
     }
 
-    std::vector<Slot> m_slots;      // a power of two, at most half used
-    std::vector<std::string> m_raw; // each stored spelling
+    std::vector<Slot> m_slots; // a power of two, at most half used
+    std::vector<Spelling> m_spellings;
+    std::string m_bytes; // every stored spelling, one after the other
     QHash<QString, qint64> m_folded;
     QList<QString> m_shown;
 };
@@ -326,6 +344,8 @@ public:
     // The records come in date order, so a machine's first record is seen before any pair of it is.
     void noteRecord(qint64 equipment, const QDate &date)
     {
+        if (!m_parameters.byModel)
+            return;
         if (qint64(m_firstRecord.size()) <= equipment)
             m_firstRecord.resize(size_t(equipment) + 1);
         if (!m_firstRecord[size_t(equipment)].isValid())
@@ -444,21 +464,53 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, Na
     query.bind(2, dateText(parameters.today));
     QByteArray lastDateText; // rows come in date order: a day's rows share its text
     QDate date;
-    // A row's pair lies anywhere in memory: the pairs of a few rows are fetched while those rows are
-    // read, and stepped after (in the same order).
+    // A row's pair lies anywhere in memory. Rows go through in batches: while a batch is read, the
+    // places of its pairs in the table are fetched; then its pairs are found (made when new, in row
+    // order) and fetched while the batch before is stepped, in row order too.
     struct Pending {
+        qint64 equipment;
+        qint64 faultType;
         qint32 position;
         QDate date;
     };
-    std::array<Pending, 16> pending;
-    size_t waiting = 0;
-    const auto stepPending = [&] {
-        for (size_t i = 0; i < waiting; ++i) {
-            PairState &pair = pairs[size_t(pending[i].position)];
-            PairSink sink{pair.lives, samples.tally(pair.sample)};
-            pair.stepper.record(pending[i].date, sink);
+    constexpr size_t kBatch = 16;
+    std::array<Pending, kBatch> reading, stepping;
+    size_t read = 0, toStep = 0;
+    const auto findPairs = [&] {
+        for (size_t i = 0; i < read; ++i) {
+            Pending &row = reading[i];
+            qint32 &position = pairIndex.at(row.faultType, row.equipment);
+            if (position == PairTable::kNone) {
+                const qint32 worked = workIndex.find(row.faultType, row.equipment);
+                const PairWork *done = worked == PairTable::kNone ? nullptr : &work[size_t(worked)];
+                position = qint32(pairs.size());
+                pairs.push_back(PairState{row.equipment, row.faultType, samples.sampleOf(row.faultType, row.equipment),
+                                          done ? done->lastSoundInspection : QDate(),
+                                          reliability::LifeStepper(parameters.minIntervalDays, parameters.today,
+                                                                   done ? done->renewals.data() : nullptr,
+                                                                   done ? done->renewals.data() + done->renewals.size() : nullptr,
+                                                                   samples.knownLifeStart(row.equipment)),
+                                          {}});
+            }
+            row.position = position;
+            const char *state = reinterpret_cast<const char *>(&pairs[size_t(position)]);
+            __builtin_prefetch(state);
+            __builtin_prefetch(state + sizeof(PairState) - 1);
         }
-        waiting = 0;
+    };
+    const auto stepPairs = [&] {
+        for (size_t i = 0; i < toStep; ++i) {
+            PairState &pair = pairs[size_t(stepping[i].position)];
+            PairSink sink{pair.lives, samples.tally(pair.sample)};
+            pair.stepper.record(stepping[i].date, sink);
+        }
+    };
+    const auto nextBatch = [&] {
+        findPairs();
+        stepPairs();
+        std::swap(reading, stepping);
+        toStep = read;
+        read = 0;
     };
     for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
         if (step == db::RawStatement::Step::Error) {
@@ -474,27 +526,13 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, Na
         if (equipment < 0 || faultType < 0 || !date.isValid() || date > parameters.today)
             continue;
         samples.noteRecord(equipment, date);
-        qint32 &position = pairIndex.at(faultType, equipment);
-        if (position == PairTable::kNone) {
-            const qint32 worked = workIndex.find(faultType, equipment);
-            const PairWork *done = worked == PairTable::kNone ? nullptr : &work[size_t(worked)];
-            position = qint32(pairs.size());
-            pairs.push_back(PairState{equipment, faultType, samples.sampleOf(faultType, equipment),
-                                      done ? done->lastSoundInspection : QDate(),
-                                      reliability::LifeStepper(parameters.minIntervalDays, parameters.today,
-                                                               done ? done->renewals.data() : nullptr,
-                                                               done ? done->renewals.data() + done->renewals.size() : nullptr,
-                                                               samples.knownLifeStart(equipment)),
-                                      {}});
-        }
-        const char *state = reinterpret_cast<const char *>(&pairs[size_t(position)]);
-        __builtin_prefetch(state);
-        __builtin_prefetch(state + sizeof(PairState) - 1);
-        pending[waiting++] = {position, date};
-        if (waiting == pending.size())
-            stepPending();
+        __builtin_prefetch(&pairIndex.at(faultType, equipment));
+        reading[read++] = {equipment, faultType, PairTable::kNone, date};
+        if (read == kBatch)
+            nextBatch();
     }
-    stepPending();
+    nextBatch();
+    nextBatch();
     return true;
 }
 
