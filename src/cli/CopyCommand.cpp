@@ -19,7 +19,7 @@ int runCopy(const QStringList &args)
     parser.addOption(to);
     int exitCode = kExitOk;
     if (!parseArguments(parser, args,
-                        QStringLiteral("把设备信息表、故障字段表和故障登记表连同序号复制到一个空数据库，在一个事务中完成"
+                        QStringLiteral("把设备信息表、故障字段表、故障登记表、维修作业表及其回收站、导入批次和操作日志连同序号复制到一个空数据库，在一个事务中完成"
                                        "（要么全部、要么什么都不复制）；服务器的序号计数器移到复制来的序号之后。"),
                         exitCode))
         return exitCode;
