@@ -15,7 +15,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -274,35 +273,13 @@ bool readWork(const QSqlDatabase &database, const DueParameters &parameters, Nam
     return true;
 }
 
-// The lives one fit is made from, a fault type's or a fault type's within one model, as counts per
-// whole day (every life is whole days): its size does not grow with the log.
-class LifeTally {
-public:
-    void completeLife(double days) { add(m_complete, days); }
-    void suspension(double days) { add(m_suspended, days); }
-    // In ascending order, as the fits take them.
-    std::vector<double> completeDays() const { return expanded(m_complete); }
-    std::vector<double> suspensionDays() const { return expanded(m_suspended); }
-
-private:
-    static void add(std::vector<quint32> &counts, double days)
-    {
-        const size_t day = size_t(days);
-        if (counts.size() <= day)
-            counts.resize(day + 1);
-        ++counts[day];
-    }
-    static std::vector<double> expanded(const std::vector<quint32> &counts)
-    {
-        std::vector<double> days;
-        days.reserve(size_t(std::accumulate(counts.cbegin(), counts.cend(), quint64(0))));
-        for (size_t day = 0; day < counts.size(); ++day)
-            days.insert(days.end(), counts[day], double(day));
-        return days;
-    }
-
-    std::vector<quint32> m_complete;
-    std::vector<quint32> m_suspended;
+// The lives one fit is made from, a fault type's or a fault type's within one model, counted by day
+// as they come: its size does not grow with the log.
+struct SampleLives {
+    reliability::DayCounter complete;
+    reliability::DayCounter suspended;
+    void completeLife(double days) { complete.add(days); }
+    void suspension(double days) { suspended.add(days); }
 };
 
 // One pair while its records come: its lives so far go to its sample, what the list reads stays here.
@@ -318,7 +295,7 @@ struct PairState {
 // Where a pair's lives go.
 struct PairSink {
     PairLives &lives;
-    LifeTally &sample;
+    SampleLives &sample;
     void failure(const QDate &date)
     {
         if (lives.failureCount++ == 0)
@@ -355,9 +332,9 @@ public:
     qint32 sampleOf(qint64 faultType, qint64 equipment)
     {
         const qint32 model = modelOf(equipment);
-        const auto [found, added] = m_samples.try_emplace(key(faultType, model), qint32(m_tallies.size()));
+        const auto [found, added] = m_samples.try_emplace(key(faultType, model), qint32(m_lives.size()));
         if (added) {
-            m_tallies.emplace_back();
+            m_lives.emplace_back();
             m_keys.push_back({faultType, model});
         }
         return found->second;
@@ -370,8 +347,8 @@ public:
         return observationStart(foldAsciiCase(m_names.equipment.text(equipment)), m_firstRecord[size_t(equipment)]);
     }
 
-    LifeTally &tally(qint32 sample) { return m_tallies[size_t(sample)]; }
-    qsizetype size() const { return qsizetype(m_tallies.size()); }
+    SampleLives &lives(qint32 sample) { return m_lives[size_t(sample)]; }
+    qsizetype size() const { return qsizetype(m_lives.size()); }
 
     // Each machine of a sample's model without a record of its fault type: a suspension over its
     // observation.
@@ -396,7 +373,7 @@ public:
                                         ? m_firstRecord[size_t(equipment)] : QDate();
                 reliability::LifeStepper stepper(m_parameters.minIntervalDays, m_parameters.today, nullptr, nullptr,
                                                  observationStart(machine, first));
-                stepper.finish(m_tallies[sample]);
+                stepper.finish(m_lives[sample]);
             }
         }
     }
@@ -445,7 +422,7 @@ private:
     std::vector<qint32> m_modelOf;    // by equipment id
     QStringList m_models;             // folded models by id
     std::unordered_map<quint64, qint32> m_samples;
-    std::vector<LifeTally> m_tallies;
+    std::vector<SampleLives> m_lives;
     std::vector<std::pair<qint64, qint32>> m_keys; // fault type and model of each sample
 };
 
@@ -501,7 +478,7 @@ bool readPairs(const QSqlDatabase &database, const DueParameters &parameters, Na
     const auto stepPairs = [&] {
         for (size_t i = 0; i < toStep; ++i) {
             PairState &pair = pairs[size_t(stepping[i].position)];
-            PairSink sink{pair.lives, samples.tally(pair.sample)};
+            PairSink sink{pair.lives, samples.lives(pair.sample)};
             pair.stepper.record(stepping[i].date, sink);
         }
     };
@@ -578,17 +555,16 @@ DueResult findDueInspections(const QSqlDatabase &database, const DueParameters &
 
     // The running lives end today; machines of a model without a record of a type add theirs.
     for (PairState &state : states) {
-        PairSink sink{state.lives, samples.tally(state.sample)};
+        PairSink sink{state.lives, samples.lives(state.sample)};
         state.stepper.finish(sink);
         state.lives.lastRenewal = state.stepper.lifeStart();
     }
     samples.addMachinesWithoutRecords(pairIndex);
-    // One sample's lives at a time are laid out for its fit.
     std::vector<TypeLifeModel> models;
     models.reserve(size_t(samples.size()));
     for (qint32 sample = 0; sample < samples.size(); ++sample) {
-        const LifeTally &tally = samples.tally(sample);
-        models.push_back(typeLifeModel(tally.completeDays(), tally.suspensionDays(), parameters.minIntervalDays));
+        const SampleLives &lives = samples.lives(sample);
+        models.push_back(typeLifeModel(lives.complete.tally(), lives.suspended.tally(), parameters.minIntervalDays));
     }
 
     for (const PairState &state : states) {

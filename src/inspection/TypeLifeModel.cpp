@@ -14,18 +14,39 @@ double TypeLifeModel::meanLifeDays() const
     return fit->eta * std::tgamma(1 + 1 / fit->beta);
 }
 
-TypeLifeModel typeLifeModel(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
-                            double minIntervalDays, double costRatio)
+namespace {
+
+TypeLifeModel modelOf(const reliability::ReliabilityFigures &figures)
 {
-    reliability::ReliabilitySettings settings;
-    settings.costRatio = costRatio;
-    settings.minimumIntervalDays = minIntervalDays;
-    const reliability::ReliabilityFigures figures = reliability::computePlanFigures(completeDays, suspensionDays, settings);
     TypeLifeModel model;
     model.fit = figures.fit;
     model.wearOut = reliability::isWearOut(figures.pattern);
     model.recommendedCycleDays = figures.recommendedDays();
     return model;
+}
+
+reliability::ReliabilitySettings settingsOf(double minIntervalDays, double costRatio)
+{
+    reliability::ReliabilitySettings settings;
+    settings.costRatio = costRatio;
+    settings.minimumIntervalDays = minIntervalDays;
+    return settings;
+}
+
+} // namespace
+
+TypeLifeModel typeLifeModel(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
+                            double minIntervalDays, double costRatio)
+{
+    return modelOf(reliability::computePlanFigures(completeDays, suspensionDays, settingsOf(minIntervalDays, costRatio)));
+}
+
+TypeLifeModel typeLifeModel(const reliability::LifeTally &completeDays, const reliability::LifeTally &suspensionDays,
+                            double minIntervalDays, double costRatio)
+{
+    return modelOf(reliability::computePlanFigures(
+        reliability::TalliedLives{completeDays, suspensionDays, reliability::truncationPoint(minIntervalDays)},
+        settingsOf(minIntervalDays, costRatio)));
 }
 
 double conditionalFailureChance(const reliability::WeibullFit &fit, double ageDays, double horizonDays)

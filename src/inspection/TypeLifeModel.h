@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reliability/LifeTally.h"
 #include "reliability/WeibullFit.h"
 
 #include <optional>
@@ -28,6 +29,9 @@ inline constexpr double kDueMinInterval = 3; // the repeat rule's default d
 // where wear-out saves at least 5%), from lives and suspensions as reliability::buildFailureSeries
 // gives them (each at least d days, the same lives the analysis fits).
 TypeLifeModel typeLifeModel(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
+                            double minIntervalDays = kDueMinInterval, double costRatio = kDueCostRatio);
+// The same from the lives counted as they came.
+TypeLifeModel typeLifeModel(const reliability::LifeTally &completeDays, const reliability::LifeTally &suspensionDays,
                             double minIntervalDays = kDueMinInterval, double costRatio = kDueCostRatio);
 
 // The chance that a unit that has survived to age a fails within the next h days:

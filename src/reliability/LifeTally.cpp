@@ -18,6 +18,22 @@ void append(LifeTally &tally, double value, double count)
     tally.size += count;
 }
 
+// Any values: sorted, equal ones counted; what is not a number after the rest, each on its own.
+LifeTally sortedTally(std::vector<double> sorted)
+{
+    LifeTally tally;
+    const auto numbers = std::partition(sorted.begin(), sorted.end(), [](double v) { return !std::isnan(v); });
+    std::sort(sorted.begin(), numbers);
+    for (auto i = sorted.begin(); i != numbers;) {
+        const auto j = std::find_if(i, numbers, [&](double v) { return v != *i; });
+        append(tally, *i, double(j - i));
+        i = j;
+    }
+    for (auto i = numbers; i != sorted.end(); ++i)
+        append(tally, *i, 1);
+    return tally;
+}
+
 } // namespace
 
 std::vector<double> LifeTally::expanded() const
@@ -29,41 +45,42 @@ std::vector<double> LifeTally::expanded() const
     return all;
 }
 
+void DayCounter::add(double days)
+{
+    m_size += 1;
+    // A whole number of days survives the round trip through an integer.
+    if (days >= 0 && days <= kMostCountedDays && days == double(std::int64_t(days))) {
+        const std::size_t day = std::size_t(days);
+        if (day >= m_seen.size())
+            m_seen.resize(std::max(day + 1, 2 * m_seen.size()), 0);
+        ++m_seen[day];
+    } else {
+        m_others.push_back(days);
+    }
+}
+
+LifeTally DayCounter::tally() const
+{
+    if (!m_others.empty()) {
+        std::vector<double> all = m_others;
+        for (std::size_t d = 0; d < m_seen.size(); ++d)
+            all.insert(all.end(), m_seen[d], double(d));
+        return sortedTally(std::move(all));
+    }
+    LifeTally tally;
+    for (std::size_t d = 0; d < m_seen.size(); ++d) {
+        if (m_seen[d])
+            append(tally, double(d), double(m_seen[d]));
+    }
+    return tally;
+}
+
 LifeTally tallyOf(const std::vector<double> &values)
 {
-    LifeTally tally;
-    if (values.empty())
-        return tally;
-    std::vector<std::uint32_t> seen; // by day
-    bool wholeDays = true;
-    for (double v : values) {
-        // A whole number of days survives the round trip through an integer.
-        wholeDays = v >= 0 && v <= kMostCountedDays && v == double(std::int64_t(v));
-        if (!wholeDays)
-            break;
-        const std::size_t day = std::size_t(v);
-        if (day >= seen.size())
-            seen.resize(std::max(day + 1, 2 * seen.size()), 0);
-        ++seen[day];
-    }
-    if (wholeDays) {
-        for (std::size_t d = 0; d < seen.size(); ++d) {
-            if (seen[d])
-                append(tally, double(d), double(seen[d]));
-        }
-        return tally;
-    }
-    std::vector<double> sorted(values);
-    const auto numbers = std::partition(sorted.begin(), sorted.end(), [](double v) { return !std::isnan(v); });
-    std::sort(sorted.begin(), numbers);
-    for (auto i = sorted.begin(); i != numbers;) {
-        const auto j = std::find_if(i, numbers, [&](double v) { return v != *i; });
-        append(tally, *i, double(j - i));
-        i = j;
-    }
-    for (auto i = numbers; i != sorted.end(); ++i)
-        append(tally, *i, 1);
-    return tally;
+    DayCounter counter;
+    for (double v : values)
+        counter.add(v);
+    return counter.tally();
 }
 
 } // namespace quorin::reliability

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace quorin::reliability {
@@ -16,6 +17,20 @@ struct LifeTally {
     // Every value as often as it was seen, ascending.
     std::vector<double> expanded() const;
     bool operator==(const LifeTally &other) const = default;
+};
+
+// Lives counted as they come, for a reader that keeps no list of them: tally() is what tallyOf gives
+// for the same values. Whole days are counted by day; any other value is kept as it is.
+class DayCounter {
+public:
+    void add(double days);
+    LifeTally tally() const;
+    double size() const { return m_size; }
+
+private:
+    std::vector<std::uint32_t> m_seen; // by whole day
+    std::vector<double> m_others;
+    double m_size = 0;
 };
 
 // The tally of any values: whole days (0 to 65 536) by counting (no sort), others sorted. A value that is not a number

@@ -235,12 +235,17 @@ ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, cons
 ReliabilityFigures computePlanFigures(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
                                       const ReliabilitySettings &settings)
 {
+    return computePlanFigures(talliedLivesOf(completeDays, suspensionDays, settings), settings);
+}
+
+ReliabilityFigures computePlanFigures(const TalliedLives &lives, const ReliabilitySettings &settings)
+{
     ReliabilityFigures figures;
-    figures.completeIntervals = qint64(completeDays.size());
-    figures.suspensions = qint64(suspensionDays.size());
-    figures.truncationDays = truncationPoint(settings.minimumIntervalDays);
+    figures.completeIntervals = qint64(lives.lives.size);
+    figures.suspensions = qint64(lives.suspensions.size);
+    figures.truncationDays = lives.truncation;
     if (figures.completeIntervals >= kMinimumIntervalsToFit)
-        fitWeibullAndCycle(talliedLivesOf(completeDays, suspensionDays, settings), settings, figures);
+        fitWeibullAndCycle(lives, settings, figures);
     return figures;
 }
 

@@ -154,6 +154,8 @@ ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, cons
 // regression, the trend and the counts of records are left out.
 ReliabilityFigures computePlanFigures(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
                                       const ReliabilitySettings &settings);
+// The same from lives tallied already, truncated at d′ of the settings.
+ReliabilityFigures computePlanFigures(const TalliedLives &lives, const ReliabilitySettings &settings);
 
 // The lives of a sample tallied, as the fits take them (truncated at d′ of the settings).
 TalliedLives talliedLivesOf(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
