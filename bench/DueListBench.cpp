@@ -3,7 +3,8 @@
 // and the rows. The goal is at most one second. The work records are added to the plant once, spread
 // over its pairs and its last three years (a fifth replacements or repairs, the rest inspections).
 // Its floor: a C program reading the same rows (the window's records on the same covering index, the
-// work, the register) through the SQLite C API and touching every value; the ratio is printed.
+// work, the register) through the SQLite C API and touching every value; the ratio is printed, and
+// the median ratio of the two run in turns (BM_DueListPairedWithCRead's counter "ratio").
 #include "FloorRatio.h"
 #include "SamplePlant.h"
 #include "db/RawStatement.h"
@@ -16,7 +17,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <ctime>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -97,6 +101,26 @@ long long readAll(sqlite3 *db, const char *sql, const char *from, const char *to
     return rows;
 }
 
+// The floor's reads on a connection of its own; the records read, or -1 on failure.
+long long cRead(const QByteArray &path, const QByteArray &from, const QByteArray &to)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    unsigned long touched = 0;
+    const long long records = readAll(db,
+                                      "SELECT 设备编号, 故障名称, 日期 FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? "
+                                      "ORDER BY 日期, 序号",
+                                      from.constData(), to.constData(), &touched);
+    const long long work = readAll(db, "SELECT 设备编号, 故障名称, 日期, 作业, 结果 FROM 维修作业表", nullptr, nullptr, &touched);
+    const long long equipment = readAll(db, "SELECT 设备编号, 设备名称, 型号, 位置 FROM 设备信息表", nullptr, nullptr, &touched);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(touched);
+    return work < 0 || equipment < 0 ? -1 : records;
+}
+
 void BM_C_DueListRead(benchmark::State &state)
 {
     auto &plant = quorin::bench::samplePlant();
@@ -110,33 +134,64 @@ void BM_C_DueListRead(benchmark::State &state)
     const QByteArray from = quorin::dateText(parameters.lookBackStart()).toUtf8();
     const QByteArray to = quorin::dateText(parameters.today).toUtf8();
     for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            state.SkipWithError("the C read could not open the file");
-            return;
-        }
-        unsigned long touched = 0;
-        const long long records = readAll(db,
-                                          "SELECT 设备编号, 故障名称, 日期 FROM 故障登记表 WHERE 日期 BETWEEN ? AND ? "
-                                          "ORDER BY 日期, 序号",
-                                          from.constData(), to.constData(), &touched);
-        const long long work =
-            readAll(db, "SELECT 设备编号, 故障名称, 日期, 作业, 结果 FROM 维修作业表", nullptr, nullptr, &touched);
-        const long long equipment =
-            readAll(db, "SELECT 设备编号, 设备名称, 型号, 位置 FROM 设备信息表", nullptr, nullptr, &touched);
-        sqlite3_close(db);
-        if (records < 0 || work < 0 || equipment < 0) {
+        const long long records = cRead(path, from, to);
+        if (records < 0) {
             state.SkipWithError("the C read failed");
             return;
         }
-        benchmark::DoNotOptimize(touched);
         state.counters["records"] = double(records);
     }
 }
 
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The two in turns, each iteration one of each: the median of the pairs' CPU ratios, which a
+// neighbour's load shifts less than two separate runs.
+void BM_DueListPairedWithCRead(benchmark::State &state)
+{
+    auto &plant = quorin::bench::samplePlant();
+    QString error;
+    if (!plant.store || !addWork(error)) {
+        state.SkipWithError((plant.store ? error : plant.error).toStdString().c_str());
+        return;
+    }
+    const quorin::inspection::DueParameters parameters = quorin::inspection::defaultDueParameters(quorin::bench::kPlantTo);
+    const QByteArray path = plant.path.toUtf8();
+    const QByteArray from = quorin::dateText(parameters.lookBackStart()).toUtf8();
+    const QByteArray to = quorin::dateText(parameters.today).toUtf8();
+    std::vector<double> ratios, actions, floors;
+    for (auto _ : state) {
+        const double start = threadCpuMs();
+        const auto result = quorin::inspection::findDueInspections(plant.store->database(), parameters);
+        const double between = threadCpuMs();
+        const long long records = cRead(path, from, to);
+        const double end = threadCpuMs();
+        if (!result.ok || records < 0) {
+            state.SkipWithError("a read failed");
+            return;
+        }
+        actions.push_back(between - start);
+        floors.push_back(end - between);
+        ratios.push_back(actions.back() / floors.back());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["due_ms"] = median(actions);
+    state.counters["floor_ms"] = median(floors);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_max"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
+}
+
 BENCHMARK(BM_DueListWholePlant)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_C_DueListRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DueListPairedWithCRead)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 
