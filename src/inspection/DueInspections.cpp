@@ -89,7 +89,7 @@ public:
         const quint64 hash = hashOf(raw);
         const quint32 tag = quint32(hash >> 32);
         size_t slot = size_t(hash) & (m_slots.size() - 1);
-        while (m_slots[slot].spelling != kEmpty && (m_slots[slot].tag != tag || spelling(m_slots[slot].spelling) != raw))
+        while (m_slots[slot].spelling != kEmpty && (m_slots[slot].tag != tag || !sameBytes(spelling(m_slots[slot].spelling), raw)))
             slot = (slot + 1) & (m_slots.size() - 1);
         if (m_slots[slot].spelling == kEmpty) {
             m_slots[slot] = {tag, quint32(m_spellings.size())};
@@ -136,6 +136,23 @@ private:
         quint64 value = 0;
         std::memcpy(&value, at, bytes);
         return value;
+    }
+
+    // Names are short: whole words compared in place, without a call per cell.
+    static bool sameBytes(std::string_view left, std::string_view right)
+    {
+        const size_t size = left.size();
+        if (size != right.size())
+            return false;
+        if (size < 8)
+            return size == 0 || (size >= 4 ? load(left.data(), 4) == load(right.data(), 4)
+                                                  && load(left.data() + size - 4, 4) == load(right.data() + size - 4, 4)
+                                            : left == right);
+        for (size_t at = 0; at + 8 < size; at += 8) {
+            if (load(left.data() + at, 8) != load(right.data() + at, 8))
+                return false;
+        }
+        return load(left.data() + size - 8, 8) == load(right.data() + size - 8, 8);
     }
 
     // Whole words, the last one overlapping, then mixed through: numbers differ in their last bytes and

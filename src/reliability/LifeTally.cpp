@@ -8,9 +8,6 @@ namespace quorin::reliability {
 
 namespace {
 
-// Whole days from 0 to this are counted (a period of years); anything else is sorted.
-constexpr double kMostCountedDays = 1 << 16;
-
 void append(LifeTally &tally, double value, double count)
 {
     tally.values.push_back(value);
@@ -45,18 +42,9 @@ std::vector<double> LifeTally::expanded() const
     return all;
 }
 
-void DayCounter::add(double days)
+void DayCounter::grow(std::size_t day)
 {
-    m_size += 1;
-    // A whole number of days survives the round trip through an integer.
-    if (days >= 0 && days <= kMostCountedDays && days == double(std::int64_t(days))) {
-        const std::size_t day = std::size_t(days);
-        if (day >= m_seen.size())
-            m_seen.resize(std::max(day + 1, 2 * m_seen.size()), 0);
-        ++m_seen[day];
-    } else {
-        m_others.push_back(days);
-    }
+    m_seen.resize(std::max(day + 1, 2 * m_seen.size()), 0);
 }
 
 LifeTally DayCounter::tally() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,11 +24,29 @@ struct LifeTally {
 // for the same values. Whole days are counted by day; any other value is kept as it is.
 class DayCounter {
 public:
-    void add(double days);
+    // Inline: a reader adds a life per record.
+    void add(double days)
+    {
+        m_size += 1;
+        // A whole number of days survives the round trip through an integer.
+        if (days >= 0 && days <= kMostCountedDays && days == double(std::int64_t(days))) {
+            const std::size_t day = std::size_t(days);
+            if (day >= m_seen.size())
+                grow(day);
+            ++m_seen[day];
+        } else {
+            m_others.push_back(days);
+        }
+    }
     LifeTally tally() const;
     double size() const { return m_size; }
 
+    // Whole days from 0 to this are counted (a period of years); anything else is kept as it is.
+    static constexpr double kMostCountedDays = 1 << 16;
+
 private:
+    void grow(std::size_t day);
+
     std::vector<std::uint32_t> m_seen; // by whole day
     std::vector<double> m_others;
     double m_size = 0;
