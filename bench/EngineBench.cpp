@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -58,11 +59,17 @@ std::unique_ptr<Plants> &holder()
     return plants;
 }
 
+// The server gets a buffer cache that holds the analyses' index, as the file has the system's page
+// cache (PostgreSQL's default of 128MB holds a fifth of it at five million records).
 bool runServerScript(const QString &action, const QString &state)
 {
-    return QProcess::execute(QStringLiteral("bash"),
-                             {QStringLiteral(QUORIN_TEST_SERVER_SCRIPT), action, state})
-        == 0;
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QUORIN_TEST_SERVER_BUFFERS")))
+        environment.insert(QStringLiteral("QUORIN_TEST_SERVER_BUFFERS"), QStringLiteral("1GB"));
+    script.setProcessEnvironment(environment);
+    script.start(QStringLiteral("bash"), {QStringLiteral(QUORIN_TEST_SERVER_SCRIPT), action, state});
+    return script.waitForFinished(-1) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
 
 Plants &plants()

@@ -20,7 +20,8 @@ cleanup() {
 trap cleanup EXIT
 server=${SERVER:-}
 if [ -z "$server" ]; then
-  bash "$here/../tests/support/test-server.sh" start "$state" >/dev/null
+  # A buffer cache that holds the analyses' index, as the file has the system's page cache.
+  QUORIN_TEST_SERVER_BUFFERS=${QUORIN_TEST_SERVER_BUFFERS:-1GB} bash "$here/../tests/support/test-server.sh" start "$state" >/dev/null
   server=$(sed -n 's/^url=//p' "$state")
   start=$(date +%s.%N)
   "$cli" copy --from "$file" --to "$server" >/dev/null

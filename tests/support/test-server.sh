@@ -49,6 +49,16 @@ fsync = off
 full_page_writes = off
 max_connections = 200
 CONF
+    # A benchmark sizes the server's buffer cache as a site would for its data (say 1GB); the tests
+    # keep the default.
+    if [ -n "${QUORIN_TEST_SERVER_BUFFERS:-}" ]; then
+      if ! [[ "$QUORIN_TEST_SERVER_BUFFERS" =~ ^[0-9]+(kB|MB|GB)$ ]]; then
+        echo "test-server.sh: QUORIN_TEST_SERVER_BUFFERS must look like 1GB or 512MB" >&2
+        rm -rf -- "$folder"
+        exit 1
+      fi
+      echo "shared_buffers = '$QUORIN_TEST_SERVER_BUFFERS'" >>"$folder/data/postgresql.conf"
+    fi
     if ! "${as_server_user[@]}" "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start >/dev/null; then
       cat "$folder/server.log" >&2 || true
       rm -rf -- "$folder"
