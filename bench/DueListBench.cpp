@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -58,17 +59,35 @@ bool addWork(QString &error)
     return transaction.commit(error);
 }
 
-void BM_DueListWholePlant(benchmark::State &state)
+// What each benchmark below reads: the plant with its work, the list's parameters and the window's
+// bounds as the C read binds them.
+struct DueBench {
+    quorin::bench::SamplePlant *plant = nullptr;
+    quorin::inspection::DueParameters parameters;
+    QByteArray path, from, to;
+};
+
+std::optional<DueBench> prepare(benchmark::State &state)
 {
     auto &plant = quorin::bench::samplePlant();
     QString error;
     if (!plant.store || !addWork(error)) {
         state.SkipWithError((plant.store ? error : plant.error).toStdString().c_str());
-        return;
+        return std::nullopt;
     }
-    const quorin::inspection::DueParameters parameters = quorin::inspection::defaultDueParameters(quorin::bench::kPlantTo);
+    DueBench bench{&plant, quorin::inspection::defaultDueParameters(quorin::bench::kPlantTo), plant.path.toUtf8(), {}, {}};
+    bench.from = quorin::dateText(bench.parameters.lookBackStart()).toUtf8();
+    bench.to = quorin::dateText(bench.parameters.today).toUtf8();
+    return bench;
+}
+
+void BM_DueListWholePlant(benchmark::State &state)
+{
+    const std::optional<DueBench> bench = prepare(state);
+    if (!bench)
+        return;
     for (auto _ : state) {
-        const auto result = quorin::inspection::findDueInspections(plant.store->database(), parameters);
+        const auto result = quorin::inspection::findDueInspections(bench->plant->store->database(), bench->parameters);
         if (!result.ok) {
             state.SkipWithError(result.message.toStdString().c_str());
             return;
@@ -123,18 +142,11 @@ long long cRead(const QByteArray &path, const QByteArray &from, const QByteArray
 
 void BM_C_DueListRead(benchmark::State &state)
 {
-    auto &plant = quorin::bench::samplePlant();
-    QString error;
-    if (!plant.store || !addWork(error)) {
-        state.SkipWithError((plant.store ? error : plant.error).toStdString().c_str());
+    const std::optional<DueBench> bench = prepare(state);
+    if (!bench)
         return;
-    }
-    const quorin::inspection::DueParameters parameters = quorin::inspection::defaultDueParameters(quorin::bench::kPlantTo);
-    const QByteArray path = plant.path.toUtf8();
-    const QByteArray from = quorin::dateText(parameters.lookBackStart()).toUtf8();
-    const QByteArray to = quorin::dateText(parameters.today).toUtf8();
     for (auto _ : state) {
-        const long long records = cRead(path, from, to);
+        const long long records = cRead(bench->path, bench->from, bench->to);
         if (records < 0) {
             state.SkipWithError("the C read failed");
             return;
@@ -154,22 +166,15 @@ double threadCpuMs()
 // neighbour's load shifts less than two separate runs.
 void BM_DueListPairedWithCRead(benchmark::State &state)
 {
-    auto &plant = quorin::bench::samplePlant();
-    QString error;
-    if (!plant.store || !addWork(error)) {
-        state.SkipWithError((plant.store ? error : plant.error).toStdString().c_str());
+    const std::optional<DueBench> bench = prepare(state);
+    if (!bench)
         return;
-    }
-    const quorin::inspection::DueParameters parameters = quorin::inspection::defaultDueParameters(quorin::bench::kPlantTo);
-    const QByteArray path = plant.path.toUtf8();
-    const QByteArray from = quorin::dateText(parameters.lookBackStart()).toUtf8();
-    const QByteArray to = quorin::dateText(parameters.today).toUtf8();
     std::vector<double> ratios, actions, floors;
     for (auto _ : state) {
         const double start = threadCpuMs();
-        const auto result = quorin::inspection::findDueInspections(plant.store->database(), parameters);
+        const auto result = quorin::inspection::findDueInspections(bench->plant->store->database(), bench->parameters);
         const double between = threadCpuMs();
-        const long long records = cRead(path, from, to);
+        const long long records = cRead(bench->path, bench->from, bench->to);
         const double end = threadCpuMs();
         if (!result.ok || records < 0) {
             state.SkipWithError("a read failed");
