@@ -147,7 +147,6 @@ std::optional<TruncatedWeibullFit> fitWeibullAndCycle(const TalliedLives &data, 
 void fitSample(const TalliedLives &data, const ReliabilitySettings &settings, ReliabilityFigures &figures)
 {
     const std::optional<TruncatedWeibullFit> weibull = fitWeibullAndCycle(data, settings, figures);
-    figures.regressionFit = fitTruncatedRegression(data);
     if (!weibull)
         return;
 

@@ -124,7 +124,6 @@ struct ReliabilityFigures {
     std::optional<double> b10Days;          // η(−ln 0.9)^(1/β)
     std::optional<Interval> b10Bounds;
     std::optional<double> shapeOnePValue;   // likelihood-ratio test of β = 1
-    std::optional<WeibullFit> regressionFit; // the median-rank cross-check on the same model
     std::optional<Distribution> bestDistribution; // lowest AIC of Weibull, exponential and lognormal
     std::optional<double> deltaAic;         // AIC(Weibull) − AIC(best), 0 when the Weibull is best
     bool lognormalBetter = false;           // the lognormal's AIC beats the Weibull's by more than 10
@@ -151,7 +150,8 @@ ReliabilityFigures computeReliabilityFigures(const FaultTypeSample &sample, cons
 
 // Only what a plan reads, as computeReliabilityFigures gives it: the Weibull fit and its bounds, the
 // pattern, and t* of a wear-out type (without its range). The comparisons with other models, the
-// regression, the trend and the counts of records are left out.
+// trend and the counts of records are left out (as is the regression cross-check, which only the
+// CSV shows and fits itself).
 ReliabilityFigures computePlanFigures(const std::vector<double> &completeDays, const std::vector<double> &suspensionDays,
                                       const ReliabilitySettings &settings);
 // The same from lives tallied already, truncated at d′ of the settings.

@@ -1,6 +1,7 @@
 #include "reliability/ReliabilityTable.h"
 
 #include "db/TextHelpers.h"
+#include "reliability/TruncatedWeibull.h"
 
 #include <QBuffer>
 
@@ -164,6 +165,12 @@ QStringList reliabilityCsvHeadings(bool byModel)
 QStringList reliabilityCsvCells(const ReliabilityRow &row)
 {
     const ReliabilityFigures &f = row.figures;
+    // The median-rank cross-check is in the CSV only: fitted when the CSV is written, from the lives
+    // the row keeps, rather than for every run.
+    const std::optional<WeibullFit> regression =
+        f.completeIntervals >= kMinimumIntervalsToFit
+            ? fitTruncatedRegression(TalliedLives{row.completeDays, row.suspensionDays, f.truncationDays})
+            : std::nullopt;
     QStringList cells{formatWholeNumber(row.number),
             row.faultType,
             formatWholeNumber(f.failures),
@@ -192,8 +199,8 @@ QStringList reliabilityCsvCells(const ReliabilityRow &row)
             fixed(f.currentCycleDays, 4),
             f.laplaceU ? trendText(f.trend) : QString(),
             fixed(f.laplaceU, 4),
-            fixed(shape(f.regressionFit), 4),
-            fixed(scale(f.regressionFit), 4)};
+            fixed(shape(regression), 4),
+            fixed(scale(regression), 4)};
     if (row.model)
         cells.insert(kCsvColumnModel, *row.model);
     return cells;

@@ -1,5 +1,6 @@
 #include "reliability/FitWorker.h"
 #include "reliability/ReliabilityFigures.h"
+#include "reliability/ReliabilityTable.h"
 #include "reliability/TruncatedWeibull.h"
 
 #include "WeibullSamples.h"
@@ -50,7 +51,6 @@ TEST(ReliabilityFigures, HandWorkedPlant)
     EXPECT_EQ(f.pattern, FailurePattern::TooFewData);
     EXPECT_EQ(failurePatternText(f.pattern), QStringLiteral("数据不足"));
     EXPECT_FALSE(f.fit);
-    EXPECT_FALSE(f.regressionFit);
     EXPECT_FALSE(f.b10Days);
     EXPECT_FALSE(f.cycle);
     EXPECT_FALSE(f.verdict);
@@ -173,6 +173,40 @@ TEST(ReliabilityFigures, PlanFiguresAreTheAnalysisFigures)
     }
     EXPECT_EQ(patterns, (std::set<FailurePattern>{FailurePattern::TooFewData, FailurePattern::Early,
                                                   FailurePattern::NoWearOut, FailurePattern::WearOut}));
+}
+
+// The regression cross-check (β_回归, η_回归) is fitted when the CSV is written, from the lives the row
+// keeps and the truncation its figures were fitted at; below five lives the cells stay empty.
+TEST(ReliabilityFigures, CsvRegressionFromTheRowsLives)
+{
+    const ReliabilitySettings settings{14, 5, 12}; // d = 12: truncated at 11.5, which moves the line
+    for (const int lives : {4, 80}) {
+        SCOPED_TRACE(lives);
+        FaultTypeSample sample = weibullSample(5, 2.0, 40, lives);
+        std::erase_if(sample.completeDays, [](double days) { return days < 12; });
+        TalliedLives tallied = talliedLivesOf(sample.completeDays, sample.suspensionDays, settings);
+        ReliabilityRow row;
+        row.figures = computeReliabilityFigures(sample, tallied, settings);
+        row.completeDays = tallied.lives;
+        row.suspensionDays = tallied.suspensions;
+        const QStringList cells = reliabilityCsvCells(row);
+        const QStringList headings = reliabilityCsvHeadings(false);
+        const qsizetype beta = headings.indexOf(QStringLiteral("β_回归"));
+        const qsizetype eta = headings.indexOf(QStringLiteral("η_回归"));
+        ASSERT_GE(beta, 0);
+        if (sample.completeDays.size() < size_t(kMinimumIntervalsToFit)) {
+            EXPECT_TRUE(cells[beta].isEmpty());
+            EXPECT_TRUE(cells[eta].isEmpty());
+            continue;
+        }
+        const std::optional<WeibullFit> truncated = fitTruncatedRegression(tallied);
+        const std::optional<WeibullFit> untruncated =
+            fitTruncatedRegression(TalliedLives{tallied.lives, tallied.suspensions, 0});
+        ASSERT_TRUE(truncated && untruncated);
+        ASSERT_GT(std::abs(truncated->beta - untruncated->beta), 1e-3); // the truncation shows in the cells
+        EXPECT_NEAR(cells[beta].toDouble(), truncated->beta, 5e-5);
+        EXPECT_NEAR(cells[eta].toDouble(), truncated->eta, 5e-5);
+    }
 }
 
 // β = 1.05 on many lives: the bounds say wear-out, but the cost curve is nearly flat, so the row gets
