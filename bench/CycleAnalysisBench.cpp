@@ -3,14 +3,12 @@
 // analysis reads in one pass and walking every row. Prints Quorin's CPU time, the floor's and the ratio.
 #include "analysis/AnalysisLists.h"
 #include "analysis/CycleAnalysisRun.h"
-#include "FloorRatio.h"
 #include "SamplePlant.h"
 #include "db/DataStore.h"
 #include "db/RawStatement.h"
 #include "sample/SampleData.h"
 #include "db/TextHelpers.h"
 
-#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -189,17 +187,12 @@ void printQueryPlan()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    printQueryPlan();
-    quorin::bench::runWithFloorRatios({
-        {"BM_FullCycleAnalysis/reading:0/min_time:2.000", "BM_C_OrderedStatementFloor/min_time:2.000"},
-        {"BM_FullCycleAnalysis/reading:1/min_time:2.000", "BM_C_OrderedStatementFloor/min_time:2.000"},
-        {"BM_FullCycleAnalysis/reading:2/min_time:2.000", "BM_C_OrderedStatementFloor/min_time:2.000"},
-    });
-    benchmark::Shutdown();
-    quorin::bench::releaseSamplePlant(); // closes the file and removes the temporary folder while Qt is still up
-    return 0;
+    return quorin::bench::runPlantBenchmarks(
+        argc, argv,
+        {
+            {"BM_FullCycleAnalysis/reading:0/min_time:2.000", "BM_C_OrderedStatementFloor/min_time:2.000"},
+            {"BM_FullCycleAnalysis/reading:1/min_time:2.000", "BM_C_OrderedStatementFloor/min_time:2.000"},
+            {"BM_FullCycleAnalysis/reading:2/min_time:2.000", "BM_C_OrderedStatementFloor/min_time:2.000"},
+        },
+        printQueryPlan);
 }

@@ -5,14 +5,12 @@
 // Its floor: a C program reading the same rows (the window's records on the same covering index, the
 // work, the register) through the SQLite C API and touching every value; the ratio is printed, and
 // the median ratio of the two run in turns (BM_DueListPairedWithCRead's counter "ratio").
-#include "FloorRatio.h"
 #include "SamplePlant.h"
 #include "db/RawStatement.h"
 #include "db/TextHelpers.h"
 #include "db/Transaction.h"
 #include "inspection/DueInspections.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -202,12 +200,6 @@ BENCHMARK(BM_DueListPairedWithCRead)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    quorin::bench::runWithFloorRatios({{"BM_DueListWholePlant/min_time:2.000", "BM_C_DueListRead/min_time:2.000"}});
-    benchmark::Shutdown();
-    quorin::bench::releaseSamplePlant();
-    return 0;
+    return quorin::bench::runPlantBenchmarks(
+        argc, argv, {{"BM_DueListWholePlant/min_time:2.000", "BM_C_DueListRead/min_time:2.000"}});
 }

@@ -5,14 +5,12 @@
 // cycle analysis in the process's CPU time.
 #include "analysis/AnalysisLists.h"
 #include "analysis/CycleAnalysisRun.h"
-#include "FloorRatio.h"
 #include "SamplePlant.h"
 #include "db/DataStore.h"
 #include "db/TextHelpers.h"
 #include "reliability/ReliabilityRun.h"
 #include "sample/SampleData.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -76,16 +74,9 @@ BENCHMARK(BM_ReliabilityAnalysisAllTypes)->Unit(benchmark::kMillisecond)->MinTim
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     // The reliability run reads what the cycle analysis reads: its floor is the cycle analysis. Both the
     // CPU the process spent and the time the user waits, since the fits run beside the reading.
     const std::string reliability = "BM_ReliabilityAnalysisAllTypes/min_time:2.000/process_time";
     const std::string cycle = "BM_CycleAnalysisAllTypes/min_time:2.000/process_time";
-    quorin::bench::runWithFloorRatios({{reliability, cycle}, {reliability, cycle, true}});
-    benchmark::Shutdown();
-    quorin::bench::releaseSamplePlant();
-    return 0;
+    return quorin::bench::runPlantBenchmarks(argc, argv, {{reliability, cycle}, {reliability, cycle, true}});
 }

@@ -3,6 +3,8 @@
 #include "db/TextHelpers.h"
 #include "sample/SampleData.h"
 
+#include <QCoreApplication>
+
 namespace quorin::bench {
 
 namespace {
@@ -60,6 +62,20 @@ analysis::CycleAnalysisRequest wholePlantRequest()
     request.faultTypes = plant.lists.faultTypes;
     request.faultTypeList = plant.lists.faultTypes;
     return request;
+}
+
+int runPlantBenchmarks(int argc, char **argv, const std::vector<FloorPair> &pairs, const std::function<void()> &beforeRuns)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (beforeRuns)
+        beforeRuns();
+    runWithFloorRatios(pairs);
+    benchmark::Shutdown();
+    releaseSamplePlant();
+    return 0;
 }
 
 } // namespace quorin::bench

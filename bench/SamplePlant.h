@@ -3,12 +3,15 @@
 #include "analysis/AnalysisLists.h"
 #include "analysis/CycleAnalysisRun.h"
 #include "db/DataStore.h"
+#include "FloorRatio.h"
 
 #include <QDate>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace quorin::bench {
 
@@ -31,6 +34,12 @@ struct SamplePlant {
 SamplePlant &samplePlant();
 // Closes the file and removes the temporary folder; call before the application object goes.
 void releaseSamplePlant();
+
+// The whole main of a benchmark over the plant: the application object, the chosen benchmarks with
+// their floors' ratios (runWithFloorRatios), then the plant released while Qt is still up.
+// `beforeRuns` prints what the program shows first (query plans). 1 for an unknown argument.
+int runPlantBenchmarks(int argc, char **argv, const std::vector<FloorPair> &pairs,
+                       const std::function<void()> &beforeRuns = {});
 
 // Every equipment and fault type over the plant's ten years, as the analysis windows run them.
 analysis::CycleAnalysisRequest wholePlantRequest();

@@ -9,7 +9,6 @@
 
 #include "db/DataStore.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -90,12 +89,6 @@ BENCHMARK(BM_StartPairedWithTrivialWindow)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    quorin::bench::releaseSamplePlant();
-    return 0;
+    // The pair is taken inside the benchmark (its counters): no floor to divide by here.
+    return quorin::bench::runPlantBenchmarks(argc, argv, {});
 }

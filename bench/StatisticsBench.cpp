@@ -9,7 +9,6 @@
 //
 // Without QUORIN_BENCH_DATA the same million records are made in a temporary folder first.
 // The streamed export alone: add --benchmark_filter=StreamedExport.
-#include "FloorRatio.h"
 #include "SamplePlant.h"
 #include "db/DataStore.h"
 #include "db/LazySqlTableModel.h"
@@ -18,7 +17,6 @@
 #include "statistics/StatisticsExport.h"
 #include "statistics/StatisticsQueries.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -587,20 +585,15 @@ void printQueryPlans()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    printQueryPlans();
-    quorin::bench::runWithFloorRatios({
-        {"BM_FaultTypeRanking/min_time:1.000", "BM_C_TypeRankingOnIndex/min_time:1.000"},
-        {"BM_EquipmentRankings/min_time:1.000", "BM_C_EquipmentRankingOnIndex/min_time:1.000"},
-        {"BM_FaultTypeRankingOneYear/min_time:1.000", "BM_C_TypeRankingOneYear/min_time:1.000"},
-        {"BM_StreamedExport/10/iterations:2", "BM_Sqlite3ShellCsv/10/iterations:2"},
-        {"BM_StreamedExport/10/iterations:2", "BM_C_CsvWriter/10/iterations:2"},
-        {"BM_StreamedExport/1/iterations:2", "BM_Sqlite3ShellCsv/1/iterations:2"},
-    });
-    benchmark::Shutdown();
-    quorin::bench::releaseSamplePlant(); // closes the file and removes the temporary folder while Qt is still up
-    return 0;
+    return quorin::bench::runPlantBenchmarks(
+        argc, argv,
+        {
+            {"BM_FaultTypeRanking/min_time:1.000", "BM_C_TypeRankingOnIndex/min_time:1.000"},
+            {"BM_EquipmentRankings/min_time:1.000", "BM_C_EquipmentRankingOnIndex/min_time:1.000"},
+            {"BM_FaultTypeRankingOneYear/min_time:1.000", "BM_C_TypeRankingOneYear/min_time:1.000"},
+            {"BM_StreamedExport/10/iterations:2", "BM_Sqlite3ShellCsv/10/iterations:2"},
+            {"BM_StreamedExport/10/iterations:2", "BM_C_CsvWriter/10/iterations:2"},
+            {"BM_StreamedExport/1/iterations:2", "BM_Sqlite3ShellCsv/1/iterations:2"},
+        },
+        printQueryPlans);
 }
