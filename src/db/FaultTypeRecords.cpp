@@ -33,6 +33,16 @@ FROM 故障登记表
 WHERE 日期 BETWEEN ? AND ?
 ORDER BY 故障名称, 设备编号, 日期, 序号)sql"};
 
+// On a server, a period that spans the whole log needs no test of each row's date: the pass walks
+// the index from end to end all the same, and the test costs the server about a tenth of its time.
+constexpr auto kSelectWholeFaultLog = R"sql(
+SELECT 故障名称, 设备编号, 日期, 故障时间
+FROM 故障登记表
+ORDER BY 故障名称, 设备编号, 日期, 序号)sql";
+
+constexpr auto kSelectFaultLogExtent = R"sql(
+SELECT min(日期), max(日期) FROM 故障登记表)sql";
+
 // Appends the current row's record to `records` when its equipment is chosen; a run starts where the
 // equipment number differs from the run's other than in ASCII letter case, as the index groups them.
 class RunTracker {
@@ -111,6 +121,8 @@ FaultTypeRecordReader::FaultTypeRecordReader(const QSqlDatabase &database, const
       m_query(std::make_unique<RawStatement>(database, statement(), RawStatement::ServerRows::Binary)),
       m_start(dateText(start)),
       m_end(dateText(end)),
+      m_startDate(start),
+      m_endDate(end),
       m_equipment(equipment)
 {
 }
@@ -180,11 +192,15 @@ std::optional<QString> FaultTypeRecordReader::readInOnePass(const QStringList &f
         positions[foldAsciiCase(faultTypes[i])] << i;
     std::vector<bool> taken(size_t(faultTypes.size()), false);
 
-    RawStatement query(m_database, passStatement(m_database), RawStatement::ServerRows::Binary);
+    const bool wholeLog = periodSpansWholeFaultLog(m_database, m_startDate, m_endDate);
+    RawStatement query(m_database, wholeLog ? QString::fromUtf8(kSelectWholeFaultLog) : passStatement(m_database),
+                       RawStatement::ServerRows::Binary);
     if (!query.ok())
         return query.errorMessage();
-    query.bind(1, m_start);
-    query.bind(2, m_end);
+    if (!wholeLog) {
+        query.bind(1, m_start);
+        query.bind(2, m_end);
+    }
 
     FaultTypeRecords records;
     RunTracker runs(m_equipment);
@@ -203,6 +219,12 @@ std::optional<QString> FaultTypeRecordReader::readInOnePass(const QStringList &f
     for (RawStatement::Step step; (step = query.step()) != RawStatement::Step::Done;) {
         if (step == RawStatement::Step::Error)
             return query.errorMessage();
+        if (wholeLog) {
+            // A record stored since the log's extent was read: outside the period, it is not read.
+            const QDate date = query.date(2);
+            if (!date.isValid() || date < m_startDate || date > m_endDate)
+                continue;
+        }
         const QByteArrayView type = query.textBytes(0);
         if (!inType || !sameFoldedBytes(type, typeBytes)) {
             finishType();
@@ -228,6 +250,20 @@ std::optional<QString> FaultTypeRecordReader::readInOnePass(const QStringList &f
             take(i, records);
     }
     return std::nullopt;
+}
+
+bool periodSpansWholeFaultLog(const QSqlDatabase &database, const QDate &start, const QDate &end)
+{
+    if (engineOf(database) != Engine::PostgreSQL)
+        return false;
+    RawStatement extent(database, QString::fromUtf8(kSelectFaultLogExtent));
+    if (!extent.ok() || extent.step() != RawStatement::Step::Row)
+        return false; // the pass with the test then says what failed
+    if (extent.isNull(0))
+        return true; // no record at all
+    const QDate first = extent.date(0);
+    const QDate last = extent.date(1);
+    return first.isValid() && last.isValid() && start <= first && last <= end;
 }
 
 ListProgress::ListProgress(qsizetype listSize, std::function<void(int percent)> report)

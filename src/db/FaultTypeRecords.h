@@ -101,8 +101,14 @@ private:
     std::unique_ptr<RawStatement> m_query;
     QString m_start;
     QString m_end;
+    QDate m_startDate;
+    QDate m_endDate;
     const EquipmentChoice &m_equipment;
 };
+
+// On a server, whether the period holds every stored record's date (also when there is no record), as
+// read just now: the one pass then tests no row's date on the server. Always false for a data file.
+bool periodSpansWholeFaultLog(const QSqlDatabase &database, const QDate &start, const QDate &end);
 
 // Progress over a list of fault types: the whole percent of the list done once an entry is done,
 // reported at most once per percent value. With one entry, that entry done is all of it.

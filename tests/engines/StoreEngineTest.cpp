@@ -1,4 +1,5 @@
 #include "db/DataStore.h"
+#include "db/FaultTypeRecords.h"
 #include "db/RawStatement.h"
 #include "db/Schema.h"
 #include "db/SqlExecutor.h"
@@ -246,6 +247,37 @@ TEST_P(StoreEngineTest, RawRowsReadTheSameInBinaryAsInText)
         EXPECT_EQ(query.real(3), 0);
         EXPECT_TRUE(query.textBytes(2).isEmpty());
         EXPECT_EQ(query.step(), RawStatement::Step::Done);
+    }
+}
+
+TEST_P(StoreEngineTest, APeriodSpansTheWholeLogOnlyOnAServerAndOnlyWhenItHoldsEveryDate)
+{
+    TestDatabase fixture(GetParam());
+    const bool server = GetParam() == Engine::PostgreSQL;
+    const QDate first(2021, 3, 1), last(2023, 10, 31);
+    EXPECT_EQ(periodSpansWholeFaultLog(fixture.database(), first, last), server); // no record yet
+    fixture.addRecord(last, QStringLiteral("A"), QStringLiteral("F"), 1);
+    fixture.addRecord(first, QStringLiteral("B"), QStringLiteral("G"), 1);
+    fixture.addRecord(first.addDays(100), QStringLiteral("A"), QStringLiteral("F"), 1);
+    const struct {
+        QDate start, end;
+        bool spans; // on a server
+    } cases[] = {
+        {first, last, true},
+        {first.addYears(-5), last.addYears(5), true},
+        {first.addDays(1), last, false},
+        {first, last.addDays(-1), false},
+        {first.addDays(101), last.addDays(-1), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(periodSpansWholeFaultLog(fixture.database(), c.start, c.end), server && c.spans)
+            << c.start.toString(Qt::ISODate).toStdString() << " " << c.end.toString(Qt::ISODate).toStdString();
+    if (server) { // a date no period holds
+        QString message;
+        ASSERT_TRUE(ExecuteSql(QStringLiteral("insert into 故障登记表 (日期, 设备编号, 故障名称) values ('infinity', 'A', 'F')"),
+                               {}, message))
+            << message.toStdString();
+        EXPECT_FALSE(periodSpansWholeFaultLog(fixture.database(), QDate(1, 1, 1), QDate(9999, 12, 31)));
     }
 }
 
