@@ -43,6 +43,39 @@ ORDER BY 故障名称, 设备编号, 日期, 序号)sql";
 constexpr auto kSelectFaultLogExtent = R"sql(
 SELECT min(日期), max(日期) FROM 故障登记表)sql";
 
+// A planner setting of the connection for one statement's run, set back when the run is over. Through
+// set_config: the driver prepares every statement, and SET cannot be prepared.
+class ScopedServerSetting {
+public:
+    ScopedServerSetting(const QSqlDatabase &database, bool wanted, const QString &name, const QString &value)
+        : m_database(database), m_name(name)
+    {
+        if (!wanted)
+            return;
+        // Unset, the statement runs in the server's own plan: slower, the same rows.
+        QString ignored;
+        const SqlOutcome before = ExecuteSql(m_database, QStringLiteral("SELECT current_setting(?)"), {name}, ignored);
+        if (!before || !before.records || before.records->isEmpty())
+            return;
+        m_before = before.records->text(0, 0);
+        m_set = bool(ExecuteSql(m_database, QStringLiteral("SELECT set_config(?, ?, false)"), {name, value}, ignored));
+    }
+    ~ScopedServerSetting()
+    {
+        QString ignored;
+        if (m_set)
+            ExecuteSql(m_database, QStringLiteral("SELECT set_config(?, ?, false)"), {m_name, m_before}, ignored);
+    }
+    ScopedServerSetting(const ScopedServerSetting &) = delete;
+    ScopedServerSetting &operator=(const ScopedServerSetting &) = delete;
+
+private:
+    QSqlDatabase m_database;
+    QString m_name;
+    QString m_before;
+    bool m_set = false;
+};
+
 // Appends the current row's record to `records` when its equipment is chosen; a run starts where the
 // equipment number differs from the run's other than in ASCII letter case, as the index groups them.
 class RunTracker {
@@ -192,7 +225,12 @@ std::optional<QString> FaultTypeRecordReader::readInOnePass(const QStringList &f
         positions[foldAsciiCase(faultTypes[i])] << i;
     std::vector<bool> taken(size_t(faultTypes.size()), false);
 
-    const bool wholeLog = periodSpansWholeFaultLog(m_database, m_startDate, m_endDate);
+    const ServerPass pass = serverPassFor(m_database, m_startDate, m_endDate);
+    const bool wholeLog = pass == ServerPass::WholeLog;
+    // The server's own choice for a long period would be the date index and a sort of the period's
+    // records by name, priced as if comparing citext names cost no more than comparing numbers.
+    const ScopedServerSetting walk(m_database, pass == ServerPass::WalkIndex, QStringLiteral("enable_sort"),
+                                   QStringLiteral("off"));
     RawStatement query(m_database, wholeLog ? QString::fromUtf8(kSelectWholeFaultLog) : passStatement(m_database),
                        RawStatement::ServerRows::Binary);
     if (!query.ok())
@@ -252,18 +290,28 @@ std::optional<QString> FaultTypeRecordReader::readInOnePass(const QStringList &f
     return std::nullopt;
 }
 
-bool periodSpansWholeFaultLog(const QSqlDatabase &database, const QDate &start, const QDate &end)
+ServerPass serverPassFor(const QSqlDatabase &database, const QDate &start, const QDate &end)
 {
     if (engineOf(database) != Engine::PostgreSQL)
-        return false;
+        return ServerPass::NotAServer;
     RawStatement extent(database, QString::fromUtf8(kSelectFaultLogExtent));
     if (!extent.ok() || extent.step() != RawStatement::Step::Row)
-        return false; // the pass with the test then says what failed
+        return ServerPass::ServerPlans; // the pass then says what failed
     if (extent.isNull(0))
-        return true; // no record at all
+        return ServerPass::WholeLog; // no record at all
     const QDate first = extent.date(0);
     const QDate last = extent.date(1);
-    return first.isValid() && last.isValid() && start <= first && last <= end;
+    if (!first.isValid() || !last.isValid()) // ±infinity: a span no share is taken of
+        return ServerPass::ServerPlans;
+    if (start <= first && last <= end)
+        return ServerPass::WholeLog;
+    const QDate from = std::max(start, first);
+    const QDate to = std::min(end, last);
+    // Measured on 1M and 5M records: sorting the period's records costs the server about as much as
+    // walking the whole index at 1/36 (1M) to 1/45 (5M) of the log's days.
+    constexpr qint64 kWalkFromShare = 40;
+    return from <= to && (from.daysTo(to) + 1) * kWalkFromShare >= first.daysTo(last) + 1 ? ServerPass::WalkIndex
+                                                                                        : ServerPass::ServerPlans;
 }
 
 ListProgress::ListProgress(qsizetype listSize, std::function<void(int percent)> report)

@@ -106,9 +106,12 @@ private:
     const EquipmentChoice &m_equipment;
 };
 
-// On a server, whether the period holds every stored record's date (also when there is no record), as
-// read just now: the one pass then tests no row's date on the server. Always false for a data file.
-bool periodSpansWholeFaultLog(const QSqlDatabase &database, const QDate &start, const QDate &end);
+// How the one pass over a period is run, from the log's extent as read just now. On a server: with no
+// test of the rows' dates when the period holds every stored date (or there is no record); walking the
+// name index when the period holds a long share of the log's days; else in the server's own plan (the
+// date index and a sort). A data file always walks the name index.
+enum class ServerPass { NotAServer, WholeLog, WalkIndex, ServerPlans };
+ServerPass serverPassFor(const QSqlDatabase &database, const QDate &start, const QDate &end);
 
 // Progress over a list of fault types: the whole percent of the list done once an entry is done,
 // reported at most once per percent value. With one entry, that entry done is all of it.

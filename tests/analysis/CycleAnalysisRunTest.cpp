@@ -389,6 +389,11 @@ TEST_P(CycleAnalysisRunOnBothEngines, OnePassGivesWhatTheStatementsPerTypeGive)
         ASSERT_FALSE(onePassProgress.isEmpty());
         EXPECT_EQ(onePassProgress.last(), 100);
         EXPECT_TRUE(std::is_sorted(onePassProgress.begin(), onePassProgress.end()));
+        if (GetParam() == db::Engine::PostgreSQL) { // a long period's walk leaves the server's planning as it was
+            QSqlQuery setting(database.database());
+            ASSERT_TRUE(setting.exec(QStringLiteral("SELECT current_setting('enable_sort')")) && setting.next());
+            EXPECT_EQ(setting.value(0).toString(), QStringLiteral("on"));
+        }
     }
     // The hand-worked plant read in one pass.
     TestDatabase fixture(GetParam());

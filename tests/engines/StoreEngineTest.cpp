@@ -250,34 +250,40 @@ TEST_P(StoreEngineTest, RawRowsReadTheSameInBinaryAsInText)
     }
 }
 
-TEST_P(StoreEngineTest, APeriodSpansTheWholeLogOnlyOnAServerAndOnlyWhenItHoldsEveryDate)
+TEST_P(StoreEngineTest, TheOnePassTestsNoDateForTheWholeLogAndWalksTheIndexForALongPeriod)
 {
     TestDatabase fixture(GetParam());
     const bool server = GetParam() == Engine::PostgreSQL;
-    const QDate first(2021, 3, 1), last(2023, 10, 31);
-    EXPECT_EQ(periodSpansWholeFaultLog(fixture.database(), first, last), server); // no record yet
+    const auto passFor = [&](const QDate &start, const QDate &end) {
+        return serverPassFor(fixture.database(), start, end);
+    };
+    const QDate first(2020, 1, 1), last(2023, 12, 31); // 1461 days: a long share from 37 days on
+    EXPECT_EQ(passFor(first, last), server ? ServerPass::WholeLog : ServerPass::NotAServer); // no record yet
     fixture.addRecord(last, QStringLiteral("A"), QStringLiteral("F"), 1);
     fixture.addRecord(first, QStringLiteral("B"), QStringLiteral("G"), 1);
     fixture.addRecord(first.addDays(100), QStringLiteral("A"), QStringLiteral("F"), 1);
     const struct {
         QDate start, end;
-        bool spans; // on a server
+        ServerPass pass; // on a server
     } cases[] = {
-        {first, last, true},
-        {first.addYears(-5), last.addYears(5), true},
-        {first.addDays(1), last, false},
-        {first, last.addDays(-1), false},
-        {first.addDays(101), last.addDays(-1), false},
+        {first, last, ServerPass::WholeLog},
+        {first.addYears(-5), last.addYears(5), ServerPass::WholeLog},
+        {first.addDays(1), last, ServerPass::WalkIndex},
+        {first, last.addDays(-1), ServerPass::WalkIndex},
+        {QDate(2021, 5, 1), QDate(2021, 5, 1).addDays(36), ServerPass::WalkIndex},
+        {QDate(2021, 5, 1), QDate(2021, 5, 1).addDays(35), ServerPass::ServerPlans},
+        {last.addDays(-35), last.addYears(1), ServerPass::ServerPlans}, // only the days with data count
+        {last.addDays(1), last.addYears(1), ServerPass::ServerPlans},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(periodSpansWholeFaultLog(fixture.database(), c.start, c.end), server && c.spans)
+        EXPECT_EQ(passFor(c.start, c.end), server ? c.pass : ServerPass::NotAServer)
             << c.start.toString(Qt::ISODate).toStdString() << " " << c.end.toString(Qt::ISODate).toStdString();
     if (server) { // a date no period holds
         QString message;
         ASSERT_TRUE(ExecuteSql(QStringLiteral("insert into 故障登记表 (日期, 设备编号, 故障名称) values ('infinity', 'A', 'F')"),
                                {}, message))
             << message.toStdString();
-        EXPECT_FALSE(periodSpansWholeFaultLog(fixture.database(), QDate(1, 1, 1), QDate(9999, 12, 31)));
+        EXPECT_EQ(passFor(QDate(1, 1, 1), QDate(9999, 12, 31)), ServerPass::ServerPlans);
     }
 }
 
