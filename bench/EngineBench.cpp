@@ -183,19 +183,25 @@ void BM_CycleAnalysis(benchmark::State &state, bool server)
 
 // The analysis on the file and on the server in turns, each pair taken back to back so that the
 // machine's load weighs on both alike; the counters are the medians of the pairs' wall times and of
-// their ratios (server ÷ file).
-void BM_CycleAnalysisPaired(benchmark::State &state)
+// their ratios (server ÷ file). Over the whole log, or from `from` to the end (a long part of it
+// walks the index on a server; a short one is left to the server's plan). The two must give the
+// same rows.
+void BM_CycleAnalysisPaired(benchmark::State &state, QDate from)
 {
     if (!ready(state))
         return;
-    const auto request = everything();
+    auto request = everything();
+    if (from.isValid())
+        request.startDate = quorin::dateText(from);
     std::vector<double> fileSeconds;
     std::vector<double> serverSeconds;
     std::vector<double> ratios;
-    const auto wall = [&request](bool server, double &seconds) {
+    QList<quorin::analysis::CycleResultRow> rows[2]; // file, server
+    const auto wall = [&request, &rows](bool server, double &seconds) {
         const auto start = std::chrono::steady_clock::now();
-        const auto result = quorin::analysis::RunCycleAnalysis(request, databaseOf(server));
+        auto result = quorin::analysis::RunCycleAnalysis(request, databaseOf(server));
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rows[server] = std::move(result.rows);
         return result.completed() ? QString() : result.message;
     };
     for (auto _ : state) {
@@ -205,6 +211,8 @@ void BM_CycleAnalysisPaired(benchmark::State &state)
             return fail(state, failure);
         if (const QString failure = wall(true, server); !failure.isEmpty())
             return fail(state, failure);
+        if (rows[0] != rows[1])
+            return fail(state, QStringLiteral("the server's rows differ from the file's"));
         fileSeconds.push_back(file);
         serverSeconds.push_back(server);
         ratios.push_back(server / file);
@@ -326,10 +334,16 @@ int main(int argc, char **argv)
         }
     }
     // Paired in turns: the figure for "the server within 1.5× the file" (its counter server/file).
-    benchmark::RegisterBenchmark("CycleAnalysis/PairedServerOverFile", BM_CycleAnalysisPaired)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(9)
-        ->UseRealTime();
+    const struct {
+        const char *name;
+        QDate from;
+    } periods[] = {{"", {}}, {"/LastYear", QDate(2024, 1, 1)}, {"/LastTwoMonths", QDate(2024, 11, 1)}};
+    for (const auto &period : periods)
+        benchmark::RegisterBenchmark((std::string("CycleAnalysis/PairedServerOverFile") + period.name).c_str(),
+                                     BM_CycleAnalysisPaired, period.from)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(9)
+            ->UseRealTime();
     // The one thing checked before measuring: the analysis gives the same CSV bytes from both.
     if (plants().file && plants().server) {
         const auto request = everything();
