@@ -355,9 +355,7 @@ bool RawStatement::isNull(int column) const
 
 QByteArrayView RawStatement::binaryBytes(int column) const
 {
-    if (!m_binary || !m_hasRow || PQgetisnull(m_result, 0, column))
-        return {};
-    return QByteArrayView(PQgetvalue(m_result, 0, column), PQgetlength(m_result, 0, column));
+    return m_binary ? textBytes(column) : QByteArrayView();
 }
 
 double RawStatement::real(int column) const

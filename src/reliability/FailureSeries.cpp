@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace quorin::reliability {
 
 double effectiveMinimumInterval(double minIntervalDays)

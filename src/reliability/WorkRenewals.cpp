@@ -22,6 +22,13 @@ SELECT 设备编号, 日期, 故障名称
 FROM 维修作业表
 WHERE 日期 BETWEEN ? AND ? AND 作业 IN (?, ?))sql";
 
+// Work is read in stored order.
+void putInDateOrder(std::vector<std::vector<QDate>> &renewals)
+{
+    for (std::vector<QDate> &dates : renewals)
+        std::sort(dates.begin(), dates.end());
+}
+
 } // namespace
 
 WorkRenewalReader::WorkRenewalReader(const QSqlDatabase &database, const QDate &start, const QDate &end,
@@ -59,13 +66,45 @@ std::optional<QString> WorkRenewalReader::read(const QString &faultType, std::ve
         return std::nullopt;
     }
     renewals.assign(size_t(m_equipment.size()), {});
+    m_query->reset();
+    m_query->bind(1, faultType);
+    if (std::optional<QString> failure = readRenewals(2, [&renewals](qsizetype position, const QDate &date) {
+            renewals[size_t(position)].push_back(date);
+        }))
+        return failure;
+    putInDateOrder(renewals);
+    return std::nullopt;
+}
+
+std::optional<QString> WorkRenewalReader::readAll()
+{
+    m_byFaultType.clear();
+    m_query->reset();
+    const db::RawStatement &query = *m_query;
+    const std::optional<QString> failure = readRenewals(1, [this, &query](qsizetype position, const QDate &date) {
+        Renewals &renewals = m_byFaultType[foldAsciiCase(query.text(2))];
+        if (renewals.empty())
+            renewals.resize(size_t(m_equipment.size()));
+        renewals[size_t(position)].push_back(date);
+    });
+    if (failure) {
+        m_byFaultType.clear();
+        return failure;
+    }
+    for (Renewals &renewals : m_byFaultType)
+        putInDateOrder(renewals);
+    m_allRead = true;
+    return std::nullopt;
+}
+
+std::optional<QString> WorkRenewalReader::readRenewals(int firstPeriodParameter,
+                                                       const std::function<void(qsizetype, const QDate &)> &add)
+{
     db::RawStatement &query = *m_query;
-    query.reset();
-    query.bind(1, faultType);
-    query.bind(2, m_start);
-    query.bind(3, m_end);
-    query.bind(4, QString::fromUtf8(db::kWorkPreventiveReplacement));
-    query.bind(5, QString::fromUtf8(db::kWorkRepair));
+    query.bind(firstPeriodParameter, m_start);
+    query.bind(firstPeriodParameter + 1, m_end);
+    query.bind(firstPeriodParameter + 2, QString::fromUtf8(db::kWorkPreventiveReplacement));
+    query.bind(firstPeriodParameter + 3, QString::fromUtf8(db::kWorkRepair));
     for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
         if (step == db::RawStatement::Step::Error) {
             const QString message = query.errorMessage();
@@ -75,45 +114,9 @@ std::optional<QString> WorkRenewalReader::read(const QString &faultType, std::ve
         const qsizetype position = m_equipment.positionOf(query.text(0));
         const QDate date = parseStoredDate(query.textBytes(1));
         if (position >= 0 && date.isValid())
-            renewals[size_t(position)].push_back(date);
+            add(position, date);
     }
     query.reset();
-    for (std::vector<QDate> &dates : renewals)
-        std::sort(dates.begin(), dates.end());
-    return std::nullopt;
-}
-
-std::optional<QString> WorkRenewalReader::readAll()
-{
-    m_byFaultType.clear();
-    db::RawStatement &query = *m_query;
-    query.reset();
-    query.bind(1, m_start);
-    query.bind(2, m_end);
-    query.bind(3, QString::fromUtf8(db::kWorkPreventiveReplacement));
-    query.bind(4, QString::fromUtf8(db::kWorkRepair));
-    for (db::RawStatement::Step step; (step = query.step()) != db::RawStatement::Step::Done;) {
-        if (step == db::RawStatement::Step::Error) {
-            const QString message = query.errorMessage();
-            query.reset();
-            m_byFaultType.clear();
-            return message;
-        }
-        const qsizetype position = m_equipment.positionOf(query.text(0));
-        const QDate date = parseStoredDate(query.textBytes(1));
-        if (position < 0 || !date.isValid())
-            continue;
-        Renewals &renewals = m_byFaultType[foldAsciiCase(query.text(2))];
-        if (renewals.empty())
-            renewals.resize(size_t(m_equipment.size()));
-        renewals[size_t(position)].push_back(date);
-    }
-    query.reset();
-    for (Renewals &renewals : m_byFaultType) {
-        for (std::vector<QDate> &dates : renewals)
-            std::sort(dates.begin(), dates.end());
-    }
-    m_allRead = true;
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +40,9 @@ public:
 private:
     using Renewals = std::vector<std::vector<QDate>>; // by the equipment's position, in date order
     std::optional<QString> readAll();
+    // Runs the statement, its period and work kinds bound from `firstPeriodParameter` on, and hands on
+    // each renewal of a chosen equipment: (its position, the date).
+    std::optional<QString> readRenewals(int firstPeriodParameter, const std::function<void(qsizetype, const QDate &)> &add);
 
     std::unique_ptr<db::RawStatement> m_query;
     bool m_allAtOnce = false;
